@@ -1,6 +1,7 @@
 #pragma once
 // Message boxes. On the SDL host a real box; on the headless host the box is recorded and
-// answered by the host's script (by default with the first button of its style).
+// answered by the host's script (by default with the box's default button: the first button of
+// its style unless MB_DEFBUTTON2 or MB_DEFBUTTON3 names another).
 #include "platform/win/WinTypes.h"
 
 constexpr UINT MB_OK = 0x00000000;
@@ -12,6 +13,10 @@ constexpr UINT MB_ICONQUESTION = 0x00000020;
 constexpr UINT MB_ICONWARNING = 0x00000030;
 constexpr UINT MB_ICONINFORMATION = 0x00000040;
 constexpr UINT MB_TYPEMASK = 0x0000000F;
+constexpr UINT MB_DEFBUTTON1 = 0x00000000;
+constexpr UINT MB_DEFBUTTON2 = 0x00000100;
+constexpr UINT MB_DEFBUTTON3 = 0x00000200;
+constexpr UINT MB_DEFMASK = 0x00000F00;
 
 constexpr int IDOK = 1;
 constexpr int IDCANCEL = 2;
