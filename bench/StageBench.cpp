@@ -1,0 +1,691 @@
+// Stage play on every back end and depth, in one run, ending with tables:
+//   crowd   a crowded stage: 200 characters running their flows, about 400 shots in flight and a
+//           block in every cell, a whole frame stepped (every sub-step), drawn and presented;
+//           beside it SDL drawing the same sprites (the same number of blocks, characters and
+//           shots of the same sizes, keyed, over a full-screen background) and converting the
+//           frame for display, in the same pixel format.
+//   demo    the demo project's busiest stage, its hero walking, jumping and shooting.
+//   load    a 1,000 x 30-block stage (a block in every cell, 200 characters, 200 items): the
+//           file read and the set-up that builds the play state from it.
+//   floor   the memory copy of one 640 x 480 frame of 32-bit pixels.
+// Everything runs as the player runs it: the demo project written to a temporary folder, its
+// settings, palette and definitions loaded, the stage file read by the stage loader, the stage
+// scene entered (its pictures loaded) and played by PlayStep on the headless host.
+//
+// Run: build/release/bench/bench_stage [--benchmark_repetitions=3]
+// Every time is the smallest CPU time per iteration over the repetitions.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "data/AnimePattern.h"
+#include "data/CommandParamTable.h"
+#include "data/EdCommand.h"
+#include "data/EdDatabase.h"
+#include "data/EdFlow.h"
+#include "data/EdPalette.h"
+#include "data/EdStage.h"
+#include "data/EdSystem.h"
+#include "data/FieldListRecord.h"
+#include "data/ProjectPaths.h"
+#include "data/StageLoader.h"
+#include "flows/CharaEffect.h"
+#include "flows/ScreenEffect.h"
+#include "frontend/SaveData.h"
+#include "frontend/StageStart.h"
+#include "media/graphics/ColorPalette.h"
+#include "media/graphics/DDBlt.h"
+#include "media/graphics/DDPalette.h"
+#include "media/graphics/GraphicsState.h"
+#include "media/graphics/SceneTarget.h"
+#include "media/input/KeyInput.h"
+#include "media/text/Font.h"
+#include "platform/graphics/GraphicsControl.h"
+#include "platform/host/Host.h"
+#include "shell/SceneManager.h"
+#include "shell/ShellGlobals.h"
+#include "shell/SystemIni.h"
+#include "objects/ObjectLinks.h"
+#include "stage/BlockMap.h"
+#include "stage/CharaList.h"
+#include "stage/ItemList.h"
+#include "stage/PlayState.h"
+#include "stage/Player.h"
+#include "stage/StagePlayScene.h"
+#include "tools/demo/DemoProject.h"
+#include "tools/demo/DemoStage.h"
+
+namespace {
+
+constexpr int32_t kFrameW = 640;
+constexpr int32_t kFrameH = 480;
+constexpr const char* kCrowdStage = "data\\stg4\\BenchCrowd.stg4_000";
+constexpr const char* kWideStage = "data\\stg4\\BenchWide.stg4_000";
+// Frames of play before the stage is set up again (outside the timing): play keeps the shape it
+// has after the first seconds and no stage end comes into the measurement.
+constexpr int32_t kFramesPerPlay = 600;
+
+// ---- The project -------------------------------------------------------------------------------
+
+std::string g_strDemoStage;   // the busiest of the demo's stages
+
+// The crowded stage, one screen of 20 x 15 blocks: four floors of walkers (slimes, beetles,
+// robots) and rows of fliers (bats, ghosts) between them, 200 in all, the hero on the ground.
+std::vector<std::string> CrowdRows()
+{
+    const int32_t w = 20;
+    std::vector<std::string> rows(15, std::string(static_cast<size_t>(w), ' '));
+    const char walkers[] = "smr";
+    const char fliers[] = "vo";
+    for (int32_t floorRow : {2, 6, 10, 14}) rows[static_cast<size_t>(floorRow)] = std::string(static_cast<size_t>(w), 'S');
+    rows[13][10] = 'P';
+    int32_t n = 0;
+    for (int32_t row : {13, 9, 5, 1})
+        for (int32_t x = 0; x < w; ++x) {
+            char& cell = rows[static_cast<size_t>(row)][static_cast<size_t>(x)];
+            if (cell == ' ') cell = walkers[n++ % 3];
+        }
+    for (int32_t row : {3, 4, 7, 8, 11, 12, 0})
+        for (int32_t x = 1; x < w && n < 200; ++x) rows[static_cast<size_t>(row)][static_cast<size_t>(x)] = fliers[n++ % 2];
+    return rows;
+}
+
+// The wide stage, 1,000 x 30 blocks: ground, platforms every few columns, a character and an item
+// every fifth column.
+std::vector<std::string> WideRows()
+{
+    const int32_t w = 1000;
+    std::vector<std::string> rows(30, std::string(static_cast<size_t>(w), ' '));
+    for (int32_t row = 26; row < 30; ++row) rows[static_cast<size_t>(row)] = std::string(static_cast<size_t>(w), row == 26 ? '#' : 'E');
+    for (int32_t x = 0; x < w; ++x) {
+        if (x % 7 < 4) rows[static_cast<size_t>(10 + x % 13)][static_cast<size_t>(x)] = 'B';
+        if (x % 5 == 0) rows[25][static_cast<size_t>(x)] = "smrvo"[x / 5 % 5];
+        if (x % 5 == 2) rows[24][static_cast<size_t>(x)] = "chd*kf"[x / 5 % 6];
+    }
+    rows[25][1] = 'P';
+    return rows;
+}
+
+bool WriteRows(const char* path, const std::vector<std::string>& rows)
+{
+    std::vector<const char*> lines;
+    for (const std::string& row : rows) lines.push_back(row.c_str());
+    std::string error;
+    if (!WriteDemoStage(path, lines, "bench", &error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Every empty cell of the stage gets a block its objects pass (the ladder of the demo's palette),
+// so that the block map is full and every cell on screen is drawn.
+void FillEmptyCells(cEdStage& stage)
+{
+    std::vector<char> used(static_cast<size_t>(stage.m_nWidth) * static_cast<size_t>(stage.m_nHeight), 0);
+    cEdBlock filler;
+    for (const cEdBlock& b : stage.m_vBlock) {
+        used[static_cast<size_t>(b.m_nY) * static_cast<size_t>(stage.m_nWidth) + static_cast<size_t>(b.m_nX)] = 1;
+        if (b.m_nHit == 0) filler = b;
+    }
+    for (int32_t y = 0; y < stage.m_nHeight; ++y)
+        for (int32_t x = 0; x < stage.m_nWidth; ++x) {
+            if (used[static_cast<size_t>(y) * static_cast<size_t>(stage.m_nWidth) + static_cast<size_t>(x)]) continue;
+            cEdBlock b = filler;
+            b.m_nX = static_cast<int16_t>(x);
+            b.m_nY = static_cast<int16_t>(y);
+            stage.m_vBlock.push_back(b);
+        }
+}
+
+// A flow of the crowd's characters: one shot ahead that lives 2.6 seconds, about every 1.3 seconds, so that
+// the crowd keeps about 400 shots in flight.
+cEdFlow ShootingFlow()
+{
+    cEdFlow flow = cEdFlow::Default();
+    flow.m_nTrigger = 0;
+    cEdCommand cmd = cEdCommand::Default();
+    cmd.m_nKind = 11;
+    cmd.m_nTime = 1;
+    cmd.NewShot();
+    cEdShot& s = *cmd.m_lpShot;
+    s.m_nCount = 1;
+    s.m_nGraphic = 1;
+    s.m_nSize = 1;
+    s.m_nSpeed = 10;
+    s.m_bLife = 1;
+    s.m_nLife = 26;
+    s.m_nBlockPass = 1;
+    s.m_nPower = 1;
+    flow.m_vCommand.push_back(cmd);
+    cEdCommand wait = cEdCommand::Default();
+    wait.m_nKind = 1;
+    wait.m_nTime = 9;
+    flow.m_vCommand.push_back(wait);
+    return flow;
+}
+
+bool WriteCrowdStage()
+{
+    // The ladder the filler copies must be in the stage: one in a corner the crowd leaves free.
+    std::vector<std::string> rows = CrowdRows();
+    rows[0][0] = 'H';
+    if (!WriteRows(kCrowdStage, rows)) return false;
+    cEdStage stage;
+    if (!stage.LoadFromFile(kCrowdStage)) return false;
+    stage.m_bTimeLimit = 0;
+    FillEmptyCells(stage);
+    for (cEdChara& c : stage.m_vChara) {
+        if (c.m_nController == 0) {
+            c.m_nInvincible = 1;   // the hero stays to watch the crowd
+            continue;
+        }
+        c.m_vFlow.push_back(ShootingFlow());
+    }
+    return stage.SaveToFile(kCrowdStage) != 0;
+}
+
+bool WriteWideStage()
+{
+    std::vector<std::string> rows = WideRows();
+    rows[0][0] = 'H';
+    if (!WriteRows(kWideStage, rows)) return false;
+    cEdStage stage;
+    if (!stage.LoadFromFile(kWideStage)) return false;
+    FillEmptyCells(stage);
+    return stage.SaveToFile(kWideStage) != 0;
+}
+
+// The demo's stage with the most characters and items (blocks decide between equals).
+bool ChooseDemoStage()
+{
+    size_t best = 0;
+    for (const char* path : DemoStageFiles) {
+        cEdStage stage;
+        if (!stage.LoadFromFile(path)) return false;
+        const size_t weight = (stage.m_vChara.size() + stage.m_vItem.size()) * 100000 + stage.m_vBlock.size();
+        if (weight > best) {
+            best = weight;
+            g_strDemoStage = path;
+        }
+    }
+    return !g_strDemoStage.empty();
+}
+
+// The demo project in a temporary folder, current from here on, with what start-up loads before
+// the graphics: definitions, settings, tables and the common palette.
+bool StartProject()
+{
+    char folder[] = "/tmp/stagebenchXXXXXX";
+    if (mkdtemp(folder) == nullptr) return false;
+    std::string error;
+    if (!GenerateDemoProject(folder, &error)) {
+        std::fprintf(stderr, "demo project: %s\n", error.c_str());
+        return false;
+    }
+    if (chdir(folder) != 0) return false;
+    g_nDataVersion = 751;
+    g_bStripCR = 1;
+    BuildCommandParamTable();
+    if (!g_Database.LoadDatabase()) return false;
+    CopyEffectWorkLists();
+    BuildAnimePatterns(g_AnimePatternTable);
+    BuildEffectTable(g_EffectPatternTable);
+    BuildCharaEffectTables(g_CharaEffectTable, g_CharaEffectTableReversed);
+    BuildScreenEffectTables(g_ScreenEffectTable, g_ScreenEffectTableReversed);
+    if (!g_System.LoadFromFile("data\\System.dat")) return false;
+    SetSystemIniDefaults(SystemIni, g_System.m_vOption);
+    // The project's own settings (its glyph caches among them); each run sets the back end and depth.
+    if (!ReadSystemIni("System.ini", SystemIni, g_System.m_vOption)) return false;
+    if (!g_CommonPalette.LoadFromFile(ProjectPathTable[7])) return false;
+    SceneManager.FrameRate = 60;
+    InputStates.resize(std::max<size_t>(InputStates.size(), 1));
+    return WriteCrowdStage() && WriteWideStage() && ChooseDemoStage();
+}
+
+void RemoveProject()
+{
+    char cwd[4096];
+    if (getcwd(cwd, sizeof(cwd)) == nullptr) return;
+    const std::string folder = cwd;
+    if (folder.rfind("/tmp/stagebench", 0) != 0) return;
+    if (chdir("/tmp") != 0) return;
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+}
+
+// ---- Our side ----------------------------------------------------------------------------------
+
+struct Config {
+    const char* name;
+    int32_t backEnd;   // 1 Direct3D, 0 DirectDraw
+    int32_t depth;
+};
+const Config kConfigs[] = {{"D3D16", 1, 16}, {"D3D32", 1, 32}, {"DD8", 0, 8}, {"DD16", 0, 16}, {"DD32", 0, 32}};
+
+// A back end running full screen on the headless host with the project's palette, transparent
+// colour and fonts, as start-up leaves it.
+class Graphics {
+public:
+    Graphics(const Config& c)
+    {
+        HostSelect(HostKind::Headless);
+        GraphicsProfile p = GetGraphicsProfile();
+        p.nDesktopBpp = static_cast<uint32_t>(c.depth == 8 ? 32 : c.depth);
+        SetGraphicsProfile(p);
+        SystemIni.Direct3D = c.backEnd;
+        SystemIni.Bpp = c.depth;
+        bWindowMode = 0;
+        bTimerPacing = 0;
+        if (!DDInit(c.backEnd, nullptr, kFrameW, kFrameH, c.depth, 0, 0, 1, 60, 0, SystemSurfaces, BitmapFileTable,
+                    SystemSurfaceCount, 0))
+            return;
+        m_bInit = true;
+        if (c.backEnd == 1 && lpDTCon != nullptr) LinkMirrorSurfaces();
+        if (!DDLoadPaletteFromFile(ColorPalette, BitmapFileTable[0].szFileName, 0)) return;
+        std::memcpy(ColorPaletteWork, ColorPalette, sizeof(ColorPaletteWork));
+        if (g_System.m_bFullColour == 0 || nBpp == 16) {
+            if (!SetTrans(BitmapFileTable[0].szFileName)) return;
+            if (g_System.m_bFullColour != 0) {
+                RGBTRIPLE key{g_System.m_byTransBlue, g_System.m_byTransGreen, g_System.m_byTransRed};
+                if (lpDTCon != nullptr) lpDTCon->rgbColorKey = key;
+                if (lpDDCon != nullptr) lpDDCon->rgbTransmit = key;
+            }
+        } else {
+            DDSetTransmit(g_System.m_byTransRed, g_System.m_byTransGreen, g_System.m_byTransBlue);
+        }
+        const int32_t debugSurface[1] = {1};
+        if (!DDLoadBitmapTable(SystemSurfaces, debugSurface, 1)) return;
+        for (FontDesc& desc : DefaultFontDescs)
+            if (desc.nGlyphCache == 2) desc.nGlyphCache = c.backEnd == 1 ? SystemIni.D3D_FontCache : SystemIni.DD_FontCache;
+        if (!CreateFontTable(FontTable, DefaultFontDescs, FONT_COUNT)) return;
+        m_bFonts = true;
+        if (!CreateDigitSurfaces(FontDigitStrips, DefaultDigitStripDescs, FONT_COUNT, FontTable, DefaultFontDescs))
+            return;
+        if (nBpp == 8 && !LoadHbtPalette(0)) return;
+        m_bUp = true;
+    }
+    ~Graphics()
+    {
+        if (m_bFonts)
+            for (cFont& font : FontTable) ReleaseFont(&font);
+        for (DDSURFACEDATA& strip : FontDigitStrips) DDReleaseSurface(&strip);
+        DDReleaseSurface(&SystemSurfaces[1]);
+        if (m_bInit) DDUnInit();
+        ResetGraphicsProfile();
+    }
+    Graphics(const Graphics&) = delete;
+    Graphics& operator=(const Graphics&) = delete;
+    bool Up() const { return m_bUp; }
+
+private:
+    bool m_bInit = false, m_bFonts = false, m_bUp = false;
+};
+
+// The finished frame handed to the host, as the scene manager presents it (without the wait for
+// the frame's time slot).
+void Present()
+{
+    if (lpDTCon != nullptr && lpDevice != nullptr) {
+        if (lpDTCon->bVirBackBuffer) DDCopyVirtualBackBuffer(&BackBuffer, &VirBackBuffer);
+        DDEndScene();
+        lpDevice->Present(nullptr, nullptr, nullptr, nullptr);
+    } else if (PrimarySD.lpDDraw != nullptr && PrimarySD.lpDDraw->lpDDSurface != nullptr) {
+        PrimarySD.lpDDraw->lpDDSurface->Flip(nullptr, 0);
+    }
+}
+
+// The stage file loaded as a stage named at start-up is, and its scene entered and playing.
+class StagePlay {
+public:
+    // bMoves: the hero walks, jumps and shoots (in the crowd it stands still, so that the crowd
+    // stays whole and on screen).
+    StagePlay(const std::string& path, bool bMoves) : m_bButtons(bMoves)
+    {
+        bDirectStage = 1;
+        SceneManager.GameMode = 2;
+        SceneManager.ModeHasRanking = 1;
+        SceneManager.TitleChoice = 3;
+        SceneManager.CurrentScene = kSceneStagePlay;
+        SceneManager.PreviousScene = kSceneTitle;
+        if (!StartFromStageFile(path.c_str(), 0)) return;
+        m_lpScene = new cStagePlayScene;
+        m_lpScene->Enter();
+        if (m_lpScene->m_bSetupFailed != 0) return;
+        m_lpScene->m_nPhase = 2;
+        m_bUp = true;
+    }
+    ~StagePlay()
+    {
+        delete m_lpScene;
+        bDirectStage = 0;
+    }
+    StagePlay(const StagePlay&) = delete;
+    StagePlay& operator=(const StagePlay&) = delete;
+    bool Up() const { return m_bUp; }
+
+    // One frame with the hero's keys of frame n: walking right and left in turns, a jump and a
+    // shot now and then.
+    void Frame(int32_t n)
+    {
+        cKeyInput& input = InputStates[0];
+        input.m_wDirection = static_cast<uint16_t>(m_bButtons ? (n % 240 < 120 ? 2 : 1) : 0);
+        input.m_wButton = static_cast<uint16_t>(m_bButtons ? (n % 90 == 0 ? 1 : 0) | (n % 20 == 0 ? 2 : 0) : 0);
+        m_lpScene->PlayStep();
+        Present();
+    }
+    // Whether play goes on (no death display ended, no stage end, no pause).
+    bool Playing() const { return m_lpScene->m_nPhase == 2 && !Player.empty() && Player[0].m_bDefeated == 0; }
+    void Restart()
+    {
+        m_lpScene->SetStage(1, 0);
+        m_lpScene->m_nPhase = 2;
+    }
+    cPlayState& State() { return *m_lpScene; }
+
+private:
+    cStagePlayScene* m_lpScene = nullptr;
+    bool m_bButtons;
+    bool m_bUp = false;
+};
+
+// What a frame of the crowd shows, the mean of every 30th frame measured: the SDL side draws as
+// many sprites of the same sizes.
+struct CrowdCounts {
+    int32_t nCharas = 0, nOnScreen = 0, nShots = 0, nShotsOnScreen = 0, nBlocks = 0;
+    int32_t nSamples = 0;
+    void Add(const CrowdCounts& c)
+    {
+        nCharas += c.nCharas;
+        nOnScreen += c.nOnScreen;
+        nShots += c.nShots;
+        nShotsOnScreen += c.nShotsOnScreen;
+        nBlocks += c.nBlocks;
+        ++nSamples;
+    }
+    CrowdCounts Mean() const
+    {
+        if (nSamples == 0) return *this;
+        return {nCharas / nSamples, nOnScreen / nSamples, nShots / nSamples, nShotsOnScreen / nSamples,
+                nBlocks / nSamples, 1};
+    }
+};
+std::map<std::string, CrowdCounts> g_Counts;
+
+CrowdCounts Count(cPlayState& state)
+{
+    CrowdCounts c;
+    for (cChara& chara : CharaList) {
+        ++c.nCharas;
+        if (chara.m_bOnScreen != 0) ++c.nOnScreen;
+    }
+    for (cShot& shot : state.m_ShotList) {
+        ++c.nShots;
+        if (shot.IsOnScreen() != 0) ++c.nShotsOnScreen;
+    }
+    // Every cell holds a block: a screen shows 21 x 16 cells once it is scrolled off the grid.
+    c.nBlocks = std::min(g_Stage.m_nWidth, 21) * std::min(g_Stage.m_nHeight, 16);
+    return c;
+}
+
+void OursStage(benchmark::State& state, const Config& c, const std::string& path, const char* countKey)
+{
+    Graphics g(c);
+    if (!g.Up()) return state.SkipWithError("back end did not start");
+    StagePlay play(path, countKey == nullptr);
+    if (!play.Up()) return state.SkipWithError("stage did not start");
+    // Into the stage's steady state: the crowd has fired its shots.
+    int32_t n = 0;
+    for (; n < 180; ++n) play.Frame(n);
+    CrowdCounts counts;
+    for (auto _ : state) {
+        if (n >= kFramesPerPlay || !play.Playing()) {
+            state.PauseTiming();
+            play.Restart();
+            for (n = 0; n < 180; ++n) play.Frame(n);
+            state.ResumeTiming();
+        }
+        play.Frame(n++);
+        if (countKey != nullptr && n % 30 == 0) counts.Add(Count(play.State()));
+    }
+    if (countKey != nullptr) g_Counts[countKey] = counts.Mean();
+}
+
+void OursLoadFile(benchmark::State& state)
+{
+    for (auto _ : state) {
+        if (!LoadStageFile(kWideStage, 0, &g_StageStart)) return state.SkipWithError("stage did not load");
+    }
+}
+
+// The set-up of a stage entered anew: the last stage's objects and block map are gone (outside
+// the timing), as after the scene of another stage.
+void OursSetUp(benchmark::State& state)
+{
+    Graphics g(kConfigs[1]);
+    if (!g.Up()) return state.SkipWithError("back end did not start");
+    StagePlay play(kWideStage, false);
+    if (!play.Up()) return state.SkipWithError("stage did not start");
+    for (auto _ : state) {
+        state.PauseTiming();
+        ClearStageObjects(play.State());
+        BlockMap.Clear();
+        state.ResumeTiming();
+        play.State().SetStage(0, 0);
+    }
+}
+
+void FrameCopy(benchmark::State& state)
+{
+    std::vector<uint32_t> from(static_cast<size_t>(kFrameW) * kFrameH, 0x00123456u), to(from.size());
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), from.size() * sizeof(uint32_t));
+        benchmark::ClobberMemory();
+    }
+}
+
+// ---- SDL ---------------------------------------------------------------------------------------
+
+Uint32 SdlFormat(int32_t depth)
+{
+    return depth == 8 ? SDL_PIXELFORMAT_INDEX8 : depth == 16 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB888;
+}
+
+// A picture in the mode's pixel format: round shapes in 32-pixel cells, about a third of it
+// transparent (the colour key) when keyed.
+SDL_Surface* SdlPicture(int32_t w, int32_t h, int32_t depth, bool keyed)
+{
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, depth, SdlFormat(depth));
+    if (s->format->palette) {
+        SDL_Color colours[256];
+        for (int32_t i = 0; i < 256; ++i)
+            colours[i] = {static_cast<Uint8>(i), static_cast<Uint8>(255 - i), static_cast<Uint8>(i * 7), 255};
+        SDL_SetPaletteColors(s->format->palette, colours, 0, 256);
+    }
+    const uint32_t key = depth == 8 ? 0 : depth == 16 ? 0xF81F : 0xFF00FF;
+    for (int32_t y = 0; y < h; ++y) {
+        auto* row = static_cast<uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch;
+        for (int32_t x = 0; x < w; ++x) {
+            const int32_t dx = x % 32 * 2 - 31, dy = y % 32 * 2 - 31;
+            const bool hole = keyed && dx * dx + dy * dy > 30 * 30;
+            const uint32_t v = hole ? key : static_cast<uint32_t>(1 + (x * 3 + y * 5) % 200) * 0x010203u % (depth == 16 ? 0xF000u : 0xF00000u);
+            if (depth == 8)
+                row[x] = static_cast<uint8_t>(hole ? 0 : 1 + (x * 3 + y * 5) % 255);
+            else if (depth == 16)
+                std::memcpy(row + x * 2, &v, 2);
+            else
+                std::memcpy(row + x * 4, &v, 4);
+        }
+    }
+    if (keyed) SDL_SetColorKey(s, SDL_TRUE, key);
+    SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+    return s;
+}
+
+void SdlCrowd(benchmark::State& state, const Config& c)
+{
+    const auto it = g_Counts.find(c.name);
+    if (it == g_Counts.end()) return state.SkipWithError("our crowd did not run");
+    const CrowdCounts& n = it->second;
+    SDL_Surface* screen = SdlPicture(kFrameW, kFrameH, c.depth, false);
+    SDL_Surface* background = SdlPicture(kFrameW, kFrameH, c.depth, false);
+    SDL_Surface* blocks = SdlPicture(256, 256, c.depth, true);
+    SDL_Surface* charas = SdlPicture(256, 256, c.depth, true);
+    SDL_Surface* shots = SdlPicture(64, 64, c.depth, true);
+    SDL_Surface* shown = SDL_CreateRGBSurfaceWithFormat(0, kFrameW, kFrameH, 32, SDL_PIXELFORMAT_ARGB8888);
+    auto blit = [&](SDL_Surface* from, int32_t sx, int32_t sy, int32_t w, int32_t h, int32_t x, int32_t y) {
+        SDL_Rect src{sx, sy, w, h}, dst{x, y, w, h};
+        SDL_BlitSurface(from, &src, screen, &dst);
+    };
+    for (auto _ : state) {
+        blit(background, 0, 0, kFrameW, kFrameH, 0, 0);
+        for (int32_t i = 0; i < n.nBlocks; ++i) blit(blocks, i % 8 * 32, i / 8 % 8 * 32, 32, 32, i % 21 * 32 - 16, i / 21 % 16 * 32 - 16);
+        for (int32_t i = 0; i < n.nOnScreen; ++i) blit(charas, i % 8 * 32, i / 8 % 8 * 32, 32, 32, (i * 97) % 640 - 16, (i * 61) % 480 - 16);
+        for (int32_t i = 0; i < n.nShotsOnScreen; ++i) blit(shots, i % 4 * 16, i / 4 % 4 * 16, 16, 16, (i * 89) % 640 - 8, (i * 53) % 480 - 8);
+        SDL_Rect all{0, 0, kFrameW, kFrameH};
+        SDL_BlitSurface(screen, nullptr, shown, &all);
+    }
+    for (SDL_Surface* s : {screen, background, blocks, charas, shots, shown}) SDL_FreeSurface(s);
+}
+
+// ---- Registration and the tables -----------------------------------------------------------------
+
+void Register(const std::string& name, std::function<void(benchmark::State&)> fn)
+{
+    benchmark::RegisterBenchmark(name.c_str(), [fn](benchmark::State& state) { fn(state); })
+        ->Unit(benchmark::kMicrosecond);
+}
+
+void RegisterAll()
+{
+    for (const Config& c : kConfigs) {
+        Register(std::string("crowd/") + c.name + "/ours",
+                 [c](benchmark::State& s) { OursStage(s, c, kCrowdStage, c.name); });
+        Register(std::string("crowd/") + c.name + "/sdl", [c](benchmark::State& s) { SdlCrowd(s, c); });
+    }
+    for (const Config& c : kConfigs)
+        Register(std::string("demo/") + c.name + "/ours",
+                 [c](benchmark::State& s) { OursStage(s, c, g_strDemoStage, nullptr); });
+    // The stage loader reads on its own thread: the CPU time of every thread counts.
+    benchmark::RegisterBenchmark("load/file", OursLoadFile)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+    Register("load/setup", OursSetUp);
+    Register("floor/frame copy", FrameCopy);
+}
+
+class TableReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+            const double us = run.GetAdjustedCPUTime();
+            auto [it, fresh] = m_Best.emplace(run.benchmark_name(), us);
+            if (!fresh) it->second = std::min(it->second, us);
+        }
+    }
+    double Best(const std::string& name) const
+    {
+        const auto it = m_Best.find(name);
+        return it == m_Best.end() ? -1.0 : it->second;
+    }
+
+private:
+    std::map<std::string, double> m_Best;
+};
+
+std::string Ms(double us)
+{
+    char text[32];
+    if (us < 0)
+        std::snprintf(text, sizeof(text), "%9s", "-");
+    else
+        std::snprintf(text, sizeof(text), "%9.3f", us / 1000.0);
+    return text;
+}
+
+std::string Ratio(double a, double b)
+{
+    char text[32];
+    if (a < 0 || b <= 0)
+        std::snprintf(text, sizeof(text), "%7s", "-");
+    else
+        std::snprintf(text, sizeof(text), "%7.2f", a / b);
+    return text;
+}
+
+void PrintTables(const TableReporter& r)
+{
+    const double floor = r.Best("floor/frame copy");
+    std::printf("\nTimes in milliseconds of CPU per frame (best of the repetitions). Floor: one 640 x 480 x 32-bit "
+                "frame copied, %s ms.\n", Ms(floor).c_str());
+
+    std::printf("\nCrowded stage (200 characters with flows, shots, a block in every cell), whole frame stepped,\n"
+                "drawn and presented; SDL drawing as many sprites and converting the frame. Budget: 16.7 ms.\n");
+    std::printf("%-6s %9s %9s %7s %7s %7s   %s\n", "mode", "ours", "SDL", "/SDL", "/floor", "%60Hz", "on screen (chars, shots, blocks) / all");
+    for (const Config& c : kConfigs) {
+        const double ours = r.Best(std::string("crowd/") + c.name + "/ours");
+        const double sdl = r.Best(std::string("crowd/") + c.name + "/sdl");
+        const CrowdCounts n = g_Counts.count(c.name) ? g_Counts[c.name] : CrowdCounts{};
+        char budget[16];
+        std::snprintf(budget, sizeof(budget), "%6.1f%%", ours < 0 ? 0.0 : ours / 16667.0 * 100.0);
+        std::printf("%-6s %s %s %s %s %s   %d, %d, %d / %d, %d\n", c.name, Ms(ours).c_str(), Ms(sdl).c_str(),
+                    Ratio(ours, sdl).c_str(), Ratio(ours, floor).c_str(), budget, n.nOnScreen, n.nShotsOnScreen,
+                    n.nBlocks, n.nCharas, n.nShots);
+    }
+
+    double fastest = -1;
+    for (const Config& c : kConfigs) {
+        const double t = r.Best(std::string("demo/") + c.name + "/ours");
+        if (t > 0 && (fastest < 0 || t < fastest)) fastest = t;
+    }
+    std::printf("\nThe demo's busiest stage (%s), whole frame; goal: the fastest at most 2 ms, every other\n"
+                "within 2x of it.\n", g_strDemoStage.c_str());
+    std::printf("%-6s %9s %7s %7s  %s\n", "mode", "ours", "/best", "/floor", "goal");
+    for (const Config& c : kConfigs) {
+        const double t = r.Best(std::string("demo/") + c.name + "/ours");
+        if (t < 0) continue;
+        const bool met = t == fastest ? t <= 2000.0 : t <= 2.0 * fastest;
+        std::printf("%-6s %s %s %s  %s\n", c.name, Ms(t).c_str(), Ratio(t, fastest).c_str(), Ratio(t, floor).c_str(),
+                    met ? "met" : "MISSED");
+    }
+
+    const double file = r.Best("load/file/process_time"), setup = r.Best("load/setup");
+    std::printf("\nA 1,000 x 30-block stage (30,000 blocks, 200 characters, 200 items); goal: under 50 ms.\n");
+    std::printf("%-16s %9s %7s\n", "step", "ms", "/floor");
+    std::printf("%-16s %s %s\n", "file read", Ms(file).c_str(), Ratio(file, floor).c_str());
+    std::printf("%-16s %s %s\n", "set-up", Ms(setup).c_str(), Ratio(setup, floor).c_str());
+    const double total = file < 0 || setup < 0 ? -1 : file + setup;
+    std::printf("%-16s %s %s  %s\n", "load", Ms(total).c_str(), Ratio(total, floor).c_str(),
+                total >= 0 && total < 50000.0 ? "met" : "MISSED");
+}
+
+}   // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    if (!StartProject()) {
+        std::fprintf(stderr, "the demo project could not be made and loaded\n");
+        RemoveProject();
+        return 1;
+    }
+    RegisterAll();
+    TableReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    PrintTables(reporter);
+    benchmark::Shutdown();
+    RemoveProject();
+    return 0;
+}
