@@ -237,6 +237,25 @@ TEST(DialogRun, FreePlayOpensTheStageChooserAndStartsTheChosenStage)
     }
 }
 
+TEST(DialogRun, StageChooserByKeyboardStaysInItsFolderUntilTheListsEntryIsOpened)
+{
+    // The stage folder lists [..] and Forest.stg4_001. Enter with no name and nothing selected
+    // stays there; End selects the last entry and Enter opens it: the stage starts.
+    DialogRun run;
+    run.folder = MakeTempFolder("dialogs");
+    run.runtime = MakeTempFolder("runtime");
+    WriteTestProject(run.folder, TestProjectSpec{});
+    fs::create_directories(run.folder + "/data/stg4");
+    WriteWholeFile(run.folder + "/data/stg4/Forest.stg4_001", PlayableStageFileBytes());
+    run = RunDialogs(run, TestProjectSpec{}, "key 13\nkey 35\nkey 13\n", ChooseFreePlay, 400);
+    ASSERT_FALSE(run.result.timedOut);
+    EXPECT_EQ(run.result.exitCode, 0) << run.result.errorText;
+    EXPECT_NE(run.log.find("chooser data\\stg4\n"), std::string::npos) << run.log;
+    const std::string report = ReadWholeFile(run.folder + "/Report_Game.txt");
+    EXPECT_NE(report.find("LoadImage Err bmp\\Block.bmp"), std::string::npos) << report;
+    EXPECT_LT(run.frames, 140u);
+}
+
 TEST(DialogRun, ChosenStageFileThatCannotBeLoadedClosesTheProgram)
 {
     DialogRun run;
