@@ -73,4 +73,20 @@ TEST_F(WorldMapRun, TheMenuSavesTheCellTheCursorStoodOn)
     EXPECT_FALSE(std::filesystem::exists(m_Folder + "/user_data/story/Story02.dat"));
 }
 
+TEST_F(WorldMapRun, ASaveThatFailsIsShownAndTheNextSlotStillSaves)
+{
+    // A folder holds slot 1's name. Save into slot 1 (the box), then down to slot 2 and save.
+    std::filesystem::create_directories(m_Folder + "/user_data/story/Story01.dat");
+    const std::string script = Press(60, "Z") + Press(130, "X") + Press(180, "Z") + Press(195, "Z") +
+                               Press(205, "UP") + Press(215, "Z") + Press(230, "DOWN") + Press(240, "Z") +
+                               Press(250, "UP") + Press(260, "Z") + Press(290, "ESCAPE");
+    const PlayerResult run = Run(450, script);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, 0) << run.errorText;
+    EXPECT_NE(run.errorText.find("[box] セーブ | スロット 1 に保存できませんでした！"), std::string::npos) << run.errorText;
+    const std::string slot2 = ReadWholeFile(m_Folder + "/user_data/story/Story02.dat");
+    ASSERT_GE(slot2.size(), 4u) << "slot 2 written";
+    EXPECT_EQ(U32At(slot2, 0), 751u);
+}
+
 }  // namespace
