@@ -198,6 +198,9 @@ TEST(DialogRun, FreePlayOpensTheStageChooserAndStartsTheChosenStage)
     const Case cases[] = {
         {"cancelled", "cancel\n", false},
         {"stage chosen", "choose data\\stg4\\Forest.stg4_001\n", true},
+        // By keyboard: Enter with no name and nothing selected stays in the folder; End selects
+        // the last entry of the list, which has the focus, and Enter opens it.
+        {"stage opened by keyboard", "key 13\nkey 35\nkey 13\n", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -220,7 +223,7 @@ TEST(DialogRun, FreePlayOpensTheStageChooserAndStartsTheChosenStage)
         const size_t chooser = run.log.find("chooser ");
         ASSERT_NE(chooser, std::string::npos) << run.log;
         const std::string listing = run.log.substr(chooser);
-        EXPECT_NE(listing.find("stg4"), std::string::npos) << listing;
+        EXPECT_EQ(listing.find("chooser data\\stg4\n"), 0u) << listing;
         EXPECT_NE(listing.find("  Forest.stg4_001\n"), std::string::npos) << listing;
         EXPECT_NE(listing.find("  Forest.rpl4_000\n"), std::string::npos) << listing;
         EXPECT_EQ(listing.find("notes.txt"), std::string::npos) << listing;
@@ -235,25 +238,6 @@ TEST(DialogRun, FreePlayOpensTheStageChooserAndStartsTheChosenStage)
             EXPECT_LT(run.frames, 250u);
         }
     }
-}
-
-TEST(DialogRun, StageChooserByKeyboardStaysInItsFolderUntilTheListsEntryIsOpened)
-{
-    // The stage folder lists [..] and Forest.stg4_001. Enter with no name and nothing selected
-    // stays there; End selects the last entry and Enter opens it: the stage starts.
-    DialogRun run;
-    run.folder = MakeTempFolder("dialogs");
-    run.runtime = MakeTempFolder("runtime");
-    WriteTestProject(run.folder, TestProjectSpec{});
-    fs::create_directories(run.folder + "/data/stg4");
-    WriteWholeFile(run.folder + "/data/stg4/Forest.stg4_001", PlayableStageFileBytes());
-    run = RunDialogs(run, TestProjectSpec{}, "key 13\nkey 35\nkey 13\n", ChooseFreePlay, 400);
-    ASSERT_FALSE(run.result.timedOut);
-    EXPECT_EQ(run.result.exitCode, 0) << run.result.errorText;
-    EXPECT_NE(run.log.find("chooser data\\stg4\n"), std::string::npos) << run.log;
-    const std::string report = ReadWholeFile(run.folder + "/Report_Game.txt");
-    EXPECT_NE(report.find("LoadImage Err bmp\\Block.bmp"), std::string::npos) << report;
-    EXPECT_LT(run.frames, 140u);
 }
 
 TEST(DialogRun, ChosenStageFileThatCannotBeLoadedClosesTheProgram)
