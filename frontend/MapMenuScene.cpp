@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/CheckedAccess.h"
-#include "core/Log.h"
 #include "core/Text.h"
 #include "data/EdSystem.h"
 #include "frontend/MenuCursor.h"
@@ -222,10 +221,7 @@ void cMapMenuScene::SaveSlotPhase()
             g_SaveData.nCurrentSlot = nSlot;
             // The list shows the slot as saved only once its file is written; a slot that could
             // not be written does not become the current one either.
-            if (!SaveStorySlot(nSlot)) {
-                g_SaveData.nCurrentSlot = nBefore;
-                WriteReportLog("story slot %d could not be written", nSlot + 1);
-            }
+            if (!SaveStorySlot(nSlot)) g_SaveData.nCurrentSlot = nBefore;
         } else {
             PlayMenuSound(1);
         }
@@ -253,8 +249,7 @@ void cMapMenuScene::AutoSavePhase()
             PlayMenuSound(1);
             // The switch goes into the record before it is written, so the slot keeps it.
             g_SaveData.bAutoSave = answer == Answer::Yes ? 1 : 0;
-            if (answer == Answer::Yes && !SaveStorySlot(g_SaveData.nCurrentSlot))
-                WriteReportLog("story slot %d could not be written", g_SaveData.nCurrentSlot + 1);
+            if (answer == Answer::Yes) SaveStorySlot(g_SaveData.nCurrentSlot);
         }
         LeaveToMenu();
         return;

@@ -5,6 +5,7 @@
 
 #include "core/CheckedAccess.h"
 #include "core/Log.h"
+#include "core/MessageBox.h"
 #include "core/Path.h"
 #include "core/SaturatingStep.h"
 #include "core/Text.h"
@@ -13,6 +14,8 @@
 #include "data/ProjectPaths.h"
 #include "data/RecordStream.h"
 #include "frontend/NumberFormat.h"
+#include "platform/win/WinMessageBox.h"
+#include "shell/SystemIni.h"
 
 namespace {
 
@@ -383,7 +386,15 @@ int SaveStorySlot(int32_t nSlot)
     std::string path;
     BuildStorySlotPath(path, nSlot);
     g_SaveData.SaveTime = LocalSaveTime();
-    if (!g_SaveData.SaveToFile(path)) return 0;
+    if (!g_SaveData.SaveToFile(path)) {
+        // A lost save must not pass unseen: the player is told, and play goes on.
+        WriteReportLog("story slot %d could not be written", nSlot + 1);
+        std::string text;
+        FormatString(text, SystemIni.English != 0 ? "Could not save to slot %d." : "スロット %d に保存できませんでした！",
+                     nSlot + 1);
+        ShowMessageBox(text.c_str(), SystemIni.English != 0 ? "Save" : "セーブ", MB_OK | MB_ICONWARNING);
+        return 0;
+    }
     if (SaveSlots.size() < kStorySlotCount) SaveSlots.resize(kStorySlotCount);
     cSaveSlotInfo& info = CheckedAt(SaveSlots, nSlot);
     info.bValid = 1;

@@ -180,7 +180,7 @@ int IsStageOnWorldMap(const std::string& name);
 // "user_data\story\StoryNN.dat" of slot 0..98 (NN = slot + 1).
 void BuildStorySlotPath(std::string& out, int32_t nSlot);
 // Saves the live record into the slot with the current time. 1 when written; only then is the
-// slot listed as saved.
+// slot listed as saved. A failed write is reported in the log and in a box.
 int SaveStorySlot(int32_t nSlot);
 // Loads the slot into the live record and applies the story lives rule. 0 when the file is
 // missing or damaged; the live record then stays as it was.

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "core/CheckedAccess.h"
-#include "core/Log.h"
 #include "core/MainWindow.h"
 #include "core/Text.h"
 #include "data/EdStage.h"
@@ -221,10 +220,8 @@ void cWorldMapScene::Enter()
     }
     if (g_SaveData.bAutoSave != 0 && SceneManager.PreviousScene == kSceneStagePlay) {
         // A slot is only ever chosen from the list, but a damaged file can hold the switch alone.
-        if (g_SaveData.nCurrentSlot >= 0 && g_SaveData.nCurrentSlot < kStorySlotCount) {
-            if (!SaveStorySlot(g_SaveData.nCurrentSlot))
-                WriteReportLog("auto-save: story slot %d could not be written", g_SaveData.nCurrentSlot + 1);
-        }
+        if (g_SaveData.nCurrentSlot >= 0 && g_SaveData.nCurrentSlot < kStorySlotCount)
+            SaveStorySlot(g_SaveData.nCurrentSlot);
     }
     ComposeMapFrame();
     m_nPhaseStep = 0;

@@ -60,6 +60,13 @@ bool WildcardMatch(const char* pattern, const char* name)
     return WildcardMatch(pattern + 1, name + 1);
 }
 
+bool TakenByFilter(const Chooser& ch, const std::string& name)
+{
+    for (const std::string& p : ch.patterns)
+        if (WildcardMatch(p.c_str(), name.c_str())) return true;
+    return false;
+}
+
 std::vector<std::string> SplitPatterns(const std::string& list)
 {
     std::vector<std::string> out;
@@ -135,12 +142,8 @@ void FillList(HWND dialog, Chooser& ch)
         if (name == "." || name == "..") continue;
         if (IsFolder(Join(ch.folder, name))) {
             folders.push_back({name, true});
-        } else {
-            for (const std::string& p : ch.patterns)
-                if (WildcardMatch(p.c_str(), name.c_str())) {
-                    files.push_back({name, false});
-                    break;
-                }
+        } else if (TakenByFilter(ch, name)) {
+            files.push_back({name, false});
         }
     }
     auto byName = [](const Chooser::Entry& a, const Chooser::Entry& b) { return LowerAscii(a.name) < LowerAscii(b.name); };
@@ -160,7 +163,9 @@ void FillList(HWND dialog, Chooser& ch)
             list->items.push_back(e.folder ? "[" + e.name + "]" : e.name);
             g_LastListing.entries.push_back(list->items.back());
         }
-        list->current = list->items.empty() ? -1 : 0;
+        // Nothing is selected in a new listing, so Enter cannot open an entry the player never
+        // chose (the first is often the folder above).
+        list->current = -1;
         list->top = 0;
     }
     const std::string shown = ch.folder.empty() ? Cp("（プログラムのフォルダー）") : ch.folder + "\\";
@@ -168,12 +173,33 @@ void FillList(HWND dialog, Chooser& ch)
     dlg::MarkDirty();
 }
 
+// While no name is typed the list has the focus, so the arrows and Enter work on its entries.
+void FocusListWhenNoName(HWND dialog)
+{
+    char name[2] = {};
+    GetDlgItemText(dialog, kFileChooserName, name, sizeof name);
+    SetFocus(GetDlgItem(dialog, name[0] == '\0' ? kFileChooserList : kFileChooserName));
+}
+
 void EnterFolder(HWND dialog, Chooser& ch, const std::string& folder)
 {
     ch.folder = folder;
     SetDlgItemText(dialog, kFileChooserName, "");
     FillList(dialog, ch);
+    FocusListWhenNoName(dialog);
 }
+
+// The entry selected in the list, or null when none is.
+const Chooser::Entry* SelectedEntry(HWND dialog, const Chooser& ch)
+{
+    dlg::Dialog* d = dlg::FindDialog(dialog);
+    const dlg::Control* list = d ? dlg::FindControlById(*d, kFileChooserList) : nullptr;
+    if (!list || list->current < 0 || list->current >= static_cast<int>(ch.entries.size())) return nullptr;
+    return &ch.entries[static_cast<size_t>(list->current)];
+}
+
+// Opens a list entry: a folder is entered, a file is chosen as if its name were typed.
+void OpenEntry(HWND dialog, Chooser& ch, const Chooser::Entry& entry);
 
 std::string Title(const Chooser& ch)
 {
@@ -188,15 +214,15 @@ void Accept(HWND dialog, Chooser& ch)
     std::string typed = buffer;
     while (!typed.empty() && typed.back() == ' ') typed.pop_back();
     while (!typed.empty() && typed.front() == ' ') typed.erase(0, 1);
-    dlg::Dialog* d = dlg::FindDialog(dialog);
     if (typed.empty()) {
-        // Nothing typed: OK opens the folder chosen in the list.
-        dlg::Control* list = d ? dlg::FindControlById(*d, kFileChooserList) : nullptr;
-        if (list && list->current >= 0 && list->current < static_cast<int>(ch.entries.size()) &&
-            ch.entries[static_cast<size_t>(list->current)].folder) {
-            const auto& e = ch.entries[static_cast<size_t>(list->current)];
-            std::string next;
-            if (Normalise(Join(ch.folder, e.name), &next)) EnterFolder(dialog, ch, next);
+        // Nothing typed: OK opens the entry selected in the list, but never the folder above,
+        // which only the list itself opens; otherwise the list takes the focus.
+        const Chooser::Entry* lpEntry = SelectedEntry(dialog, ch);
+        if (lpEntry && lpEntry->name != "..") {
+            const Chooser::Entry entry = *lpEntry;
+            OpenEntry(dialog, ch, entry);
+        } else {
+            SetFocus(GetDlgItem(dialog, kFileChooserList));
         }
         return;
     }
@@ -213,9 +239,18 @@ void Accept(HWND dialog, Chooser& ch)
     }
     const size_t slash = LastSeparator(path);
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    // A name without an extension, or one the filter does not take, is given the default
+    // extension, as the desktop's chooser does with an extension it does not know; a name still
+    // not of the filter's kind is refused, so that a chooser never hands back a file of another
+    // kind (a replay saved over a stage).
     const std::string defExt = ch.ofn->lpstrDefExt ? ch.ofn->lpstrDefExt : "";
-    if (name.find('.') == std::string::npos && !defExt.empty() && defExt.find_first_of("*?;") == std::string::npos)
-        path += "." + defExt;
+    const bool fixedExt = !defExt.empty() && defExt.find_first_of("*?;") == std::string::npos;
+    if (fixedExt && (name.find('.') == std::string::npos || !TakenByFilter(ch, name))) path += "." + defExt;
+    if (!TakenByFilter(ch, path.substr(slash == std::string::npos ? 0 : slash + 1))) {
+        MessageBoxA(dialog, (Cp("「") + typed + Cp("」\nこの種類のファイルは選べません。")).c_str(), Title(ch).c_str(),
+                    MB_OK | MB_ICONWARNING);
+        return;
+    }
     const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash);
     if (!IsFolder(folder)) {
         MessageBoxA(dialog, (Cp("「") + folder + Cp("」\nフォルダーが見つかりません。")).c_str(), Title(ch).c_str(),
@@ -237,6 +272,17 @@ void Accept(HWND dialog, Chooser& ch)
     EndDialog(dialog, 1);
 }
 
+void OpenEntry(HWND dialog, Chooser& ch, const Chooser::Entry& entry)
+{
+    if (entry.folder) {
+        std::string next;
+        if (Normalise(Join(ch.folder, entry.name), &next)) EnterFolder(dialog, ch, next);
+        return;
+    }
+    SetDlgItemText(dialog, kFileChooserName, entry.name.c_str());
+    Accept(dialog, ch);
+}
+
 INT_PTR ChooserProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM)
 {
     Chooser* ch = g_lpChooser;
@@ -252,7 +298,7 @@ INT_PTR ChooserProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM)
             std::string start(ch->ofn->lpstrFile, strnlen(ch->ofn->lpstrFile, ch->ofn->nMaxFile));
             SetDlgItemText(hwnd, kFileChooserName, start.c_str());
         }
-        SetFocus(GetDlgItem(hwnd, kFileChooserName));
+        FocusListWhenNoName(hwnd);
         return 0;
     }
     case WM_COMMAND: {
@@ -263,21 +309,11 @@ INT_PTR ChooserProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM)
         } else if (id == 2) {
             EndDialog(hwnd, 0);
         } else if (id == kFileChooserList) {
-            dlg::Dialog* d = dlg::FindDialog(hwnd);
-            dlg::Control* list = d ? dlg::FindControlById(*d, kFileChooserList) : nullptr;
-            if (!list || list->current < 0 || list->current >= static_cast<int>(ch->entries.size())) return 1;
-            const auto entry = ch->entries[static_cast<size_t>(list->current)];
-            if (code == 1 && !entry.folder) {
-                SetDlgItemText(hwnd, kFileChooserName, entry.name.c_str());
-            } else if (code == BN_DOUBLECLICKED) {
-                if (entry.folder) {
-                    std::string next;
-                    if (Normalise(Join(ch->folder, entry.name), &next)) EnterFolder(hwnd, *ch, next);
-                } else {
-                    SetDlgItemText(hwnd, kFileChooserName, entry.name.c_str());
-                    Accept(hwnd, *ch);
-                }
-            }
+            const Chooser::Entry* lpEntry = SelectedEntry(hwnd, *ch);
+            if (!lpEntry) return 1;
+            const Chooser::Entry entry = *lpEntry;   // entering a folder fills the list anew
+            if (code == 1 && !entry.folder) SetDlgItemText(hwnd, kFileChooserName, entry.name.c_str());
+            else if (code == BN_DOUBLECLICKED) OpenEntry(hwnd, *ch, entry);
         }
         return 1;
     }

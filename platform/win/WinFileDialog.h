@@ -1,7 +1,8 @@
 #pragma once
 // The open and save file choosers, drawn by the layer as modal dialogs. They list the folders
 // and the files (through the filter) of the program's folder tree, starting in the initial
-// folder; the player cannot leave the program's folder. The chosen file is returned as a
+// folder, and hand back only files the filter takes; the player cannot leave the program's
+// folder. While no name is typed the list has the focus and Enter opens its selected entry. The chosen file is returned as a
 // project path relative to the current directory ("data\stg4\a.stg4_000"), which the choosers
 // never change.
 #include "platform/win/WinDialog.h"
@@ -25,7 +26,8 @@ struct OPENFILENAMEA {
     DWORD Flags;
     WORD nFileOffset;
     WORD nFileExtension;
-    const char* lpstrDefExt;        // added to a typed name without extension (unless a pattern)
+    const char* lpstrDefExt;        // added to a typed name without an extension or not of the
+                                    // filter (unless a pattern); such a name is then refused
     LPARAM lCustData;
     LPOFNHOOKPROC lpfnHook;
     const char* lpTemplateName;

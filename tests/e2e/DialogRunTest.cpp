@@ -198,6 +198,9 @@ TEST(DialogRun, FreePlayOpensTheStageChooserAndStartsTheChosenStage)
     const Case cases[] = {
         {"cancelled", "cancel\n", false},
         {"stage chosen", "choose data\\stg4\\Forest.stg4_001\n", true},
+        // By keyboard: Enter with no name and nothing selected stays in the folder; End selects
+        // the last entry of the list, which has the focus, and Enter opens it.
+        {"stage opened by keyboard", "key 13\nkey 35\nkey 13\n", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -220,7 +223,7 @@ TEST(DialogRun, FreePlayOpensTheStageChooserAndStartsTheChosenStage)
         const size_t chooser = run.log.find("chooser ");
         ASSERT_NE(chooser, std::string::npos) << run.log;
         const std::string listing = run.log.substr(chooser);
-        EXPECT_NE(listing.find("stg4"), std::string::npos) << listing;
+        EXPECT_EQ(listing.find("chooser data\\stg4\n"), 0u) << listing;
         EXPECT_NE(listing.find("  Forest.stg4_001\n"), std::string::npos) << listing;
         EXPECT_NE(listing.find("  Forest.rpl4_000\n"), std::string::npos) << listing;
         EXPECT_EQ(listing.find("notes.txt"), std::string::npos) << listing;

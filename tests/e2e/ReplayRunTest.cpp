@@ -1,6 +1,7 @@
 // Replays on the headless host with the demo project: F1 during free play saves the play through
 // the save chooser under the default name, and the title's replay item opens that file and plays
-// it with the replay banner, going round again when its input runs out.
+// it with the replay banner, going round again when its input runs out; a stage's name typed in
+// the save chooser saves a replay beside the stage, never over it.
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -86,6 +87,34 @@ TEST_F(ReplayRun, F1SavesThePlayAndTheTitleOpensItForPlayback)
     EXPECT_EQ(result.exitCode, 0) << result.errorText;
     EXPECT_GE(ReadFrameLog(m_Folder + "/frames.txt").size(), 900u);
     EXPECT_EQ(result.errorText.find("[box]"), std::string::npos) << result.errorText;
+}
+
+TEST_F(ReplayRun, AStageNameTypedInTheSaveChooserNeverOverwritesTheStage)
+{
+    constexpr char kStage[] = "data/stg4/Stage1.stg4_000";
+    const std::string stageBefore = ReadWholeFile(m_Folder + "/" + kStage);
+    ASSERT_FALSE(stageBefore.empty());
+    // Free play of the stage; in play F1, and the save chooser is given the stage's own name (an
+    // overwrite question would be answered yes, its first button).
+    const std::string freePlay = Press(60, "DOWN") + Press(66, "DOWN") + Press(72, "DOWN") + Press(78, "Z");
+    PlayerResult result = Run(360, freePlay + "250 down RIGHT\n300 up RIGHT\n" + Press(320, "F1"),
+                              "choose data\\stg4\\Stage1.stg4_000\nchoose data\\stg4\\Stage1.stg4_000\n", "saved.bmp");
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 0) << result.errorText;
+    EXPECT_TRUE(ReadWholeFile(m_Folder + "/" + kStage) == stageBefore) << "the stage file was written over";
+    // The replay is saved beside it, with the replay extension.
+    const std::string replay = ReadWholeFile(m_Folder + "/" + kStage + ".rpl4_751");
+    ASSERT_GT(replay.size(), 8u) << result.errorText;
+    EXPECT_EQ(replay.substr(0, 4), std::string("\xEF\x02\0\0", 4));
+    EXPECT_EQ(result.errorText.find("[box]"), std::string::npos) << result.errorText;
+
+    // The stage still plays: its start banner shows.
+    result = Run(170, freePlay, "choose data\\stg4\\Stage1.stg4_000\n", "again.bmp");
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 0) << result.errorText;
+    const Frame frame = Dump("again.bmp");
+    ASSERT_EQ(frame.pixels.size(), 640u * 480u);
+    EXPECT_GT(BannerPixels(frame, 256, 224, 384, 256), 50);
 }
 
 }  // namespace

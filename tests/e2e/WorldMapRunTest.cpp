@@ -73,4 +73,39 @@ TEST_F(WorldMapRun, TheMenuSavesTheCellTheCursorStoodOn)
     EXPECT_FALSE(std::filesystem::exists(m_Folder + "/user_data/story/Story02.dat"));
 }
 
+TEST_F(WorldMapRun, ContinueOpensOnTheFirstSlotAndTheMapShowsTheSavedPlace)
+{
+    // New story, the menu, save into slot 3 at the start cell, the meadow place.
+    PlayerResult run = Run(300, Press(60, "Z") + Press(130, "X") + Press(180, "Z") + Press(190, "DOWN") +
+                                    Press(196, "DOWN") + Press(205, "Z") + Press(215, "UP") + Press(225, "Z") +
+                                    Press(250, "ESCAPE"));
+    ASSERT_FALSE(run.timedOut);
+    ASSERT_TRUE(std::filesystem::exists(m_Folder + "/user_data/story/Story03.dat")) << run.errorText;
+    // Continue: confirm at once is refused on the empty first slot; two down, confirm: the map.
+    run = Run(200, Press(60, "DOWN") + Press(66, "Z") + Press(80, "Z") + Press(90, "DOWN") + Press(96, "DOWN") +
+                       Press(105, "Z"));
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, 0) << run.errorText;
+    const Frame f = Dump("frame.bmp");
+    ASSERT_EQ(f.width, 640);
+    EXPECT_EQ(WhitePixels(f, 152, 260, 472, 320), 0) << "the slot list is gone";
+    EXPECT_GT(WhitePixels(f, 192, 200, 416, 222), 100) << "the place's name above the hero";
+}
+
+TEST_F(WorldMapRun, ASaveThatFailsIsShownAndTheNextSlotStillSaves)
+{
+    // A folder holds slot 1's name. Save into slot 1 (the box), then down to slot 2 and save.
+    std::filesystem::create_directories(m_Folder + "/user_data/story/Story01.dat");
+    const std::string script = Press(60, "Z") + Press(130, "X") + Press(180, "Z") + Press(195, "Z") +
+                               Press(205, "UP") + Press(215, "Z") + Press(230, "DOWN") + Press(240, "Z") +
+                               Press(250, "UP") + Press(260, "Z") + Press(290, "ESCAPE");
+    const PlayerResult run = Run(450, script);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, 0) << run.errorText;
+    EXPECT_NE(run.errorText.find("[box] セーブ | スロット 1 に保存できませんでした！"), std::string::npos) << run.errorText;
+    const std::string slot2 = ReadWholeFile(m_Folder + "/user_data/story/Story02.dat");
+    ASSERT_GE(slot2.size(), 4u) << "slot 2 written";
+    EXPECT_EQ(U32At(slot2, 0), 751u);
+}
+
 }  // namespace

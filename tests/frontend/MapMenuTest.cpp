@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "frontend/MapMenuScene.h"
+#include "shell/SystemIni.h"
 #include "tests/frontend/WorldMapSceneFixture.h"
 
 namespace {
@@ -111,6 +112,47 @@ TEST_F(MapMenuTest, ASlotThatCannotBeWrittenIsNotShownAsSaved)
     EXPECT_EQ(SaveSlots[0].bValid, 0);
     EXPECT_EQ(g_SaveData.nCurrentSlot, 4);
     EXPECT_NE(ReadText("Report_Game.txt").find("story slot 1 could not be written"), std::string::npos);
+    // The player is told in a box, and the menu goes on with the list.
+    ASSERT_EQ(HostRecordedMessageBoxes().size(), 1u);
+    EXPECT_EQ(scene.Phase(), 2);
+    EXPECT_EQ(scene.PhaseStep(), 1);
+    EXPECT_EQ(TakeCloseRequests(), 0);
+}
+
+TEST_F(MapMenuTest, AFailedSaveIsShownInTheLanguageOfTheDialogs)
+{
+    // Both ways of writing a slot from the menu: the save item, and switching auto-save on.
+    std::filesystem::create_directories("user_data/story/Story01.dat");
+    const int32_t savedEnglish = SystemIni.English;
+    for (int32_t bEnglish = 0; bEnglish < 2; ++bEnglish) {
+        SCOPED_TRACE(bEnglish ? "English" : "Japanese");
+        SystemIni.English = bEnglish;
+        HostClearRecordedMessageBoxes();
+        g_SaveData.nCurrentSlot = -1;
+        g_SaveData.bAutoSave = 0;
+        cMapMenuScene scene;
+        Start(scene);
+        Choose(scene, 0);
+        Frame(scene);
+        Press(scene, 0, kConfirm);
+        Press(scene, kDirUp);
+        Press(scene, 0, kConfirm);
+        Press(scene, 0, kCancel);
+        ASSERT_EQ(scene.Phase(), 1);
+        g_SaveData.nCurrentSlot = 0;
+        Choose(scene, 1);
+        Frame(scene);
+        Press(scene, kDirUp);
+        Press(scene, 0, kConfirm);
+        EXPECT_EQ(scene.Phase(), 1);
+        const std::vector<RecordedMessageBox> boxes = HostRecordedMessageBoxes();
+        ASSERT_EQ(boxes.size(), 2u);
+        for (const RecordedMessageBox& box : boxes) {
+            const std::string want = bEnglish ? "Could not save to slot 1." : "スロット 1 に保存できませんでした！";
+            EXPECT_EQ(box.text, want);
+        }
+    }
+    SystemIni.English = savedEnglish;
 }
 
 TEST_F(MapMenuTest, SwitchingAutoSaveOnWritesTheSwitchIntoTheSlot)

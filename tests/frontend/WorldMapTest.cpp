@@ -412,4 +412,21 @@ TEST_F(WorldMapSceneRun, AutoSaveWritesTheCurrentSlotOnTheReturnFromAStage)
     EXPECT_FALSE(std::filesystem::exists("user_data/story/Story00.dat"));
 }
 
+TEST_F(WorldMapSceneRun, AnAutoSaveThatFailsIsShownAndTheMapGoesOn)
+{
+    std::filesystem::create_directories("user_data/story/Story03.dat");
+    g_SaveData.bAutoSave = 1;
+    g_SaveData.nCurrentSlot = 2;
+    SceneManager.PreviousScene = kSceneStagePlay;
+    cWorldMapScene scene;
+    Start(scene);
+    EXPECT_EQ(BoxesWith("スロット 3 に保存できませんでした！"), 1u);
+    EXPECT_EQ(HostRecordedMessageBoxes().size(), 1u);
+    EXPECT_NE(ReadText("Report_Game.txt").find("story slot 3 could not be written"), std::string::npos);
+    EXPECT_EQ(scene.Phase(), 1);
+    Press(scene, kDirRight);
+    EXPECT_EQ(MenuCursor.Current().col, 10);
+    EXPECT_EQ(TakeCloseRequests(), 0);
+}
+
 }  // namespace

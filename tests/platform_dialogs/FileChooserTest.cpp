@@ -1,0 +1,150 @@
+// The layer's open and save choosers driven as a player drives them: by keyboard (the list has
+// the focus while no name is typed, Enter opens the list's selected entry, Enter with no name
+// never leaves the folder) and by typed names, which must be of the kind the filter asks for.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/host/Host.h"
+#include "platform/win/WinFile.h"
+#include "platform/win/WinFileDialog.h"
+#include "platform/win/WinKeyboard.h"
+#include "platform/win/WinMessageBox.h"
+#include "tests/shell_dialogs/DialogTestSupport.h"
+
+namespace {
+
+const char kStageFilter[] = "StageFile ( *.stg4_*;*.rpl4_* )\0*.stg4_*;*.rpl4_*\0";
+const char kReplayOpenFilter[] = "ReplayFile ( *.rpl4_* )\0*.rpl4_*\0";
+const char kReplaySaveFilter[] = "ReplayFile ( *.rpl4_751 )\0*.rpl4_751\0";
+
+struct ChooserRun {
+    bool chosen = false;
+    std::string path;
+    std::string folder;   // the folder the chooser showed last
+};
+
+class FileChooser : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetDialogHost();
+        m_Folder.MakeFolder("data/stg4/old_ver");
+        m_Folder.MakeFolder("user_data/rpl4");
+        m_Folder.WriteFile("data/stg4/A.STG4_000", "stage a");
+        m_Folder.WriteFile("data/stg4/b.stg4_001", "stage b");
+        m_Folder.WriteFile("user_data/rpl4/Forest_00.rpl4_751", "replay");
+    }
+    // Runs a chooser over the folder with the scripted actions; a chooser the actions leave open
+    // is cancelled.
+    static ChooserRun Run(bool bSave, const char* lpFolder, const char* lpFilter, const char* lpDefExt,
+                          const char* lpOffered, const std::vector<DIALOGACTION>& actions)
+    {
+        for (const DIALOGACTION& a : actions) HostQueueDialogAction(a);
+        char file[260] = {};
+        std::snprintf(file, sizeof file, "%s", lpOffered);
+        OPENFILENAMEA ofn{};
+        ofn.lStructSize = sizeof ofn;
+        ofn.lpstrFilter = lpFilter;
+        ofn.lpstrFile = file;
+        ofn.nMaxFile = sizeof file;
+        ofn.lpstrInitialDir = lpFolder;
+        ofn.lpstrDefExt = lpDefExt;
+        ofn.Flags = bSave ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST;
+        ChooserRun run;
+        run.chosen = (bSave ? GetSaveFileNameA(&ofn) : GetOpenFileNameA(&ofn)) != 0;
+        run.path = run.chosen ? file : "";
+        run.folder = HostLastFileChooserListing().folder;
+        HostClearDialogActions();
+        return run;
+    }
+    static DIALOGACTION Key(int vk) { return {DialogActionKind::Key, vk, {}}; }
+    static DIALOGACTION Type(const char* lpText) { return {DialogActionKind::Type, 0, lpText}; }
+    static DIALOGACTION Choose(const char* lpName) { return {DialogActionKind::ChooseFile, 0, lpName}; }
+
+    cScratchFolder m_Folder;
+};
+
+TEST_F(FileChooser, KeyboardOpensTheListsEntriesAndEnterWithoutANameStaysInTheFolder)
+{
+    // The stage folder lists [..], [old_ver], A.STG4_000, b.stg4_001; nothing is selected at first.
+    struct Case {
+        const char* lpName;
+        std::vector<DIALOGACTION> keys;
+        bool bChosen;
+        const char* lpResult;   // the chosen path, or the folder shown when nothing was chosen
+    };
+    const Case cases[] = {
+        {"Enter with nothing selected", {Key(VK_RETURN)}, false, "data\\stg4"},
+        {"Enter in the empty name box", {Key(VK_TAB), Key(VK_RETURN)}, false, "data\\stg4"},
+        {"a folder of the list", {Key(VK_DOWN), Key(VK_DOWN), Key(VK_RETURN)}, false, "data\\stg4\\old_ver"},
+        {"nothing selected in the folder entered", {Key(VK_DOWN), Key(VK_DOWN), Key(VK_RETURN), Key(VK_RETURN)},
+         false, "data\\stg4\\old_ver"},
+        {"the folder above, from the list", {Key(VK_DOWN), Key(VK_RETURN)}, false, "data"},
+        {"the folder above is not the empty name's", {Key(VK_DOWN), Key(VK_TAB), Key(VK_RETURN)}, false, "data\\stg4"},
+        {"a file of the list", {Key(VK_END), Key(VK_RETURN)}, true, "data\\stg4\\b.stg4_001"},
+        {"a file of the list by OK", {Key(VK_DOWN), Key(VK_DOWN), Key(VK_DOWN), Key(VK_TAB), Key(VK_RETURN)}, true,
+         "data\\stg4\\A.STG4_000"},
+        {"a name typed after Tab", {Key(VK_TAB), Type("b.stg4_001"), Key(VK_RETURN)}, true, "data\\stg4\\b.stg4_001"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lpName);
+        const ChooserRun run = Run(false, "data\\stg4\\", kStageFilter, "stg4_*;rpl4_*", "", c.keys);
+        EXPECT_EQ(run.chosen, c.bChosen);
+        EXPECT_EQ(c.bChosen ? run.path : run.folder, c.lpResult);
+        EXPECT_TRUE(HostRecordedMessageBoxes().empty());
+        ResetDialogHost();
+    }
+}
+
+TEST_F(FileChooser, AnOfferedNameHasTheFocusAndEnterTakesIt)
+{
+    const ChooserRun run = Run(true, "user_data\\rpl4", kReplaySaveFilter, "rpl4_751", "Forest_01.rpl4_751",
+                               {Key(VK_RETURN)});
+    EXPECT_TRUE(run.chosen);
+    EXPECT_EQ(run.path, "user_data\\rpl4\\Forest_01.rpl4_751");
+}
+
+TEST_F(FileChooser, TypedNamesAreOfTheFiltersKind)
+{
+    struct Case {
+        const char* lpName;
+        bool bSave;
+        const char* lpFilter;
+        const char* lpDefExt;
+        const char* lpTyped;
+        const char* lpResult;   // null: refused with a box
+    };
+    const Case cases[] = {
+        // The save chooser gives every name the filter does not take the replay extension, so a
+        // stage file is never offered for overwriting (an overwrite question would be answered
+        // yes, its first button).
+        {"no extension", true, kReplaySaveFilter, "rpl4_751", "Run", "user_data\\rpl4\\Run.rpl4_751"},
+        {"of the kind", true, kReplaySaveFilter, "rpl4_751", "Run.RPL4_751", "user_data\\rpl4\\Run.RPL4_751"},
+        {"a stage file", true, kReplaySaveFilter, "rpl4_751", "data\\stg4\\A.STG4_000",
+         "data\\stg4\\A.STG4_000.rpl4_751"},
+        {"another extension", true, kReplaySaveFilter, "rpl4_751", "Run.txt", "user_data\\rpl4\\Run.txt.rpl4_751"},
+        // Open choosers have no fixed extension to give: a file of another kind is refused.
+        {"open: a stage file for a replay", false, kReplayOpenFilter, "rpl4_*", "data\\stg4\\A.STG4_000", nullptr},
+        {"open: a replay", false, kReplayOpenFilter, "rpl4_*", "Forest_00.rpl4_751",
+         "user_data\\rpl4\\Forest_00.rpl4_751"},
+        {"open: a stage", false, kStageFilter, "stg4_*;rpl4_*", "data\\stg4\\b.stg4_001", "data\\stg4\\b.stg4_001"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lpName);
+        const ChooserRun run = Run(c.bSave, "user_data\\rpl4", c.lpFilter, c.lpDefExt, "", {Choose(c.lpTyped)});
+        EXPECT_EQ(run.chosen, c.lpResult != nullptr);
+        if (c.lpResult != nullptr) {
+            EXPECT_EQ(run.path, c.lpResult);
+            EXPECT_TRUE(HostRecordedMessageBoxes().empty());
+        } else {
+            ASSERT_EQ(HostRecordedMessageBoxes().size(), 1u);
+            EXPECT_NE(HostRecordedMessageBoxes()[0].text.find(c.lpTyped), std::string::npos);
+        }
+        ResetDialogHost();
+    }
+    EXPECT_EQ(m_Folder.ReadFile("data/stg4/A.STG4_000"), "stage a");
+}
+
+}  // namespace
