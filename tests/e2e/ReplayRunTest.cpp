@@ -1,7 +1,14 @@
 // Replays on the headless host with the demo project: F1 during free play saves the play through
 // the save chooser under the default name, and the title's replay item opens that file and plays
-// it with the replay banner, going round again when its input runs out.
+// it with the replay banner, going round again when its input runs out. Every frame of the
+// attempt a replay holds comes back in playback, whatever the attempt began with: a death, a
+// retry from the pause menu, keys held from before its start.
+#include <algorithm>
+#include <cstddef>
 #include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -21,27 +28,35 @@ int ReplayBannerPixels(const Frame& f, int32_t x0, int32_t y0, int32_t x1, int32
 class ReplayRun : public DemoProjectRun {
 public:
     ReplayRun() : DemoProjectRun("replayrun") {}
-    PlayerResult Run(int frames, const std::string& input, const std::string& dialogs, const char* dump)
+    // A run with every frame in the log; the frame at the limit is dumped when a name is given.
+    PlayerResult Run(int frames, const std::string& input, const std::string& dialogs, const char* dump,
+                     const char* log = "frames.txt")
     {
         WriteWholeFile(m_Folder + "/input.txt", input);
         WriteWholeFile(m_Folder + "/dialogs.txt", dialogs);
-        fs::remove(m_Folder + "/" + dump);
-        return RunPlayer(m_Folder,
-                         {"--frames=" + std::to_string(frames), std::string("--dump-frame=") + dump,
-                          "--frame-log=frames.txt", "--dialogs=dialogs.txt", "--dialog-log=dialogs.log",
-                          "--input=input.txt"},
-                         MakeTempFolder("runtime"));
+        std::vector<std::string> args = {"--frames=" + std::to_string(frames), std::string("--frame-log=") + log,
+                                         "--dialogs=dialogs.txt", "--dialog-log=dialogs.log", "--input=input.txt"};
+        if (dump != nullptr) {
+            fs::remove(m_Folder + "/" + dump);
+            args.push_back(std::string("--dump-frame=") + dump);
+        }
+        return RunPlayer(m_Folder, args, MakeTempFolder("runtime"));
     }
 };
 
 constexpr char kReplayFile[] = "user_data/rpl4/Stage1_00.rpl4_751";
 
+// Title: free play (three down) and the stage from the chooser; the replay item (four down) and
+// the file from the chooser.
+const std::string kChooseFreePlay = Press(60, "DOWN") + Press(66, "DOWN") + Press(72, "DOWN") + Press(78, "Z");
+const std::string kChooseReplay =
+    Press(54, "DOWN") + Press(60, "DOWN") + Press(66, "DOWN") + Press(72, "DOWN") + Press(78, "Z");
+
 TEST_F(ReplayRun, F1SavesThePlayAndTheTitleOpensItForPlayback)
 {
-    // Title: free play (three down), the stage from the chooser; in play right is held for a
-    // while, then F1 saves the replay where the save chooser is told.
-    const std::string record = Press(60, "DOWN") + Press(66, "DOWN") + Press(72, "DOWN") + Press(78, "Z") +
-                               "250 down RIGHT\n300 up RIGHT\n" + Press(320, "F1");
+    // Free play: right is held for a while, then F1 saves the replay where the save chooser is
+    // told.
+    const std::string record = kChooseFreePlay + "250 down RIGHT\n300 up RIGHT\n" + Press(320, "F1");
     PlayerResult result = Run(360, record,
                               "choose data\\stg4\\Stage1.stg4_000\nchoose user_data\\rpl4\\Stage1_00.rpl4_751\n",
                               "record.bmp");
@@ -59,9 +74,8 @@ TEST_F(ReplayRun, F1SavesThePlayAndTheTitleOpensItForPlayback)
     ASSERT_EQ(played.pixels.size(), 640u * 480u);
     EXPECT_EQ(ReplayBannerPixels(played, 256, 224, 384, 256), 0);
 
-    // Title: the replay item (four down), the file from the chooser: the replay banner.
-    const std::string open = Press(54, "DOWN") + Press(60, "DOWN") + Press(66, "DOWN") + Press(72, "DOWN") +
-                             Press(78, "Z");
+    // The replay item and the file from the chooser: the replay banner.
+    const std::string open = kChooseReplay;
     result = Run(170, open, "choose user_data\\rpl4\\Stage1_00.rpl4_751\n", "replay.bmp");
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 0) << result.errorText;
@@ -86,6 +100,113 @@ TEST_F(ReplayRun, F1SavesThePlayAndTheTitleOpensItForPlayback)
     EXPECT_EQ(result.exitCode, 0) << result.errorText;
     EXPECT_GE(ReadFrameLog(m_Folder + "/frames.txt").size(), 900u);
     EXPECT_EQ(result.errorText.find("[box]"), std::string::npos) << result.errorText;
+}
+
+// The start banner shows one picture for its 79 frames; nothing else in these runs stands that
+// still for as long. A run of equal pictures [begin, end) of at least that length.
+struct PictureRun {
+    size_t begin, end;
+};
+std::vector<PictureRun> BannerRuns(const std::vector<uint64_t>& hashes, size_t from, size_t to)
+{
+    constexpr size_t kBannerFrames = 79;
+    std::vector<PictureRun> runs;
+    to = std::min(to, hashes.size());
+    for (size_t i = from; i < to;) {
+        size_t j = i + 1;
+        while (j < to && hashes[j] == hashes[i]) ++j;
+        if (j - i >= kBannerFrames) runs.push_back({i, j});
+        i = j;
+    }
+    return runs;
+}
+
+// A one-screen stage: a slime to the left of the hero, spikes to his right.
+const std::vector<const char*> kSpikeStage = GroundStage("s    P    ^^^       ");
+constexpr char kSpikeReplay[] = "user_data\\rpl4\\Spikes_00.rpl4_751";
+
+// Moves, jumps and shots from a frame on, for some 200 frames: the hero walks, the slime falls to
+// the shots and bursts, the stage's message goes.
+std::string Attempt(int from)
+{
+    std::string input = Press(from, "Z") + Press(from + 40, "X") + Press(from + 55, "X") + Press(from + 70, "X");
+    input += std::to_string(from + 20) + " down LEFT\n" + std::to_string(from + 35) + " up LEFT\n";
+    input += std::to_string(from + 100) + " down RIGHT\n" + std::to_string(from + 125) + " up RIGHT\n";
+    input += Press(from + 140, "Z") + Press(from + 150, "X") + Press(from + 180, "C");
+    input += std::to_string(from + 190) + " down LEFT\n" + std::to_string(from + 230) + " up LEFT\n";
+    return input;
+}
+
+TEST_F(ReplayRun, PlaybackShowsEveryFrameOfTheAttemptItHolds)
+{
+    // Five lives in free play, so that the status bar shows what a death took.
+    WriteStage("Spikes", kSpikeStage);
+    FiniteFreePlayLives(5);
+    struct Case {
+        const char* name;
+        std::string play;   // input from the stage's first start on
+        int saveFrame;      // F1: the attempt ends before this frame
+        size_t starts;      // stage starts up to the attempt's own
+    };
+    const Case cases[] = {
+        // Right walks the hero into the spikes; the stage starts again after his defeat.
+        {"after a death", "250 down RIGHT\n320 up RIGHT\n" + Attempt(460), 720, 2},
+        // A few steps and a shot, then the pause menu's retry (down from resume, confirm).
+        {"after a retry from the pause menu",
+         "250 down RIGHT\n265 up RIGHT\n" + Press(275, "X") + Press(300, "SPACE") + Press(315, "DOWN") +
+             Press(330, "Z") + Attempt(430),
+         690, 2},
+        // Left, jump and shot held from the defeat through the new start's banner into play.
+        {"with keys held across its start",
+         "250 down RIGHT\n320 up RIGHT\n330 down LEFT\n340 down Z\n350 down X\n470 up Z\n480 up X\n500 up LEFT\n" +
+             Attempt(520),
+         780, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Live play to F1, which saves the attempt in progress.
+        const std::string dialogs = "choose data\\stg4\\Spikes.stg4_000\nchoose " + std::string(kSpikeReplay) + "\n";
+        fs::remove(m_Folder + "/user_data/rpl4/Spikes_00.rpl4_751");
+        PlayerResult result = Run(c.saveFrame + 20, kChooseFreePlay + c.play + Press(c.saveFrame, "F1"), dialogs,
+                                  nullptr, "live.txt");
+        ASSERT_FALSE(result.timedOut);
+        ASSERT_EQ(result.exitCode, 0) << result.errorText;
+        ASSERT_TRUE(fs::exists(m_Folder + "/user_data/rpl4/Spikes_00.rpl4_751")) << result.errorText;
+        const std::vector<uint64_t> live = ReadFrameHashes(m_Folder + "/live.txt");
+        // A key pressed for frame f is first seen in the f + 1st frame of the log, index f.
+        const size_t saved = size_t(c.saveFrame);
+        ASSERT_GT(live.size(), saved);
+        const std::vector<PictureRun> liveBanners = BannerRuns(live, 0, saved);
+        ASSERT_EQ(liveBanners.size(), c.starts);
+        const size_t liveStart = liveBanners.back().end;
+        // Longer than the stage's message is shown (4 seconds), so that it goes during the attempt.
+        const size_t length = saved - liveStart;
+        ASSERT_GT(length, 250u);
+        EXPECT_GT(std::set<uint64_t>(live.begin() + std::ptrdiff_t(liveStart), live.begin() + std::ptrdiff_t(saved)).size(),
+                  100u);
+
+        // Playback from the title: its first round, then the second after the recording ran out
+        // (the title and each replay banner take some 180 and 80 frames).
+        result = Run(2 * int(length) + 320, kChooseReplay, "choose " + std::string(kSpikeReplay) + "\n",
+                     nullptr, "playback.txt");
+        ASSERT_FALSE(result.timedOut);
+        ASSERT_EQ(result.exitCode, 0) << result.errorText;
+        const std::vector<uint64_t> playback = ReadFrameHashes(m_Folder + "/playback.txt");
+        const std::vector<PictureRun> banners = BannerRuns(playback, 80, playback.size());
+        ASSERT_GE(banners.size(), 2u);
+        // The recording ends with the attempt: the frame after its last one starts the replay
+        // again without being drawn, then comes the replay banner.
+        EXPECT_EQ(banners[1].begin, banners[0].end + length + 1);
+        for (const size_t start : {banners[0].end, banners[1].end}) {
+            ASSERT_GE(playback.size(), start + length);
+            // Frames of the attempt, counted from its first, that playback shows otherwise.
+            std::vector<size_t> differ;
+            for (size_t i = 0; i < length; ++i)
+                if (playback[start + i] != live[liveStart + i]) differ.push_back(i);
+            EXPECT_EQ(differ, std::vector<size_t>{}) << "round from playback frame " << start + 1 << ", live frame "
+                                                     << liveStart + 1;
+        }
+    }
 }
 
 }  // namespace
