@@ -76,7 +76,10 @@ void cPlayState::DrawStageFrame(int32_t bLive, int32_t bFrozen, int32_t bEffectS
         SystemSurfaces[kShotSheetB].bLost = 0;
     }
     if (m_ScreenEffect.m_nScrEffect != 0) DDSetVirtualBackBuffer(1);
-    ScrollBackgrounds();
+    // The backgrounds set out with the start banner: only an entry into the scene fades in before
+    // it, a restart does not, and a replay played from the title must find them where the play it
+    // recorded did.
+    if (m_nPhase != 0) ScrollBackgrounds();
     DrawBackgroundLayer(lpTarget, 0);
     if (bLive == 0 && m_nPhase == 3 && StageHiddenInPause()) {
         DrawBackgroundLayer(lpTarget, 1);
