@@ -3,8 +3,8 @@
 // it with the replay banner, going round again when its input runs out. Every frame of the
 // attempt a replay holds comes back in playback, whatever the attempt began with: a death, a
 // retry from the pause menu, keys held from before its start.
-#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -102,23 +102,54 @@ TEST_F(ReplayRun, F1SavesThePlayAndTheTitleOpensItForPlayback)
     EXPECT_EQ(result.errorText.find("[box]"), std::string::npos) << result.errorText;
 }
 
-// The start banner shows one picture for its 79 frames; nothing else in these runs stands that
-// still for as long. A run of equal pictures [begin, end) of at least that length.
-struct PictureRun {
-    size_t begin, end;
-};
-std::vector<PictureRun> BannerRuns(const std::vector<uint64_t>& hashes, size_t from, size_t to)
+// The frames a replay file holds. After the stage record's end marker come the replay's one field
+// (a count of 1, the seed, no strings), then its two value streams and its two run streams, each a
+// count and its elements; the runs of the direction word add up to the recorded frames. 0 when the
+// file does not read so.
+size_t RecordedFrames(const std::string& bytes)
 {
-    constexpr size_t kBannerFrames = 79;
-    std::vector<PictureRun> runs;
-    to = std::min(to, hashes.size());
-    for (size_t i = from; i < to;) {
-        size_t j = i + 1;
-        while (j < to && hashes[j] == hashes[i]) ++j;
-        if (j - i >= kBannerFrames) runs.push_back({i, j});
-        i = j;
+    auto u32 = [&bytes](size_t at) {
+        uint32_t v = 0;
+        for (size_t i = 0; i < 4 && at + i < bytes.size(); ++i) v |= uint32_t(uint8_t(bytes[at + i])) << (8 * i);
+        return v;
+    };
+    for (size_t at = 4; at + 20 <= bytes.size(); ++at) {
+        if (u32(at) != 123456789u || u32(at + 4) != 1 || u32(at + 12) != 0) continue;
+        size_t next = at + 16;
+        const uint32_t nValues0 = u32(next);
+        next += 4 + 2 * size_t(nValues0);
+        next += 4 + 2 * size_t(u32(next));
+        const uint32_t nRuns0 = u32(next);
+        next += 4;
+        if (nRuns0 != nValues0 || next + 4 * size_t(nRuns0) > bytes.size()) return 0;
+        size_t frames = 0;
+        for (uint32_t i = 0; i < nRuns0; ++i) frames += u32(next + 4 * size_t(i));
+        return frames;
     }
-    return runs;
+    return 0;
+}
+
+// A round of playback: its first frame, and the frames of the attempt, counted from its first, that
+// it shows otherwise.
+struct PlaybackRound {
+    size_t start = 0;
+    std::vector<size_t> differ;
+};
+
+// The round of playback that starts in [from, to) and shows the attempt (the n frames of live from
+// liveStart) with the fewest frames otherwise.
+PlaybackRound FindRound(const std::vector<uint64_t>& playback, size_t from, size_t to,
+                        const std::vector<uint64_t>& live, size_t liveStart, size_t n)
+{
+    PlaybackRound best;
+    for (size_t start = from; start < to; ++start) {
+        PlaybackRound round{start, {}};
+        for (size_t i = 0; i < n; ++i)
+            if (start + i >= playback.size() || playback[start + i] != live[liveStart + i]) round.differ.push_back(i);
+        if (start == from || round.differ.size() < best.differ.size()) best = round;
+        if (best.differ.empty()) break;
+    }
+    return best;
 }
 
 // A one-screen stage: a slime to the left of the hero, spikes to his right.
@@ -139,49 +170,57 @@ std::string Attempt(int from)
 
 TEST_F(ReplayRun, PlaybackShowsEveryFrameOfTheAttemptItHolds)
 {
-    // Five lives in free play, so that the status bar shows what a death took.
-    WriteStage("Spikes", kSpikeStage);
+    // Five lives in free play, so that the status bar shows what a death took; backgrounds that
+    // scroll by themselves, so that every frame shows how long the stage has been drawn.
+    WriteStage("Spikes", kSpikeStage, [](cEdStage& stage) {
+        for (cEdStageBackground& background : stage.m_vBackground) {
+            background.m_bAutoScrollX = 1;
+            background.m_dFactorX = 1.5;
+        }
+    });
     FiniteFreePlayLives(5);
     struct Case {
         const char* name;
         std::string play;   // input from the stage's first start on
+        int after;          // the attempt starts after this frame
         int saveFrame;      // F1: the attempt ends before this frame
-        size_t starts;      // stage starts up to the attempt's own
     };
     const Case cases[] = {
         // Right walks the hero into the spikes; the stage starts again after his defeat.
-        {"after a death", "250 down RIGHT\n320 up RIGHT\n" + Attempt(460), 720, 2},
+        {"after a death", "250 down RIGHT\n320 up RIGHT\n" + Attempt(460), 320, 720},
         // A few steps and a shot, then the pause menu's retry (down from resume, confirm).
         {"after a retry from the pause menu",
          "250 down RIGHT\n265 up RIGHT\n" + Press(275, "X") + Press(300, "SPACE") + Press(315, "DOWN") +
              Press(330, "Z") + Attempt(430),
-         690, 2},
+         330, 690},
         // Left, jump and shot held from the defeat through the new start's banner into play.
         {"with keys held across its start",
          "250 down RIGHT\n320 up RIGHT\n330 down LEFT\n340 down Z\n350 down X\n470 up Z\n480 up X\n500 up LEFT\n" +
              Attempt(520),
-         780, 2},
+         350, 780},
     };
+    const std::string replayFile = m_Folder + "/user_data/rpl4/Spikes_00.rpl4_751";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // Live play to F1, which saves the attempt in progress.
         const std::string dialogs = "choose data\\stg4\\Spikes.stg4_000\nchoose " + std::string(kSpikeReplay) + "\n";
-        fs::remove(m_Folder + "/user_data/rpl4/Spikes_00.rpl4_751");
+        fs::remove(replayFile);
         PlayerResult result = Run(c.saveFrame + 20, kChooseFreePlay + c.play + Press(c.saveFrame, "F1"), dialogs,
                                   nullptr, "live.txt");
         ASSERT_FALSE(result.timedOut);
         ASSERT_EQ(result.exitCode, 0) << result.errorText;
-        ASSERT_TRUE(fs::exists(m_Folder + "/user_data/rpl4/Spikes_00.rpl4_751")) << result.errorText;
-        const std::vector<uint64_t> live = ReadFrameHashes(m_Folder + "/live.txt");
-        // A key pressed for frame f is first seen in the f + 1st frame of the log, index f.
-        const size_t saved = size_t(c.saveFrame);
-        ASSERT_GT(live.size(), saved);
-        const std::vector<PictureRun> liveBanners = BannerRuns(live, 0, saved);
-        ASSERT_EQ(liveBanners.size(), c.starts);
-        const size_t liveStart = liveBanners.back().end;
+        const size_t recorded = RecordedFrames(ReadWholeFile(replayFile));
         // Longer than the stage's message is shown (4 seconds), so that it goes during the attempt.
-        const size_t length = saved - liveStart;
-        ASSERT_GT(length, 250u);
+        ASSERT_GT(recorded, 250u) << result.errorText;
+        // The attempt: the last frame of its start banner, drawn without the banner, and the
+        // recorded frames up to F1 (a key pressed for frame f is first seen in the f + 1st frame
+        // of the log, index f).
+        const std::vector<uint64_t> live = ReadFrameHashes(m_Folder + "/live.txt");
+        const size_t saved = size_t(c.saveFrame);
+        const size_t length = recorded + 1;
+        ASSERT_GT(live.size(), saved);
+        ASSERT_GT(saved, length + size_t(c.after));
+        const size_t liveStart = saved - length;
         EXPECT_GT(std::set<uint64_t>(live.begin() + std::ptrdiff_t(liveStart), live.begin() + std::ptrdiff_t(saved)).size(),
                   100u);
 
@@ -192,20 +231,18 @@ TEST_F(ReplayRun, PlaybackShowsEveryFrameOfTheAttemptItHolds)
         ASSERT_FALSE(result.timedOut);
         ASSERT_EQ(result.exitCode, 0) << result.errorText;
         const std::vector<uint64_t> playback = ReadFrameHashes(m_Folder + "/playback.txt");
-        const std::vector<PictureRun> banners = BannerRuns(playback, 80, playback.size());
-        ASSERT_GE(banners.size(), 2u);
-        // The recording ends with the attempt: the frame after its last one starts the replay
-        // again without being drawn, then comes the replay banner.
-        EXPECT_EQ(banners[1].begin, banners[0].end + length + 1);
-        for (const size_t start : {banners[0].end, banners[1].end}) {
-            ASSERT_GE(playback.size(), start + length);
-            // Frames of the attempt, counted from its first, that playback shows otherwise.
-            std::vector<size_t> differ;
-            for (size_t i = 0; i < length; ++i)
-                if (playback[start + i] != live[liveStart + i]) differ.push_back(i);
-            EXPECT_EQ(differ, std::vector<size_t>{}) << "round from playback frame " << start + 1 << ", live frame "
-                                                     << liveStart + 1;
-        }
+        // The first round starts after the title, the second after the recording ran out: the
+        // next frame starts the replay again without being drawn, then come the replay banner's
+        // 79 frames.
+        ASSERT_GT(playback.size(), 80 + 2 * length);
+        const PlaybackRound first = FindRound(playback, 80, 80 + length, live, liveStart, length);
+        EXPECT_EQ(first.differ, std::vector<size_t>{}) << "first round from playback frame " << first.start + 1
+                                                       << ", live frame " << liveStart + 1;
+        const PlaybackRound second =
+            FindRound(playback, 80 + length, playback.size() - length + 1, live, liveStart, length);
+        EXPECT_EQ(second.differ, std::vector<size_t>{}) << "second round from playback frame " << second.start + 1
+                                                        << ", live frame " << liveStart + 1;
+        EXPECT_EQ(second.start, first.start + length + 1 + 79);
     }
 }
 
