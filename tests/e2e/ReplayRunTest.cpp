@@ -156,7 +156,7 @@ PlaybackRound FindRound(const std::vector<uint64_t>& playback, size_t from, size
 const std::vector<const char*> kSpikeStage = GroundStage("s    P    ^^^       ");
 constexpr char kSpikeReplay[] = "user_data\\rpl4\\Spikes_00.rpl4_751";
 
-// Moves, jumps and shots from a frame on, for some 200 frames: the hero walks, the slime falls to
+// Moves, jumps and shots from a frame on, for some 230 frames: the hero walks, the slime falls to
 // the shots and bursts, the stage's message goes.
 std::string Attempt(int from)
 {
