@@ -522,6 +522,9 @@ void cHero::HeroJumpControl(cCommandInstance* lpInst)
 
 int32_t cHero::RunItemCommands(std::vector<cEdCommand>& vCommands)
 {
+    // Each item's first message opens as a new one; what an earlier item showed, even in an
+    // earlier attempt at the stage, does not count.
+    if (cPlayState* lpState = PlayState()) lpState->m_bItemMessageShown = 0;
     for (size_t i = 0; i < vCommands.size(); ++i) {
         cEdCommand& cmd = vCommands[i];
         if (cmd.FlowKind() != kItemKindArrange) {

@@ -76,7 +76,10 @@ void cPlayState::DrawStageFrame(int32_t bLive, int32_t bFrozen, int32_t bEffectS
         SystemSurfaces[kShotSheetB].bLost = 0;
     }
     if (m_ScreenEffect.m_nScrEffect != 0) DDSetVirtualBackBuffer(1);
-    ScrollBackgrounds();
+    // The backgrounds set out with the start banner: only an entry into the scene fades in before
+    // it, a restart does not, and a replay played from the title must find them where the play it
+    // recorded did.
+    if (m_nPhase != 0) ScrollBackgrounds();
     DrawBackgroundLayer(lpTarget, 0);
     if (bLive == 0 && m_nPhase == 3 && StageHiddenInPause()) {
         DrawBackgroundLayer(lpTarget, 1);
@@ -88,8 +91,19 @@ void cPlayState::DrawStageFrame(int32_t bLive, int32_t bFrozen, int32_t bEffectS
 
     const bool bByPriority = g_Stage.m_bDrawByZ != 0;
     const int32_t nPasses = bByPriority ? 8 : 1;
+    const int32_t nPhase = m_nPhase;
     for (int32_t p = 0; p < nPasses; ++p) {
-        if (!Player.empty() && (!bByPriority || DrawPriorityOf(Player[0]) == p)) DrawPlayer(bFrozen);
+        if (!Player.empty() && (!bByPriority || DrawPriorityOf(Player[0]) == p)) {
+            DrawPlayer(bFrozen);
+            // The end of the hero's defeat has left play (a new start, the retry prompt, the game
+            // over): the rest of the picture is drawn as that state draws it. A new start thus
+            // moves nothing before its first play frame (a message's time, an animation), as
+            // after any other start, and its replay shows the same frames.
+            if (m_nPhase != nPhase) {
+                bFrozen = 1;
+                bEffectStep = 0;
+            }
+        }
         // The hero's end of a defeat may have set the stage up again: the lists are new.
         DDBeginDrawBatch(1);
         DDRegisterBatchSource(&SystemSurfaces[kMarkSheet]);

@@ -119,7 +119,8 @@ void cPlayState::Enter()
         LoadStageSwords();
         LoadStageEffects();
         ResetPlayCounters();
-        UseLife(g_SaveData);
+        // The life of a played-back attempt was taken when it was recorded.
+        if (!ReplayPlaybackOn()) UseLife(g_SaveData);
     } else if (!DDLoadBitmapTable(SystemSurfaces, StageRestartBitmapIds, 8)) {
         m_bSetupFailed = 1;
         PostClose();

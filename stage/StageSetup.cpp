@@ -367,7 +367,10 @@ void cPlayState::RestartPlayback()
 
 void cPlayState::ResetPlayCounters()
 {
-    g_SaveData.nLives = g_SaveData.nStageStartLives;
+    // A replay brings the lives of the play it holds in its save data: that play may have begun
+    // after a death.
+    const bool bPlayback = ReplayPlaybackOn();
+    if (!bPlayback) g_SaveData.nLives = g_SaveData.nStageStartLives;
     g_SaveData.nScore = 0;
     g_SaveData.nTotalScore = 0;
     g_SaveData.nTimeBonusTotal = 0;
@@ -384,7 +387,7 @@ void cPlayState::ResetPlayCounters()
     m_nTimeLeft = 0;
     m_bRankingEntered = 0;
     m_MessageList.Clear();
-    if (!ReplayPlaybackOn()) {
+    if (!bPlayback) {
         ReplayCurrent.Clear();
         ReplayPrevious.Clear();
     }

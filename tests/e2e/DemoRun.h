@@ -5,13 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "data/EdStage.h"
+#include "data/EdSystem.h"
+#include "data/ProjectPaths.h"
 #include "tests/e2e/PlayerRun.h"
 #include "tests/e2e/TestProject.h"
 #include "tools/demo/DemoProject.h"
+#include "tools/demo/DemoStage.h"
 
 // Pixels inside the rectangle from (x0, y0) to (x1, y1) that pass the test.
 template <class Test>
@@ -48,6 +54,16 @@ inline std::vector<const char*> GroundStage(const char* lpRow)
     return rows;
 }
 
+// Runs fn with the project folder current (the data classes read and write project paths).
+inline bool InFolder(const std::string& folder, const std::function<bool()>& fn)
+{
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    const bool ok = fn();
+    std::filesystem::current_path(previous);
+    return ok;
+}
+
 class DemoProjectRun : public ::testing::Test {
 protected:
     explicit DemoProjectRun(std::string name) : m_Name(std::move(name)) {}
@@ -65,6 +81,38 @@ protected:
         WriteWholeFile(m_Folder + "/System.ini", "Direct3D=" + std::to_string(direct3d) +
                                                      "\nWindowMode=" + (bpp == 32 ? "1" : "0") + "\nBpp=" +
                                                      std::to_string(bpp) + "\nVSync=0\nShowFps=0\nExit\n");
+    }
+    // A stage in the demo's letters at data\stg4\<name>.stg4_000, changed by tweak when given.
+    void WriteStage(const std::string& name, const std::vector<const char*>& rows,
+                    const std::function<void(cEdStage&)>& tweak = nullptr)
+    {
+        const std::string path = "data\\stg4\\" + name + ".stg4_000";
+        std::string error;
+        ASSERT_TRUE(InFolder(m_Folder, [&] {
+            if (!WriteDemoStage(path, rows, name, &error)) return false;
+            if (!tweak) return true;
+            cEdStage stage;
+            if (!stage.LoadFromFile(path)) return false;
+            tweak(stage);
+            return stage.SaveToFile(path) != 0;
+        })) << error;
+    }
+    void ChangeSystem(const std::function<void(cEdSystem&)>& change)
+    {
+        ASSERT_TRUE(InFolder(m_Folder, [&] {
+            cEdSystem system;
+            if (!system.LoadFromFile(ProjectPathTable[35])) return false;
+            change(system);
+            return system.SaveToFile(ProjectPathTable[35]) != 0;
+        }));
+    }
+    // Free play with this many lives (the start count includes the one in play).
+    void FiniteFreePlayLives(int32_t nLives)
+    {
+        ChangeSystem([nLives](cEdSystem& s) {
+            s.m_vInfiniteLives[2] = 0;
+            s.m_vStartLives[2] = nLives;
+        });
     }
     // A frame the player dumped into the project folder.
     Frame Dump(const std::string& name) const { return ReadBmp24(m_Folder + "/" + name); }

@@ -1,8 +1,15 @@
 // Replays on the headless host with the demo project: F1 during free play saves the play through
 // the save chooser under the default name, and the title's replay item opens that file and plays
 // it with the replay banner, going round again when its input runs out; a stage's name typed in
-// the save chooser saves a replay beside the stage, never over it.
+// the save chooser saves a replay beside the stage, never over it. Every frame of the
+// attempt a replay holds comes back in playback, whatever the attempt began with: a death, a
+// retry from the pause menu, keys held from before its start.
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -22,27 +29,35 @@ int ReplayBannerPixels(const Frame& f, int32_t x0, int32_t y0, int32_t x1, int32
 class ReplayRun : public DemoProjectRun {
 public:
     ReplayRun() : DemoProjectRun("replayrun") {}
-    PlayerResult Run(int frames, const std::string& input, const std::string& dialogs, const char* dump)
+    // A run with every frame in the log; the frame at the limit is dumped when a name is given.
+    PlayerResult Run(int frames, const std::string& input, const std::string& dialogs, const char* dump,
+                     const char* log = "frames.txt")
     {
         WriteWholeFile(m_Folder + "/input.txt", input);
         WriteWholeFile(m_Folder + "/dialogs.txt", dialogs);
-        fs::remove(m_Folder + "/" + dump);
-        return RunPlayer(m_Folder,
-                         {"--frames=" + std::to_string(frames), std::string("--dump-frame=") + dump,
-                          "--frame-log=frames.txt", "--dialogs=dialogs.txt", "--dialog-log=dialogs.log",
-                          "--input=input.txt"},
-                         MakeTempFolder("runtime"));
+        std::vector<std::string> args = {"--frames=" + std::to_string(frames), std::string("--frame-log=") + log,
+                                         "--dialogs=dialogs.txt", "--dialog-log=dialogs.log", "--input=input.txt"};
+        if (dump != nullptr) {
+            fs::remove(m_Folder + "/" + dump);
+            args.push_back(std::string("--dump-frame=") + dump);
+        }
+        return RunPlayer(m_Folder, args, MakeTempFolder("runtime"));
     }
 };
 
 constexpr char kReplayFile[] = "user_data/rpl4/Stage1_00.rpl4_751";
 
+// Title: free play (three down) and the stage from the chooser; the replay item (four down) and
+// the file from the chooser.
+const std::string kChooseFreePlay = Press(60, "DOWN") + Press(66, "DOWN") + Press(72, "DOWN") + Press(78, "Z");
+const std::string kChooseReplay =
+    Press(54, "DOWN") + Press(60, "DOWN") + Press(66, "DOWN") + Press(72, "DOWN") + Press(78, "Z");
+
 TEST_F(ReplayRun, F1SavesThePlayAndTheTitleOpensItForPlayback)
 {
-    // Title: free play (three down), the stage from the chooser; in play right is held for a
-    // while, then F1 saves the replay where the save chooser is told.
-    const std::string record = Press(60, "DOWN") + Press(66, "DOWN") + Press(72, "DOWN") + Press(78, "Z") +
-                               "250 down RIGHT\n300 up RIGHT\n" + Press(320, "F1");
+    // Free play: right is held for a while, then F1 saves the replay where the save chooser is
+    // told.
+    const std::string record = kChooseFreePlay + "250 down RIGHT\n300 up RIGHT\n" + Press(320, "F1");
     PlayerResult result = Run(360, record,
                               "choose data\\stg4\\Stage1.stg4_000\nchoose user_data\\rpl4\\Stage1_00.rpl4_751\n",
                               "record.bmp");
@@ -60,9 +75,8 @@ TEST_F(ReplayRun, F1SavesThePlayAndTheTitleOpensItForPlayback)
     ASSERT_EQ(played.pixels.size(), 640u * 480u);
     EXPECT_EQ(ReplayBannerPixels(played, 256, 224, 384, 256), 0);
 
-    // Title: the replay item (four down), the file from the chooser: the replay banner.
-    const std::string open = Press(54, "DOWN") + Press(60, "DOWN") + Press(66, "DOWN") + Press(72, "DOWN") +
-                             Press(78, "Z");
+    // The replay item and the file from the chooser: the replay banner.
+    const std::string open = kChooseReplay;
     result = Run(170, open, "choose user_data\\rpl4\\Stage1_00.rpl4_751\n", "replay.bmp");
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 0) << result.errorText;
@@ -115,6 +129,150 @@ TEST_F(ReplayRun, AStageNameTypedInTheSaveChooserNeverOverwritesTheStage)
     const Frame frame = Dump("again.bmp");
     ASSERT_EQ(frame.pixels.size(), 640u * 480u);
     EXPECT_GT(BannerPixels(frame, 256, 224, 384, 256), 50);
+}
+
+// The frames a replay file holds. After the stage record's end marker come the replay's one field
+// (a count of 1, the seed, no strings), then its two value streams and its two run streams, each a
+// count and its elements; the runs of the direction word add up to the recorded frames. 0 when the
+// file does not read so.
+size_t RecordedFrames(const std::string& bytes)
+{
+    auto u32 = [&bytes](size_t at) {
+        uint32_t v = 0;
+        for (size_t i = 0; i < 4 && at + i < bytes.size(); ++i) v |= uint32_t(uint8_t(bytes[at + i])) << (8 * i);
+        return v;
+    };
+    for (size_t at = 4; at + 20 <= bytes.size(); ++at) {
+        if (u32(at) != 123456789u || u32(at + 4) != 1 || u32(at + 12) != 0) continue;
+        size_t next = at + 16;
+        const uint32_t nValues0 = u32(next);
+        next += 4 + 2 * size_t(nValues0);
+        next += 4 + 2 * size_t(u32(next));
+        const uint32_t nRuns0 = u32(next);
+        next += 4;
+        if (nRuns0 != nValues0 || next + 4 * size_t(nRuns0) > bytes.size()) return 0;
+        size_t frames = 0;
+        for (uint32_t i = 0; i < nRuns0; ++i) frames += u32(next + 4 * size_t(i));
+        return frames;
+    }
+    return 0;
+}
+
+// A round of playback: its first frame, and the frames of the attempt, counted from its first, that
+// it shows otherwise.
+struct PlaybackRound {
+    size_t start = 0;
+    std::vector<size_t> differ;
+};
+
+// The round of playback that starts in [from, to) and shows the attempt (the n frames of live from
+// liveStart) with the fewest frames otherwise.
+PlaybackRound FindRound(const std::vector<uint64_t>& playback, size_t from, size_t to,
+                        const std::vector<uint64_t>& live, size_t liveStart, size_t n)
+{
+    PlaybackRound best;
+    for (size_t start = from; start < to; ++start) {
+        PlaybackRound round{start, {}};
+        for (size_t i = 0; i < n; ++i)
+            if (start + i >= playback.size() || playback[start + i] != live[liveStart + i]) round.differ.push_back(i);
+        if (start == from || round.differ.size() < best.differ.size()) best = round;
+        if (best.differ.empty()) break;
+    }
+    return best;
+}
+
+// A one-screen stage: a slime to the left of the hero, spikes to his right.
+const std::vector<const char*> kSpikeStage = GroundStage("s    P    ^^^       ");
+constexpr char kSpikeReplay[] = "user_data\\rpl4\\Spikes_00.rpl4_751";
+
+// Moves, jumps and shots from a frame on, for some 230 frames: the hero walks, the slime falls to
+// the shots and bursts, the stage's message goes.
+std::string Attempt(int from)
+{
+    std::string input = Press(from, "Z") + Press(from + 40, "X") + Press(from + 55, "X") + Press(from + 70, "X");
+    input += std::to_string(from + 20) + " down LEFT\n" + std::to_string(from + 35) + " up LEFT\n";
+    input += std::to_string(from + 100) + " down RIGHT\n" + std::to_string(from + 125) + " up RIGHT\n";
+    input += Press(from + 140, "Z") + Press(from + 150, "X") + Press(from + 180, "C");
+    input += std::to_string(from + 190) + " down LEFT\n" + std::to_string(from + 230) + " up LEFT\n";
+    return input;
+}
+
+TEST_F(ReplayRun, PlaybackShowsEveryFrameOfTheAttemptItHolds)
+{
+    // Five lives in free play, so that the status bar shows what a death took; backgrounds that
+    // scroll by themselves, so that every frame shows how long the stage has been drawn.
+    WriteStage("Spikes", kSpikeStage, [](cEdStage& stage) {
+        for (cEdStageBackground& background : stage.m_vBackground) {
+            background.m_bAutoScrollX = 1;
+            background.m_dFactorX = 1.5;
+        }
+    });
+    FiniteFreePlayLives(5);
+    struct Case {
+        const char* name;
+        std::string play;   // input from the stage's first start on
+        int after;          // the attempt starts after this frame
+        int saveFrame;      // F1: the attempt ends before this frame
+    };
+    const Case cases[] = {
+        // Right walks the hero into the spikes; the stage starts again after his defeat.
+        {"after a death", "250 down RIGHT\n320 up RIGHT\n" + Attempt(460), 320, 720},
+        // A few steps and a shot, then the pause menu's retry (down from resume, confirm).
+        {"after a retry from the pause menu",
+         "250 down RIGHT\n265 up RIGHT\n" + Press(275, "X") + Press(300, "SPACE") + Press(315, "DOWN") +
+             Press(330, "Z") + Attempt(430),
+         330, 690},
+        // Left, jump and shot held from the defeat through the new start's banner into play.
+        {"with keys held across its start",
+         "250 down RIGHT\n320 up RIGHT\n330 down LEFT\n340 down Z\n350 down X\n470 up Z\n480 up X\n500 up LEFT\n" +
+             Attempt(520),
+         350, 780},
+    };
+    const std::string replayFile = m_Folder + "/user_data/rpl4/Spikes_00.rpl4_751";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Live play to F1, which saves the attempt in progress.
+        const std::string dialogs = "choose data\\stg4\\Spikes.stg4_000\nchoose " + std::string(kSpikeReplay) + "\n";
+        fs::remove(replayFile);
+        PlayerResult result = Run(c.saveFrame + 20, kChooseFreePlay + c.play + Press(c.saveFrame, "F1"), dialogs,
+                                  nullptr, "live.txt");
+        ASSERT_FALSE(result.timedOut);
+        ASSERT_EQ(result.exitCode, 0) << result.errorText;
+        const size_t recorded = RecordedFrames(ReadWholeFile(replayFile));
+        // Longer than the stage's message is shown (4 seconds), so that it goes during the attempt.
+        ASSERT_GT(recorded, 250u) << result.errorText;
+        // The attempt: the last frame of its start banner, drawn without the banner, and the
+        // recorded frames up to F1 (a key pressed for frame f is first seen in the f + 1st frame
+        // of the log, index f).
+        const std::vector<uint64_t> live = ReadFrameHashes(m_Folder + "/live.txt");
+        const size_t saved = size_t(c.saveFrame);
+        const size_t length = recorded + 1;
+        ASSERT_GT(live.size(), saved);
+        ASSERT_GT(saved, length + size_t(c.after));
+        const size_t liveStart = saved - length;
+        EXPECT_GT(std::set<uint64_t>(live.begin() + std::ptrdiff_t(liveStart), live.begin() + std::ptrdiff_t(saved)).size(),
+                  100u);
+
+        // Playback from the title: its first round, then the second after the recording ran out
+        // (the title and each replay banner take some 180 and 80 frames).
+        result = Run(2 * int(length) + 320, kChooseReplay, "choose " + std::string(kSpikeReplay) + "\n",
+                     nullptr, "playback.txt");
+        ASSERT_FALSE(result.timedOut);
+        ASSERT_EQ(result.exitCode, 0) << result.errorText;
+        const std::vector<uint64_t> playback = ReadFrameHashes(m_Folder + "/playback.txt");
+        // The first round starts after the title, the second after the recording ran out: the
+        // next frame starts the replay again without being drawn, then come the replay banner's
+        // 79 frames.
+        ASSERT_GT(playback.size(), 80 + 2 * length);
+        const PlaybackRound first = FindRound(playback, 80, 80 + length, live, liveStart, length);
+        EXPECT_EQ(first.differ, std::vector<size_t>{}) << "first round from playback frame " << first.start + 1
+                                                       << ", live frame " << liveStart + 1;
+        const PlaybackRound second =
+            FindRound(playback, 80 + length, playback.size() - length + 1, live, liveStart, length);
+        EXPECT_EQ(second.differ, std::vector<size_t>{}) << "second round from playback frame " << second.start + 1
+                                                        << ", live frame " << liveStart + 1;
+        EXPECT_EQ(second.start, first.start + length + 1 + 79);
+    }
 }
 
 }  // namespace

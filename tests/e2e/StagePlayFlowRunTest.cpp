@@ -20,51 +20,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Runs fn with the project folder current (the data classes read and write project paths).
-bool InFolder(const std::string& folder, const std::function<bool()>& fn)
-{
-    const fs::path previous = fs::current_path();
-    fs::current_path(folder);
-    const bool ok = fn();
-    fs::current_path(previous);
-    return ok;
-}
-
 class StagePlayFlowRun : public DemoProjectRun {
 public:
     StagePlayFlowRun() : DemoProjectRun("flow") {}
-    // A stage in the demo's letters at data\stg4\<name>.stg4_000, changed by tweak when given.
-    void WriteStage(const std::string& name, const std::vector<const char*>& rows,
-                    const std::function<void(cEdStage&)>& tweak = nullptr)
-    {
-        const std::string path = "data\\stg4\\" + name + ".stg4_000";
-        std::string error;
-        ASSERT_TRUE(InFolder(m_Folder, [&] {
-            if (!WriteDemoStage(path, rows, name, &error)) return false;
-            if (!tweak) return true;
-            cEdStage stage;
-            if (!stage.LoadFromFile(path)) return false;
-            tweak(stage);
-            return stage.SaveToFile(path) != 0;
-        })) << error;
-    }
-    void ChangeSystem(const std::function<void(cEdSystem&)>& change)
-    {
-        ASSERT_TRUE(InFolder(m_Folder, [&] {
-            cEdSystem system;
-            if (!system.LoadFromFile(ProjectPathTable[35])) return false;
-            change(system);
-            return system.SaveToFile(ProjectPathTable[35]) != 0;
-        }));
-    }
-    // Free play with this many lives (the start count includes the one in play).
-    void FiniteFreePlayLives(int32_t nLives)
-    {
-        ChangeSystem([nLives](cEdSystem& s) {
-            s.m_vInfiniteLives[2] = 0;
-            s.m_vStartLives[2] = nLives;
-        });
-    }
     // A run of the player; the frame at the limit is dumped, every frame goes into the log.
     PlayerResult Run(int frames, const std::string& input, const std::string& dump,
                      std::vector<std::string> args = {})
