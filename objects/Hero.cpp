@@ -522,6 +522,9 @@ void cHero::HeroJumpControl(cCommandInstance* lpInst)
 
 int32_t cHero::RunItemCommands(std::vector<cEdCommand>& vCommands)
 {
+    // Every list starts unshown: its first message opens with its animation and sound.
+    cPlayState* lpState = PlayState();
+    if (lpState != nullptr) lpState->m_bItemMessageShown = 0;
     for (size_t i = 0; i < vCommands.size(); ++i) {
         cEdCommand& cmd = vCommands[i];
         if (cmd.FlowKind() != kItemKindArrange) {
