@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "data/EdCommand.h"
+#include "data/EdFlow.h"
 #include "data/EdStage.h"
 #include "data/EdSystem.h"
 #include "data/ProjectPaths.h"
@@ -341,6 +342,30 @@ TEST_F(StagePlayFlowRun, CloseRequestEndsTheProgramInPlayInAMessageWaitAndInTheR
         ASSERT_EQ(frame.pixels.size(), 640u * 480u);
         EXPECT_EQ(c.seen(frame), 1);
     }
+}
+
+// A hero's flow whose loop repeats its body without end: the list is cut when the stage is set
+// up, the player says so in a box and closes, and no thread is given up on the way out.
+TEST_F(StagePlayFlowRun, RunawayLoopIsReportedAndThePlayerCloses)
+{
+    WriteStage("Runaway", kArena, [](cEdStage& s) {
+        cEdCommand loop = cEdCommand::Default();
+        loop.m_nKind = 39;
+        loop.m_vParam = {2147483647, 1};
+        cEdCommand wait = cEdCommand::Default();
+        wait.m_nKind = 1;
+        wait.m_nTime = 1;
+        cEdFlow flow = cEdFlow::Default();
+        flow.m_vCommand = {loop, wait};
+        s.m_vChara[static_cast<size_t>(s.FindHero())].m_vFlow.push_back(flow);
+    });
+    const PlayerResult result = RunDirect(600, "Runaway", "", "runaway.bmp");
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 0) << result.errorText;
+    EXPECT_NE(result.errorText.find("[box] エラー | ループの展開を 1 コマンドで打ち切りました！"), std::string::npos)
+        << result.errorText;
+    EXPECT_EQ(result.errorText.find("given up"), std::string::npos) << result.errorText;
+    EXPECT_LT(Frames("runaway.bmp"), 600u);
 }
 
 // Two runs with the same input give the same frames, checked frame by frame through the frame
