@@ -344,6 +344,53 @@ TEST_F(StagePlayFlowRun, CloseRequestEndsTheProgramInPlayInAMessageWaitAndInTheR
     }
 }
 
+// An item command that shows a message in a window at a screen cell until the decision key,
+// without stopping the game.
+cEdCommand WindowMessageAt(const char* text, int32_t nColumn, int32_t nRow)
+{
+    cEdCommand cmd = cEdCommand::Default();
+    cmd.m_nFamily = 1;
+    cmd.m_nKind = 4;
+    cmd.m_strText = text;
+    cmd.m_vParam.assign(18, 0);
+    cmd.m_vParam[0] = 7;   // at screen coordinates
+    cmd.m_vParam[1] = nColumn;
+    cmd.m_vParam[2] = nRow;
+    cmd.m_vParam[14] = 1;   // in a window
+    return cmd;
+}
+
+// Two acorns, each with its message: the second item's message opens with its growing window as
+// the first one's did, not at once because an item message was shown before.
+TEST_F(StagePlayFlowRun, EachItemsFirstMessageOpensWithItsWindow)
+{
+    WriteStage("Acorns", GroundStage("  P   c     c       "), [](cEdStage& s) {
+        int32_t n = 0;
+        for (cEdItem& item : s.m_vItem) {
+            item.m_vCommand.insert(item.m_vCommand.begin(), WindowMessageAt(n == 0 ? "FIRST" : "SECOND", 2 + 10 * n, 3));
+            ++n;
+        }
+    });
+    // The second acorn is taken at frame 270; its window is full from frame 279.
+    const auto SecondWindow = [](const Frame& f) { return CountOf(f, 0x090F31, 370, 90, 520, 140); };
+    for (const int nFrame : {274, 290}) {
+        SCOPED_TRACE(nFrame);
+        const std::string dump = "acorns" + std::to_string(nFrame) + ".bmp";
+        const PlayerResult result = RunDirect(nFrame, "Acorns", std::to_string(kDirectStart) + " down RIGHT\n", dump);
+        ASSERT_FALSE(result.timedOut);
+        EXPECT_EQ(result.exitCode, 0) << result.errorText;
+        const Frame frame = Dump(dump);
+        ASSERT_EQ(frame.pixels.size(), 640u * 480u);
+        EXPECT_GT(CountOf(frame, 0x090F31, 50, 90, 200, 140), 1000);   // the first one, open
+        if (nFrame == 274) {
+            EXPECT_GT(SecondWindow(frame), 100);
+            EXPECT_LT(SecondWindow(frame), 1000);
+        } else {
+            EXPECT_GT(SecondWindow(frame), 1200);
+        }
+    }
+}
+
 // A hero's flow whose loop repeats its body without end: the list is cut when the stage is set
 // up, the player says so in a box and closes, and no thread is given up on the way out.
 TEST_F(StagePlayFlowRun, RunawayLoopIsReportedAndThePlayerCloses)
