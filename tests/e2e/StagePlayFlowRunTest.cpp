@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <set>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -101,17 +102,24 @@ public:
 
 const std::vector<const char*> kArena = GroundStage("  P        s     G  ");
 
-// An item command that shows a message in a window and stops the game until the decision key.
-cEdCommand KeyWaitMessage(const char* text)
+// An item command that shows a message in a window until the decision key, with these of its
+// parameters set besides.
+cEdCommand WindowMessage(const char* text, std::initializer_list<std::pair<size_t, int32_t>> params)
 {
     cEdCommand cmd = cEdCommand::Default();
     cmd.m_nFamily = 1;
     cmd.m_nKind = 4;
     cmd.m_strText = text;
     cmd.m_vParam.assign(18, 0);
-    cmd.m_vParam[8] = 1;    // stops the game
     cmd.m_vParam[14] = 1;   // in a window
+    for (const auto& [i, value] : params) cmd.m_vParam[i] = value;
     return cmd;
+}
+
+// The message stops the game while it waits.
+cEdCommand KeyWaitMessage(const char* text)
+{
+    return WindowMessage(text, {{8, 1}});
 }
 
 const std::vector<const char*> kSpikes = GroundStage("  P    ^^^       G  ");
@@ -344,22 +352,6 @@ TEST_F(StagePlayFlowRun, CloseRequestEndsTheProgramInPlayInAMessageWaitAndInTheR
     }
 }
 
-// An item command that shows a message in a window at a screen cell until the decision key,
-// without stopping the game.
-cEdCommand WindowMessageAt(const char* text, int32_t nColumn, int32_t nRow)
-{
-    cEdCommand cmd = cEdCommand::Default();
-    cmd.m_nFamily = 1;
-    cmd.m_nKind = 4;
-    cmd.m_strText = text;
-    cmd.m_vParam.assign(18, 0);
-    cmd.m_vParam[0] = 7;   // at screen coordinates
-    cmd.m_vParam[1] = nColumn;
-    cmd.m_vParam[2] = nRow;
-    cmd.m_vParam[14] = 1;   // in a window
-    return cmd;
-}
-
 // Two acorns, each with its message: the second item's message opens with its growing window as
 // the first one's did, not at once because an item message was shown before.
 TEST_F(StagePlayFlowRun, EachItemsFirstMessageOpensWithItsWindow)
@@ -367,7 +359,9 @@ TEST_F(StagePlayFlowRun, EachItemsFirstMessageOpensWithItsWindow)
     WriteStage("Acorns", GroundStage("  P   c     c       "), [](cEdStage& s) {
         int32_t n = 0;
         for (cEdItem& item : s.m_vItem) {
-            item.m_vCommand.insert(item.m_vCommand.begin(), WindowMessageAt(n == 0 ? "FIRST" : "SECOND", 2 + 10 * n, 3));
+            // At a screen cell, without stopping the game.
+            const cEdCommand message = WindowMessage(n == 0 ? "FIRST" : "SECOND", {{0, 7}, {1, 2 + 10 * n}, {2, 3}});
+            item.m_vCommand.insert(item.m_vCommand.begin(), message);
             ++n;
         }
     });

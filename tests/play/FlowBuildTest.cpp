@@ -61,13 +61,15 @@ std::string FlowNames(const cCharaBase& chara)
 
 using FlowBuildTest = cFlowFixture;
 
+// A command list and the names its loops expand to.
+struct LoopCase {
+    std::vector<cEdCommand> in;
+    const char* lpExpected;
+};
+
 TEST_F(FlowBuildTest, LoopsRepeatTheirBodies)
 {
-    struct Case {
-        std::vector<cEdCommand> in;
-        const char* lpExpected;
-    };
-    const Case cases[] = {
+    const LoopCase cases[] = {
         {{Loop(3, 2), Named("P"), Named("Q"), Named("R")}, "PQPQPQR"},
         {{Loop(2, 5), Named("P"), Named("Q")}, "PQPQ"},
         {{Loop(0, 1), Named("P"), Named("Q")}, "PQ"},
@@ -77,7 +79,7 @@ TEST_F(FlowBuildTest, LoopsRepeatTheirBodies)
         {{Named("A"), Loop(3, -2), Named("B")}, "AB"},
         {{Named("A"), Loop(3, 1)}, "A"},
     };
-    for (const Case& c : cases) {
+    for (const LoopCase& c : cases) {
         std::vector<cEdCommand> v = c.in;
         ExpandLoops(v);
         EXPECT_EQ(Names(v), c.lpExpected);
@@ -173,17 +175,8 @@ protected:
     {
         hMainWnd = nullptr;
         DestroyWindow(m_hWindow);
-        TakeCloseRequests();
+        TakeCloseRequests(m_hWindow);
         FlowBuildTest::TearDown();
-    }
-    int32_t TakeCloseRequests()
-    {
-        int32_t n = 0;
-        MSG msg;
-        while (PeekMessage(&msg, m_hWindow, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_CLOSE) ++n;
-        }
-        return n;
     }
 
     HWND m_hWindow = nullptr;
@@ -191,17 +184,13 @@ protected:
 
 TEST_F(LoopCutTest, RunawayLoopsAreCutAndReported)
 {
-    struct Case {
-        std::vector<cEdCommand> in;
-        const char* lpExpected;
-    };
-    const Case cases[] = {
+    const LoopCase cases[] = {
         {{Loop(2, 1), Loop(2, 1), Named("X")}, "X"},                        // a loop as the body of a loop
         {{Loop(2, 2), Loop(2, 1), Loop(2, 1), Named("X")}, "X"},            // overlapping bodies
         {{Named("A"), Loop(2147483647, 1), Named("X"), Named("B")}, "AXB"},
         {{Loop(1000, 2), Loop(1000, 2), Loop(1000, 1), Named("X")}, nullptr},   // nested past the bound
     };
-    for (const Case& c : cases) {
+    for (const LoopCase& c : cases) {
         std::vector<cEdCommand> v = c.in;
         EXPECT_EQ(ExpandLoops(v), 0) << Names(c.in);
         EXPECT_LE(v.size(), kMaxExpandedCommands);
@@ -216,7 +205,7 @@ TEST_F(LoopCutTest, RunawayLoopsAreCutAndReported)
         FormatString(strText, "ループの展開を %d コマンドで打ち切りました！", static_cast<int32_t>(v.size()));
         EXPECT_EQ(boxes[0].text, strText);
         EXPECT_EQ(boxes[0].caption, "エラー");
-        EXPECT_EQ(TakeCloseRequests(), 1) << Names(c.in);
+        EXPECT_EQ(TakeCloseRequests(m_hWindow), 1) << Names(c.in);
         HostClearRecordedMessageBoxes();
     }
 }
@@ -240,7 +229,7 @@ TEST_F(LoopCutTest, ItemSetUpTellsWhetherItsCommandsExpandedInFull)
     EXPECT_EQ(runaway.Init(3, def, 0), 0);
     EXPECT_EQ(Names(runaway.m_Rec.m_vCommand), "P");
     EXPECT_EQ(HostRecordedMessageBoxes().size(), 1u);
-    EXPECT_EQ(TakeCloseRequests(), 1);
+    EXPECT_EQ(TakeCloseRequests(m_hWindow), 1);
 }
 
 TEST_F(FlowBuildTest, InstancesGetCountsSerialsAndPointersIntoTheirOwnDefinitions)
