@@ -149,7 +149,7 @@ void BM_BuildLoopedFlow(benchmark::State& state, bool bNested)
     state.counters["commands"] = static_cast<double>(nCommands);
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(nCommands));
 }
-BENCHMARK_CAPTURE(BM_BuildLoopedFlow, repeated, false)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BuildLoopedFlow, repeated, false)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_BuildLoopedFlow, nested, true)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }   // namespace
