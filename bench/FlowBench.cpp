@@ -1,10 +1,13 @@
 // The flow run-time per sub-step on a crowded stage: 200 characters with 8 running flows each
-// stepped once, and the same characters' key sequences matched against player 1's history.
+// stepped once, and the same characters' key sequences matched against player 1's history; and
+// building flows whose loops expand to long lists, which should cost in step with the result.
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
+#include "data/EdAnime.h"
 #include "data/EdCommand.h"
+#include "data/EdDatabase.h"
 #include "data/EdFlow.h"
 #include "data/EdKeyList.h"
 #include "data/EdStage.h"
@@ -106,6 +109,48 @@ void BM_MatchKeySequencesOfACrowd(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kCharas);
 }
 BENCHMARK(BM_MatchKeySequencesOfACrowd);
+
+
+cEdCommand Loop(int32_t nRepeat, int32_t nLength)
+{
+    cEdCommand cmd = Wait(0, 0);
+    cmd.m_nKind = 39;
+    cmd.m_vParam = {nRepeat, nLength};
+    return cmd;
+}
+
+// One character's flow built from loops: range(0) repetitions of 50 commands, or three levels
+// of range(0) x 10 x 10 around one command, every tenth command with an animation.
+void BM_BuildLoopedFlow(benchmark::State& state, bool bNested)
+{
+    FlowStage stage;
+    g_Database.m_vAnime.assign(2, cEdAnime());
+    g_Database.m_vAnime[1].m_vFrames.resize(1);
+    g_Database.m_vAnime[1].m_vFrames[0].m_nTime = 3;
+    const int32_t n = static_cast<int32_t>(state.range(0));
+    cEdFlow flow = cEdFlow::Default();
+    if (bNested) {
+        flow.m_vCommand = {Loop(n, 3), Loop(10, 2), Loop(10, 1), Wait(0, 0)};
+        flow.m_vCommand.back().m_nAnime = 1;
+    } else {
+        flow.m_vCommand.push_back(Loop(n, 50));
+        for (int32_t i = 0; i < 50; ++i) {
+            flow.m_vCommand.push_back(Wait(i % 3 == 0 ? 1 : 0, 0));
+            if (i % 10 == 0) flow.m_vCommand.back().m_nAnime = 1;
+        }
+    }
+    cChara& chara = stage.m_vCharas[0];
+    size_t nCommands = 0;
+    for (auto _ : state) {
+        chara.m_Def.m_vFlow.assign(1, flow);
+        BuildFlowInstances(&chara, chara.m_Def.m_vFlow, 0, -1);
+        nCommands = chara.m_vFlow[0].m_vCmd.size();
+    }
+    state.counters["commands"] = static_cast<double>(nCommands);
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(nCommands));
+}
+BENCHMARK_CAPTURE(BM_BuildLoopedFlow, repeated, false)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BuildLoopedFlow, nested, true)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }   // namespace
 

@@ -4,8 +4,12 @@
 // EvaluateTokens evaluates what is left, one precedence level after the other, from the left.
 //
 // Arithmetic wraps at 32 bits on purpose (it is done unsigned, so it is defined), and INT_MIN / -1
-// wraps too instead of trapping. Groups nest by recursion, which a depth cap keeps far from the
-// end of any thread's stack however many parentheses a line holds.
+// wraps too instead of trapping: code is plain 32-bit integer arithmetic, whose steps may leave
+// any status's range, and only "=" clamps. "ステータスの操作" saturates the same product at the
+// status's range instead; that is the operation's own rule, not the language's.
+//
+// Groups nest by recursion, which a depth cap keeps far from the end of any thread's stack
+// however many parentheses a line holds.
 #include "flows/Evaluator.h"
 
 #include <cstdint>

@@ -11,6 +11,7 @@
 
 #include "core/CheckedAccess.h"
 #include "core/Log.h"
+#include "core/MainWindow.h"
 #include "data/AnimePattern.h"
 #include "data/EdCommand.h"
 #include "data/EdDatabase.h"
@@ -29,11 +30,10 @@ constexpr int32_t kKindSword = 12;
 constexpr int32_t kKindLoop = 39;
 constexpr int32_t kItemKindLoop = 24;
 
-// Loops come from files: repetitions nested in repetitions, or a loop whose body is another
-// loop, could grow a list without end or expand for ever. Past these bounds the remaining loops
-// are dropped (their bodies stay once).
-constexpr int64_t kMaxExpandedCommands = 4096;
-constexpr int32_t kMaxLoopPasses = 4096;
+// Steps an expansion may take (commands moved out, loops met, body commands gathered): a proper
+// nesting takes a few per command of its result; a loop whose body is another loop can go round
+// for ever without growing the list.
+constexpr int64_t kMaxExpansionWork = static_cast<int64_t>(kMaxExpandedCommands) * 8;
 
 bool IsLoop(const cEdCommand& cmd)
 {
@@ -58,8 +58,7 @@ int32_t InitialCount(const cEdCommand& cmd, int32_t nClone)
 
 // Expands the first loop, repeating its body at most so often that the list stays within
 // nMaxLength commands.
-int32_t ExpandFirstLoopWithin(std::vector<cEdCommand>& vCommands, int64_t nMaxLength,
-                              bool& bCapped)
+int32_t ExpandFirstLoopWithin(std::vector<cEdCommand>& vCommands, int64_t nMaxLength)
 {
     const auto it = std::find_if(vCommands.begin(), vCommands.end(), IsLoop);
     if (it == vCommands.end()) return 0;
@@ -71,10 +70,7 @@ int32_t ExpandFirstLoopWithin(std::vector<cEdCommand>& vCommands, int64_t nMaxLe
     if (h > 0 && nRepeat > 1) {
         int64_t nCopies = nRepeat - 1;
         const int64_t nRoom = nMaxLength - nCount;
-        if (nCopies * h > nRoom) {
-            nCopies = nRoom > 0 ? nRoom / h : 0;
-            bCapped = true;
-        }
+        if (nCopies * h > nRoom) nCopies = nRoom > 0 ? nRoom / h : 0;
         if (nCopies > 0) {
             const auto body = it + 1;
             std::vector<cEdCommand> vCopies;
@@ -88,6 +84,126 @@ int32_t ExpandFirstLoopWithin(std::vector<cEdCommand>& vCommands, int64_t nMaxLe
     return 1;
 }
 
+// Expanding every loop of a list at once, with the result of expanding the first loop again and
+// again. Commands before the first loop never change again; the rest is held as positions in the
+// list as it came: that list's rest at the bottom, and above it the repetitions of the loop
+// bodies met so far. Each command is then given its place in the result, or a loop met, in turn,
+// so the cost follows the size of the result instead of size times loops; the commands
+// themselves are copied once, at the end.
+class cLoopExpander {
+public:
+    cLoopExpander(const std::vector<cEdCommand>& vSource, size_t nFirst)
+        : m_vLoop(vSource.size()), m_nDone(static_cast<int64_t>(nFirst))
+    {
+        for (size_t i = nFirst; i < vSource.size(); ++i) {
+            m_vArena.push_back(static_cast<uint32_t>(i));
+            const cEdCommand& cmd = vSource[i];
+            if (!IsLoop(cmd)) {
+                ++m_nLeftPlain;
+                continue;
+            }
+            // Read once for every copy the expansion makes of this loop.
+            LoopParams& loop = m_vLoop[i];
+            loop.bLoop = true;
+            loop.nRepeat = CheckedAt(cmd.m_vParam, 0);
+            loop.nLength = CheckedAt(cmd.m_vParam, 1);
+        }
+        m_nLeft = static_cast<int64_t>(m_vArena.size());
+        if (m_nLeft > 0) m_vRuns.push_back({0, m_vArena.size(), 0, 1});
+    }
+
+    // The positions of the commands that follow the first loop in the result; false when the
+    // expansion had to be cut.
+    bool Run(std::vector<uint32_t>& vOrder)
+    {
+        while (m_nLeft > 0) {
+            // Every command left that is not a loop stands at least once in the result.
+            if (m_nDone + m_nLeftPlain > static_cast<int64_t>(kMaxExpandedCommands)) return false;
+            if (++m_nWork > kMaxExpansionWork) return false;
+            const uint32_t nAt = PopFront();
+            const LoopParams& loop = m_vLoop[nAt];
+            if (!loop.bLoop) {
+                vOrder.push_back(nAt);
+                ++m_nDone;
+                continue;
+            }
+            int64_t h = loop.nLength;
+            if (h > m_nLeft) h = m_nLeft;
+            // The loop goes; with one repetition or none its body stays once, where it stands.
+            if (h <= 0 || loop.nRepeat <= 1) continue;
+            m_nWork += h;
+            if (m_nWork > kMaxExpansionWork) return false;
+            // Gathered apart first: a body used up on the way gives its room back.
+            m_vBody.clear();
+            int64_t nPlain = 0;
+            for (int64_t i = 0; i < h; ++i) {
+                const uint32_t n = PopFront();
+                m_vBody.push_back(n);
+                if (!m_vLoop[n].bLoop) ++nPlain;
+            }
+            const size_t nBegin = m_vArena.size();
+            m_vArena.insert(m_vArena.end(), m_vBody.begin(), m_vBody.end());
+            m_vRuns.push_back({nBegin, m_vArena.size(), nBegin, loop.nRepeat});
+            m_nLeft += h * loop.nRepeat;
+            m_nLeftPlain += nPlain * loop.nRepeat;
+        }
+        return true;
+    }
+
+    // After a cut: the loops still waiting are dropped and what they would repeat stays once,
+    // as far as the list has room.
+    void Drain(std::vector<uint32_t>& vOrder)
+    {
+        for (auto it = m_vRuns.rbegin(); it != m_vRuns.rend(); ++it) {
+            for (size_t i = it->nAt; i < it->nEnd && m_nDone < static_cast<int64_t>(kMaxExpandedCommands); ++i) {
+                const uint32_t n = m_vArena[i];
+                if (m_vLoop[n].bLoop) continue;
+                vOrder.push_back(n);
+                ++m_nDone;
+            }
+        }
+        m_vRuns.clear();
+        m_nLeft = m_nLeftPlain = 0;
+    }
+
+private:
+    struct LoopParams {
+        bool bLoop = false;
+        int64_t nRepeat = 0, nLength = 0;
+    };
+    // A body, positions m_vArena[nBegin, nEnd), with the next position of its current
+    // repetition and the repetitions left, the current one included.
+    struct LoopRun {
+        size_t nBegin, nEnd, nAt;
+        int64_t nTimes;
+    };
+
+    uint32_t PopFront()
+    {
+        LoopRun& run = m_vRuns.back();
+        const uint32_t n = m_vArena[run.nAt++];
+        if (run.nAt == run.nEnd) {
+            run.nAt = run.nBegin;
+            if (--run.nTimes == 0) {
+                if (run.nEnd == m_vArena.size()) m_vArena.resize(run.nBegin);
+                m_vRuns.pop_back();
+            }
+        }
+        --m_nLeft;
+        if (!m_vLoop[n].bLoop) --m_nLeftPlain;
+        return n;
+    }
+
+    std::vector<LoopParams> m_vLoop;   // by position in the list as it came
+    std::vector<uint32_t> m_vArena;    // the bodies, in the order they were met
+    std::vector<uint32_t> m_vBody;     // a body being gathered
+    std::vector<LoopRun> m_vRuns;      // the last one is the front of what is left
+    int64_t m_nDone;                   // commands placed in the result
+    int64_t m_nLeft = 0;               // commands left, loops included
+    int64_t m_nLeftPlain = 0;          // of them, those that are not loops
+    int64_t m_nWork = 0;
+};
+
 // Frames of an animation up to the frame that marks the command's moment, in game frames.
 int32_t AnimeLength(int32_t nAnime)
 {
@@ -100,11 +216,16 @@ int32_t AnimeLength(int32_t nAnime)
     return ClampToInt32(nTenths * 6);
 }
 
+// Each animation ends when its command starts, at step t. Going back over the earlier commands
+// that take time, the lead-in W fits once the counts passed add up to W, that is as soon as one
+// of those commands starts at t - W or earlier: the earliest start among them says it at once,
+// however long the list (counts may be negative, so starts need not grow).
 void BuildAnimeSchedule(cFlowInstance& inst)
 {
     inst.m_vSchedule.clear();
     const int32_t S = SubSteps();
     int64_t t = 0;
+    int64_t nEarliest = std::numeric_limits<int64_t>::max();   // no command that takes time yet
     for (size_t j = 0; j < inst.m_vCmd.size(); ++j) {
         const cCommandInstance& ci = inst.m_vCmd[j];
         if (ci.m_lpCmd == nullptr) continue;
@@ -118,27 +239,22 @@ void BuildAnimeSchedule(cFlowInstance& inst)
             entry.m_nCommandFrames = ClampToInt16(static_cast<int64_t>(cmd.m_nTime) * 6);
             const int32_t nKind = cmd.FlowKind();
             entry.m_bHold = nKind == kKindSword || nKind == kKindJump ? 0 : 1;
-            int64_t nLeft = W;
-            bool bAbsorbed = false;
-            for (size_t k = j; k-- > 0 && !bAbsorbed;) {
-                const cCommandInstance& earlier = inst.m_vCmd[k];
-                if (earlier.m_lpCmd != nullptr && earlier.m_lpCmd->m_bSameFrame == 1) continue;
-                nLeft -= earlier.m_nInitialCount;
-                bAbsorbed = nLeft <= 0;
-            }
-            if (bAbsorbed) {
+            if (nEarliest <= t - W) {
                 entry.m_nStart = ClampToInt32(t - W);
             } else {
                 // The flow starts too soon for the whole animation: it starts with the flow,
                 // already advanced by the part that did not fit.
-                const int64_t nSkip = std::min<int64_t>(nLeft / S, L);
+                const int64_t nSkip = std::min<int64_t>((W - t) / S, L);
                 entry.m_nStart = 0;
                 entry.m_nSkip = ClampToInt16(nSkip);
                 entry.m_nLength = ClampToInt16(L - nSkip);
             }
             inst.m_vSchedule.push_back(entry);
         }
-        if (cmd.m_bSameFrame != 1) t += ci.m_nInitialCount;
+        if (cmd.m_bSameFrame != 1) {
+            nEarliest = std::min(nEarliest, t);
+            t += ci.m_nInitialCount;
+        }
     }
 }
 
@@ -189,22 +305,29 @@ void SkipAnimeFrames(cAnimePlayer& player, int32_t nFrames)
 
 int32_t ExpandFirstLoop(std::vector<cEdCommand>& vCommands)
 {
-    bool bCapped = false;
-    return ExpandFirstLoopWithin(vCommands, kMaxExpandedCommands, bCapped);
+    return ExpandFirstLoopWithin(vCommands, static_cast<int64_t>(kMaxExpandedCommands));
 }
 
-void ExpandLoops(std::vector<cEdCommand>& vCommands)
+int32_t ExpandLoops(std::vector<cEdCommand>& vCommands)
 {
-    bool bCapped = false;
-    for (int32_t nPasses = 0;; ++nPasses) {
-        if (bCapped || nPasses >= kMaxLoopPasses) {
-            vCommands.erase(std::remove_if(vCommands.begin(), vCommands.end(), IsLoop), vCommands.end());
-            bCapped = true;
-            break;
-        }
-        if (ExpandFirstLoopWithin(vCommands, kMaxExpandedCommands, bCapped) == 0) break;
-    }
-    if (bCapped) WriteReportLog("ループの展開を打ち切りました ( %d )", static_cast<int32_t>(vCommands.size()));
+    const auto itFirst = std::find_if(vCommands.begin(), vCommands.end(), IsLoop);
+    if (itFirst == vCommands.end()) return 1;
+    const size_t nFirst = static_cast<size_t>(itFirst - vCommands.begin());
+    cLoopExpander expander(vCommands, nFirst);
+    std::vector<uint32_t> vOrder;
+    const bool bWhole = expander.Run(vOrder);
+    if (!bWhole) expander.Drain(vOrder);
+    std::vector<cEdCommand> vSource;
+    vSource.swap(vCommands);
+    vCommands.reserve(nFirst + vOrder.size());
+    for (size_t i = 0; i < nFirst; ++i) vCommands.push_back(std::move(vSource[i]));
+    for (const uint32_t n : vOrder) vCommands.push_back(vSource[n]);
+    if (bWhole) return 1;
+    // A list that cannot be what its loops say is damaged: it is kept as far as it got, and
+    // the program closes as for any other damaged flow.
+    WriteReportTraceBox("ループの展開を %d コマンドで打ち切りました！", static_cast<int32_t>(vCommands.size()));
+    PostCloseRequest();
+    return 0;
 }
 
 void BuildFlowInstances(cCharaBase* lpObject, std::vector<cEdFlow>& vFlows, int32_t bAdd,

@@ -219,7 +219,7 @@ void OperateValue8(int8_t& nValue, int32_t nOperand, int32_t nOp, int32_t nMin, 
     nValue = static_cast<int8_t>(n);
 }
 
-int32_t CheckStatusCondition(const cEdCondition& c, cCharaBase* lpObject)
+int32_t CheckStatusCondition(cEdCondition& c, cCharaBase* lpObject)
 {
     if (lpObject == nullptr) return 0;
     cPlayState* lpState = PlayState();
@@ -245,8 +245,9 @@ int32_t CheckStatusCondition(const cEdCondition& c, cCharaBase* lpObject)
         break;
     default: r = 0; break;
     }
-    // The record keeps its own constant: the comparisons below take r as it stands.
-    const int32_t nRight = static_cast<int32_t>(r);
+    // The right value is left in the record's constant, where the comparisons read it.
+    c.m_nValue = static_cast<int32_t>(r);
+    const int32_t nRight = c.m_nValue;
     const int32_t nCmp = c.m_nCompare;
 
     if (c.m_nLeftKind == 1) {

@@ -278,7 +278,9 @@ void cWorldMapScene::MoveMapCursor(const cKeyInput& input)
             cursor = m_SavedCursor;
         } else {
             MoveCursorTo(nColumn, nRow);
+            // The player's facing too: the menu, a save slot and the next visit show it.
             m_nFacing = nFacing;
+            g_SaveData.nFacing = nFacing;
         }
     }
     MenuCursor.Current().x = kCursorX;

@@ -36,8 +36,7 @@ int32_t cItem::Init(int32_t nKey, const cEdItem& definition, int32_t bCarried)
         m_bAppeared = 1;   // carried items keep the sizes of scale 1
     else
         SetScale(m_Rec.m_nGiant, 1);
-    ExpandLoops(m_Rec.m_vCommand);
-    return 0;
+    return ExpandLoops(m_Rec.m_vCommand);
 }
 
 int32_t cItem::SetBlockPosition(int32_t bx, int32_t by)

@@ -24,7 +24,7 @@ namespace {
 // The owner rule shared by the four checks. The latch is written whatever the once-true setting
 // says, and read only when it is on.
 template <class Latch>
-int32_t CheckOwnerConditions(const std::vector<cEdCondition>& vConditions, int8_t nCombine,
+int32_t CheckOwnerConditions(std::vector<cEdCondition>& vConditions, int8_t nCombine,
                              int8_t bOnceTrue, Latch& latch, cCharaBase* lpSubject)
 {
     if (vConditions.empty()) return 1;
@@ -91,28 +91,28 @@ int32_t CheckItemAppearance(cItem& item)
 int32_t CheckFlowConditions(cFlowInstance* lpInst, cCharaBase* lpObject)
 {
     if (lpInst == nullptr || lpInst->m_lpFlow == nullptr) return 0;
-    const cEdFlow& flow = *lpInst->m_lpFlow;
+    cEdFlow& flow = *lpInst->m_lpFlow;
     return CheckOwnerConditions(flow.m_vCondition, flow.m_nCombine, flow.m_bOnceTrue,
                                 lpInst->m_bCondLatch, lpObject);
 }
 
-int32_t EvaluateConditionList(const std::vector<cEdCondition>& vConditions, int32_t nCombine,
+int32_t EvaluateConditionList(std::vector<cEdCondition>& vConditions, int32_t nCombine,
                               cCharaBase* lpSubject)
 {
     if (nCombine == 0) {
-        for (const cEdCondition& condition : vConditions)
+        for (cEdCondition& condition : vConditions)
             if (EvaluateCondition(condition, lpSubject) == 0) return 0;
         return 1;
     }
     if (nCombine == 1) {
-        for (const cEdCondition& condition : vConditions)
+        for (cEdCondition& condition : vConditions)
             if (EvaluateCondition(condition, lpSubject) != 0) return 1;
         return 0;
     }
     return 0;
 }
 
-int32_t EvaluateCondition(const cEdCondition& condition, cCharaBase* lpSubject)
+int32_t EvaluateCondition(cEdCondition& condition, cCharaBase* lpSubject)
 {
     const int32_t nIndex = condition.m_nVarIndex;
     switch (condition.m_nKind) {

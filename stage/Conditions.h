@@ -15,6 +15,6 @@ int32_t CheckAppearanceConditions(BLOCKCELL& cell);
 int32_t CheckCharaAppearance(cChara& chara);
 int32_t CheckItemAppearance(cItem& item);
 int32_t CheckFlowConditions(cFlowInstance* lpInst, cCharaBase* lpObject);
-int32_t EvaluateConditionList(const std::vector<cEdCondition>& vConditions, int32_t nCombine,
+int32_t EvaluateConditionList(std::vector<cEdCondition>& vConditions, int32_t nCombine,
                               cCharaBase* lpSubject);
-int32_t EvaluateCondition(const cEdCondition& condition, cCharaBase* lpSubject);
+int32_t EvaluateCondition(cEdCondition& condition, cCharaBase* lpSubject);

@@ -74,12 +74,7 @@ void CoreTest::WriteBytes(const char* hostName, const std::string& bytes)
 
 int CoreTest::TakeCloseRequests()
 {
-    int closes = 0;
-    MSG msg;
-    while (PeekMessage(&msg, m_hWindow, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_CLOSE) ++closes;
-    }
-    return closes;
+    return ::TakeCloseRequests(m_hWindow);
 }
 
 void CoreTest::StartReportLog()

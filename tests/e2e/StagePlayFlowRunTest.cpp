@@ -6,10 +6,12 @@
 #include <filesystem>
 #include <functional>
 #include <set>
+#include <utility>
 
 #include <gtest/gtest.h>
 
 #include "data/EdCommand.h"
+#include "data/EdFlow.h"
 #include "data/EdStage.h"
 #include "data/EdSystem.h"
 #include "data/ProjectPaths.h"
@@ -58,17 +60,24 @@ public:
 
 const std::vector<const char*> kArena = GroundStage("  P        s     G  ");
 
-// An item command that shows a message in a window and stops the game until the decision key.
-cEdCommand KeyWaitMessage(const char* text)
+// An item command that shows a message in a window until the decision key, with these of its
+// parameters set besides.
+cEdCommand WindowMessage(const char* text, std::initializer_list<std::pair<size_t, int32_t>> params)
 {
     cEdCommand cmd = cEdCommand::Default();
     cmd.m_nFamily = 1;
     cmd.m_nKind = 4;
     cmd.m_strText = text;
     cmd.m_vParam.assign(18, 0);
-    cmd.m_vParam[8] = 1;    // stops the game
     cmd.m_vParam[14] = 1;   // in a window
+    for (const auto& [i, value] : params) cmd.m_vParam[i] = value;
     return cmd;
+}
+
+// The message stops the game while it waits.
+cEdCommand KeyWaitMessage(const char* text)
+{
+    return WindowMessage(text, {{8, 1}});
 }
 
 const std::vector<const char*> kSpikes = GroundStage("  P    ^^^       G  ");
@@ -299,6 +308,63 @@ TEST_F(StagePlayFlowRun, CloseRequestEndsTheProgramInPlayInAMessageWaitAndInTheR
         ASSERT_EQ(frame.pixels.size(), 640u * 480u);
         EXPECT_EQ(c.seen(frame), 1);
     }
+}
+
+// Two acorns, each with its message: the second item's message opens with its growing window as
+// the first one's did, not at once because an item message was shown before.
+TEST_F(StagePlayFlowRun, EachItemsFirstMessageOpensWithItsWindow)
+{
+    WriteStage("Acorns", GroundStage("  P   c     c       "), [](cEdStage& s) {
+        int32_t n = 0;
+        for (cEdItem& item : s.m_vItem) {
+            // At a screen cell, without stopping the game.
+            const cEdCommand message = WindowMessage(n == 0 ? "FIRST" : "SECOND", {{0, 7}, {1, 2 + 10 * n}, {2, 3}});
+            item.m_vCommand.insert(item.m_vCommand.begin(), message);
+            ++n;
+        }
+    });
+    // The second acorn is taken at frame 270; its window is full from frame 279.
+    const auto SecondWindow = [](const Frame& f) { return CountOf(f, 0x090F31, 370, 90, 520, 140); };
+    for (const int nFrame : {274, 290}) {
+        SCOPED_TRACE(nFrame);
+        const std::string dump = "acorns" + std::to_string(nFrame) + ".bmp";
+        const PlayerResult result = RunDirect(nFrame, "Acorns", std::to_string(kDirectStart) + " down RIGHT\n", dump);
+        ASSERT_FALSE(result.timedOut);
+        EXPECT_EQ(result.exitCode, 0) << result.errorText;
+        const Frame frame = Dump(dump);
+        ASSERT_EQ(frame.pixels.size(), 640u * 480u);
+        EXPECT_GT(CountOf(frame, 0x090F31, 50, 90, 200, 140), 1000);   // the first one, open
+        if (nFrame == 274) {
+            EXPECT_GT(SecondWindow(frame), 100);
+            EXPECT_LT(SecondWindow(frame), 1000);
+        } else {
+            EXPECT_GT(SecondWindow(frame), 1200);
+        }
+    }
+}
+
+// A hero's flow whose loop repeats its body without end: the list is cut when the stage is set
+// up, the player says so in a box and closes, and no thread is given up on the way out.
+TEST_F(StagePlayFlowRun, RunawayLoopIsReportedAndThePlayerCloses)
+{
+    WriteStage("Runaway", kArena, [](cEdStage& s) {
+        cEdCommand loop = cEdCommand::Default();
+        loop.m_nKind = 39;
+        loop.m_vParam = {2147483647, 1};
+        cEdCommand wait = cEdCommand::Default();
+        wait.m_nKind = 1;
+        wait.m_nTime = 1;
+        cEdFlow flow = cEdFlow::Default();
+        flow.m_vCommand = {loop, wait};
+        s.m_vChara[static_cast<size_t>(s.FindHero())].m_vFlow.push_back(flow);
+    });
+    const PlayerResult result = RunDirect(600, "Runaway", "", "runaway.bmp");
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 0) << result.errorText;
+    EXPECT_NE(result.errorText.find("[box] エラー | ループの展開を 1 コマンドで打ち切りました！"), std::string::npos)
+        << result.errorText;
+    EXPECT_EQ(result.errorText.find("given up"), std::string::npos) << result.errorText;
+    EXPECT_LT(Frames("runaway.bmp"), 600u);
 }
 
 // Two runs with the same input give the same frames, checked frame by frame through the frame

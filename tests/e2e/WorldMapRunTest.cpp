@@ -1,6 +1,7 @@
 // The world map in whole-program runs of the demo project: new story leads to the map, a place
 // that must be played opens its prompt when the cursor steps onto it, its first answer starts the
-// stage and its second steps back; the world-map menu saves the cell the cursor stood on.
+// stage and its second steps back; the world-map menu saves the cell the cursor stood on and the
+// way it faced.
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -55,7 +56,7 @@ TEST_F(WorldMapRun, DecliningThePromptStaysOnTheMap)
     EXPECT_EQ(BannerPixels(f, 0, 0, 640, 480), 0);
 }
 
-TEST_F(WorldMapRun, TheMenuSavesTheCellTheCursorStoodOn)
+TEST_F(WorldMapRun, TheMenuSavesTheCellTheCursorStoodOnAndItsFacing)
 {
     // Two steps right from the start (5, 7), cancel to the menu, save into slot 1 and answer yes.
     const std::string script = Press(60, "Z") + Press(100, "RIGHT") + Press(108, "RIGHT") + Press(130, "X") +
@@ -70,6 +71,7 @@ TEST_F(WorldMapRun, TheMenuSavesTheCellTheCursorStoodOn)
     EXPECT_EQ(U32At(slot, 4), 32u);    // registered fields
     EXPECT_EQ(U32At(slot, 12), 7u);    // nMapX
     EXPECT_EQ(U32At(slot, 16), 7u);    // nMapY
+    EXPECT_EQ(U32At(slot, 84), 3u);    // nFacing: right, the way the cursor last walked
     EXPECT_FALSE(std::filesystem::exists(m_Folder + "/user_data/story/Story02.dat"));
 }
 

@@ -118,15 +118,7 @@ protected:
     }
 
     // Close requests posted to the window since the last call.
-    int32_t TakeCloseRequests()
-    {
-        int32_t n = 0;
-        MSG msg;
-        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_CLOSE) ++n;
-        }
-        return n;
-    }
+    int32_t TakeCloseRequests() { return ::TakeCloseRequests(nullptr); }
 
     static void SetChip(int32_t x, int32_t y, int32_t nChip)
     {

@@ -254,6 +254,32 @@ TEST_F(WorldMapSceneRun, CursorWalksAroundWallsAndTheViewFollows)
     EXPECT_EQ(SceneManager.PreviousScene, kSceneWorldMap);
 }
 
+// Every step that is not blocked turns the player's saved facing, so the menu, a save slot and a
+// later visit show the way the cursor last walked; a blocked step turns nothing.
+TEST_F(WorldMapSceneRun, EveryStepWritesTheFacingIntoTheSaveData)
+{
+    SetChip(9, 6, kSea);
+    g_SaveData.nFacing = 0;
+    cWorldMapScene scene;
+    Start(scene);
+    ASSERT_EQ(MenuCursor.Current().col, 9);
+    ASSERT_EQ(MenuCursor.Current().row, 7);
+    const struct {
+        uint16_t wDirection;
+        int32_t nCol, nRow, nFacing;
+    } steps[] = {
+        {kDirDown, 9, 8, 0}, {kDirUp, 9, 7, 1}, {kDirLeft, 8, 7, 2}, {kDirRight, 9, 7, 3},
+        {kDirUp, 9, 7, 3},   // into the sea: blocked, still facing right
+    };
+    for (const auto& step : steps) {
+        Press(scene, step.wDirection);
+        EXPECT_EQ(MenuCursor.Current().col, step.nCol) << step.wDirection;
+        EXPECT_EQ(MenuCursor.Current().row, step.nRow) << step.wDirection;
+        EXPECT_EQ(g_SaveData.nFacing, step.nFacing) << step.wDirection;
+        EXPECT_EQ(scene.Facing(), step.nFacing) << step.wDirection;
+    }
+}
+
 TEST_F(WorldMapSceneRun, AStageThatMustBePlayedOpensThePromptAndDecliningStepsBack)
 {
     AddStage(10, 7, 1, "data\\stg4\\Missing.stg4");

@@ -2,11 +2,19 @@
 //変更", the animation schedule with its application, and the time-speed-distance solution.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
+#include "core/MainWindow.h"
+#include "core/Text.h"
 #include "data/EdAnime.h"
+#include "data/EdItem.h"
 #include "flows/ItemCommands.h"
+#include "objects/Item.h"
+#include "platform/host/Host.h"
+#include "platform/win/WinMessage.h"
 #include "stage/Player.h"
+#include "tests/platform/TestWindow.h"
 #include "tests/play/FlowTestSupport.h"
 
 namespace {
@@ -53,13 +61,15 @@ std::string FlowNames(const cCharaBase& chara)
 
 using FlowBuildTest = cFlowFixture;
 
+// A command list and the names its loops expand to.
+struct LoopCase {
+    std::vector<cEdCommand> in;
+    const char* lpExpected;
+};
+
 TEST_F(FlowBuildTest, LoopsRepeatTheirBodies)
 {
-    struct Case {
-        std::vector<cEdCommand> in;
-        const char* lpExpected;
-    };
-    const Case cases[] = {
+    const LoopCase cases[] = {
         {{Loop(3, 2), Named("P"), Named("Q"), Named("R")}, "PQPQPQR"},
         {{Loop(2, 5), Named("P"), Named("Q")}, "PQPQ"},
         {{Loop(0, 1), Named("P"), Named("Q")}, "PQ"},
@@ -69,7 +79,7 @@ TEST_F(FlowBuildTest, LoopsRepeatTheirBodies)
         {{Named("A"), Loop(3, -2), Named("B")}, "AB"},
         {{Named("A"), Loop(3, 1)}, "A"},
     };
-    for (const Case& c : cases) {
+    for (const LoopCase& c : cases) {
         std::vector<cEdCommand> v = c.in;
         ExpandLoops(v);
         EXPECT_EQ(Names(v), c.lpExpected);
@@ -86,23 +96,140 @@ TEST_F(FlowBuildTest, ItemLoopsExpandAsFlowLoopsDo)
     EXPECT_EQ(Names(v), "PP");
 }
 
-// Loops from a file that could never finish or never stop growing end within the caps, with no
-// loop command left.
-TEST_F(FlowBuildTest, RunawayLoopsEndWithinTheCaps)
+// Loops as authors nest them expand in full, however far past a few thousand commands.
+TEST_F(FlowBuildTest, ProperlyNestedLoopsExpandInFull)
 {
-    const std::vector<std::vector<cEdCommand>> cases = {
-        {Loop(2, 1), Loop(2, 1), Named("X")},                        // a loop as the body of a loop
-        {Loop(2, 2), Loop(2, 1), Loop(2, 1), Named("X")},            // overlapping bodies
-        {Loop(1000, 2), Loop(1000, 2), Loop(1000, 1), Named("X")},   // nested repetitions
-        {Loop(2147483647, 1), Named("X")},
+    std::vector<cEdCommand> v = {Named("A"), Loop(100, 50)};
+    std::string strBody;
+    for (int32_t i = 0; i < 50; ++i) {
+        const char lpName[2] = {static_cast<char>('a' + i % 26), '\0'};
+        v.push_back(Named(lpName));
+        strBody += lpName;
+    }
+    v.push_back(Named("Z"));
+    std::string strExpected = "A";
+    for (int32_t i = 0; i < 100; ++i) strExpected += strBody;
+    EXPECT_EQ(ExpandLoops(v), 1);
+    EXPECT_EQ(v.size(), 5002u);
+    EXPECT_EQ(Names(v), strExpected + "Z");
+
+    // Three levels: (X (Y Z x 30) x 20) x 10.
+    std::vector<cEdCommand> nested = {Loop(10, 5), Named("X"), Loop(20, 3), Named("Y"), Loop(30, 1), Named("Z")};
+    EXPECT_EQ(ExpandLoops(nested), 1);
+    std::string strInner = "Y" + std::string(30, 'Z');
+    std::string strMiddle = "X";
+    for (int32_t i = 0; i < 20; ++i) strMiddle += strInner;
+    std::string strNested;
+    for (int32_t i = 0; i < 10; ++i) strNested += strMiddle;
+    EXPECT_EQ(Names(nested), strNested);
+}
+
+// Expanding the whole list at once gives what expanding the first loop again and again gives,
+// for loops whose bodies overlap, reach past the end, hold other loops or repeat nothing.
+TEST_F(FlowBuildTest, ExpansionAtOnceMatchesExpandingTheFirstLoopAgainAndAgain)
+{
+    uint32_t nSeed = 12345;
+    auto next = [&nSeed](uint32_t nRange) {
+        nSeed = nSeed * 1103515245u + 12345u;
+        return static_cast<int32_t>((nSeed >> 16) % nRange);
     };
-    for (const std::vector<cEdCommand>& c : cases) {
-        std::vector<cEdCommand> v = c;
-        ExpandLoops(v);
-        EXPECT_LE(v.size(), 4096u);
+    int32_t nCompared = 0;
+    for (int32_t nCase = 0; nCase < 1000; ++nCase) {
+        std::vector<cEdCommand> v;
+        const int32_t nLength = 1 + next(8);
+        for (int32_t i = 0; i < nLength; ++i) {
+            if (next(3) == 0) {
+                v.push_back(Loop(next(5) - 1, next(6) - 1));
+            } else {
+                const char lpName[2] = {static_cast<char>('a' + next(5)), '\0'};
+                v.push_back(Named(lpName));
+            }
+        }
+        std::vector<cEdCommand> reference = v;
+        int32_t nPasses = 0;
+        while (nPasses < 40 && reference.size() < 200 && ExpandFirstLoop(reference) != 0) ++nPasses;
+        if (std::any_of(reference.begin(), reference.end(), [](const cEdCommand& cmd) { return cmd.m_nKind == 39; }))
+            continue;   // runs away: left to the next test
+        std::vector<cEdCommand> expanded = v;
+        EXPECT_EQ(ExpandLoops(expanded), 1);
+        EXPECT_EQ(Names(expanded), Names(reference)) << "case " << nCase << ": " << Names(v);
+        ++nCompared;
+    }
+    EXPECT_GT(nCompared, 750);
+}
+
+// Loops from a file that could never finish or never stop growing are cut: the loops still
+// waiting go, what they repeat stays once, and the cut is reported with an error box and a
+// close request.
+class LoopCutTest : public FlowBuildTest {
+protected:
+    void SetUp() override
+    {
+        FlowBuildTest::SetUp();
+        HostSelect(HostKind::Headless);
+        HostClearRecordedMessageBoxes();
+        m_hWindow = CreateTestWindow("LoopCutTestWindow");
+        hMainWnd = m_hWindow;
+    }
+    void TearDown() override
+    {
+        hMainWnd = nullptr;
+        DestroyWindow(m_hWindow);
+        TakeCloseRequests(m_hWindow);
+        FlowBuildTest::TearDown();
+    }
+
+    HWND m_hWindow = nullptr;
+};
+
+TEST_F(LoopCutTest, RunawayLoopsAreCutAndReported)
+{
+    const LoopCase cases[] = {
+        {{Loop(2, 1), Loop(2, 1), Named("X")}, "X"},                        // a loop as the body of a loop
+        {{Loop(2, 2), Loop(2, 1), Loop(2, 1), Named("X")}, "X"},            // overlapping bodies
+        {{Named("A"), Loop(2147483647, 1), Named("X"), Named("B")}, "AXB"},
+        {{Loop(1000, 2), Loop(1000, 2), Loop(1000, 1), Named("X")}, nullptr},   // nested past the bound
+    };
+    for (const LoopCase& c : cases) {
+        std::vector<cEdCommand> v = c.in;
+        EXPECT_EQ(ExpandLoops(v), 0) << Names(c.in);
+        EXPECT_LE(v.size(), kMaxExpandedCommands);
         EXPECT_FALSE(v.empty());
         EXPECT_EQ(std::count_if(v.begin(), v.end(), [](const cEdCommand& cmd) { return cmd.m_nKind == 39; }), 0);
+        if (c.lpExpected != nullptr) {
+            EXPECT_EQ(Names(v), c.lpExpected);
+        }
+        const std::vector<RecordedMessageBox> boxes = HostRecordedMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u) << Names(c.in);
+        std::string strText;
+        FormatString(strText, "ループの展開を %d コマンドで打ち切りました！", static_cast<int32_t>(v.size()));
+        EXPECT_EQ(boxes[0].text, strText);
+        EXPECT_EQ(boxes[0].caption, "エラー");
+        EXPECT_EQ(TakeCloseRequests(m_hWindow), 1) << Names(c.in);
+        HostClearRecordedMessageBoxes();
     }
+}
+
+// An item's list is expanded when the item is set up, which tells whether it expanded in full.
+TEST_F(LoopCutTest, ItemSetUpTellsWhetherItsCommandsExpandedInFull)
+{
+    cEdCommand itemLoop = Loop(3, 1);
+    itemLoop.m_nFamily = 1;
+    itemLoop.m_nKind = 24;
+    cEdItem def;
+    cItem plain;
+    EXPECT_EQ(plain.Init(1, def, 0), 1);
+    def.m_vCommand = {itemLoop, Named("P")};
+    cItem looped;
+    EXPECT_EQ(looped.Init(2, def, 0), 1);
+    EXPECT_EQ(Names(looped.m_Rec.m_vCommand), "PPP");
+    itemLoop.m_vParam[0] = 2147483647;
+    def.m_vCommand = {itemLoop, Named("P")};
+    cItem runaway;
+    EXPECT_EQ(runaway.Init(3, def, 0), 0);
+    EXPECT_EQ(Names(runaway.m_Rec.m_vCommand), "P");
+    EXPECT_EQ(HostRecordedMessageBoxes().size(), 1u);
+    EXPECT_EQ(TakeCloseRequests(m_hWindow), 1);
 }
 
 TEST_F(FlowBuildTest, InstancesGetCountsSerialsAndPointersIntoTheirOwnDefinitions)
@@ -276,6 +403,57 @@ TEST_F(FlowAnimeTest, AnimationThatDoesNotFitStartsWithTheFlowAdvanced)
     }
 }
 
+// Flows of mixed times (negative ones from damaged files too), same-frame commands and
+// animations at two sub-steps a frame, scheduled as the walk back over the earlier commands
+// gives it: the first earlier command that takes time and brings the lead-in to 0 or below.
+TEST_F(FlowAnimeTest, ScheduleMatchesTheWalkBackOverTheEarlierCommands)
+{
+    g_Stage.SetSpeedLevel(2);
+    const int32_t S = g_Stage.m_nSubSteps;
+    uint32_t nSeed = 99;
+    auto next = [&nSeed](uint32_t nRange) {
+        nSeed = nSeed * 1103515245u + 12345u;
+        return static_cast<int32_t>((nSeed >> 16) % nRange);
+    };
+    for (int32_t nCase = 0; nCase < 300; ++nCase) {
+        std::vector<cEdCommand> cmds;
+        const int32_t nLength = 1 + next(10);
+        for (int32_t i = 0; i < nLength; ++i)
+            cmds.push_back(Animated(1, next(8) - 2, next(3) == 0 ? 1 + next(2) : 0, next(4) == 0 ? 1 : 0));
+        SetFlows({MakeFlow(0, 0, cmds)});
+        const cFlowInstance& inst = m_Chara.m_vFlow[0];
+        std::vector<AnimeSchedule> expected;
+        int64_t t = 0;
+        for (size_t j = 0; j < inst.m_vCmd.size(); ++j) {
+            const cEdCommand& cmd = *inst.m_vCmd[j].m_lpCmd;
+            if (cmd.m_nAnime != 0) {
+                const int64_t L = cmd.m_nAnime == 1 ? 6 : 18;
+                const int64_t W = L * S;
+                int64_t nLeft = W;
+                bool bAbsorbed = false;
+                for (size_t k = j; k-- > 0 && !bAbsorbed;) {
+                    if (inst.m_vCmd[k].m_lpCmd->m_bSameFrame == 1) continue;
+                    nLeft -= inst.m_vCmd[k].m_nInitialCount;
+                    bAbsorbed = nLeft <= 0;
+                }
+                AnimeSchedule entry;
+                entry.m_nStart = static_cast<int32_t>(bAbsorbed ? t - W : 0);
+                entry.m_nSkip = static_cast<int16_t>(bAbsorbed ? 0 : std::min<int64_t>(nLeft / S, L));
+                entry.m_nLength = static_cast<int16_t>(L - entry.m_nSkip);
+                expected.push_back(entry);
+            }
+            if (cmd.m_bSameFrame != 1) t += inst.m_vCmd[j].m_nInitialCount;
+        }
+        ASSERT_EQ(inst.m_vSchedule.size(), expected.size()) << nCase;
+        for (size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(inst.m_vSchedule[i].m_nStart, expected[i].m_nStart) << nCase << " entry " << i;
+            EXPECT_EQ(inst.m_vSchedule[i].m_nSkip, expected[i].m_nSkip) << nCase << " entry " << i;
+            EXPECT_EQ(inst.m_vSchedule[i].m_nLength, expected[i].m_nLength) << nCase << " entry " << i;
+        }
+    }
+    g_Stage.SetSpeedLevel(1);
+}
+
 TEST_F(FlowAnimeTest, ScheduledAnimationIsRequestedAtItsStepAndHoldsItsActionFrame)
 {
     g_AnimePatternTable[1] = {{7, 4, 0}, {8, 4, 1}, {AnimeStay, 0, 1}};
@@ -302,6 +480,24 @@ TEST_F(FlowAnimeTest, ScheduledAnimationIsRequestedAtItsStepAndHoldsItsActionFra
     EXPECT_EQ(request.m_Player.m_vPatterns[0][1].m_nDuration, 4 + 17);
     EXPECT_EQ(g_AnimePatternTable[1][1].m_nDuration, 4);
     EXPECT_EQ(request.m_Player.m_nStep, 0);
+}
+
+// On a flow's first command the whole lead-in lies before the flow: the animation is scheduled
+// with all of it skipped and nothing left to play, and shows its action frame from the first
+// step, held while the command runs.
+TEST_F(FlowAnimeTest, AnimationOnTheFirstCommandShowsItsActionFrameAtOnce)
+{
+    g_AnimePatternTable[1] = {{7, 6, 0}, {8, 6, 1}, {AnimeStay, 0, 1}};
+    SetFlows({MakeFlow(0, 0, {Animated(1, 2, 1), FlowCmd(1, 1, 0)})});
+    cFlowInstance& inst = m_Chara.m_vFlow[0];
+    ASSERT_EQ(inst.m_vSchedule.size(), 1u);
+    EXPECT_EQ(inst.m_vSchedule[0].m_nStart, 0);
+    EXPECT_EQ(inst.m_vSchedule[0].m_nSkip, 6);
+    EXPECT_EQ(inst.m_vSchedule[0].m_nLength, 0);
+    inst.m_bRunning = 1;
+    ApplyFlowAnimations(&m_Chara);
+    ASSERT_EQ(m_Chara.m_lAnimeRequests.size(), 1u);
+    for (int32_t nFrame = 0; nFrame < 12; ++nFrame) EXPECT_EQ(m_Chara.UpdateAnimation(0), 8) << nFrame;
 }
 
 TEST_F(FlowAnimeTest, SkippedFramesAdvanceTheRequestsPlayer)

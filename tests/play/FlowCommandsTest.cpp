@@ -146,22 +146,6 @@ TEST_F(FlowCommandsTest, ItemKindsReachTheirWorkersAndOnlyAStageClearStopsTheLis
     EXPECT_EQ(RunItemCommand(&Player[0], &damaged), 0);
 }
 
-TEST_F(FlowCommandsTest, EveryItemListOpensItsFirstMessageWithTheAnimation)
-{
-    // Two items taken one after the other, each with two messages shown until the advance key:
-    // the first message of each list opens with its animation, the one that follows it does not.
-    // What an earlier item (or an earlier attempt at the stage) showed does not count.
-    m_State.m_MessageList.Clear();
-    m_State.m_bItemMessageShown = 0;
-    Player[0].m_nHP = 10;
-    std::vector<cEdCommand> vCommands(2, ItemCmd(4, std::vector<int32_t>(18, 0)));
-    for (int nItem = 0; nItem < 2; ++nItem) EXPECT_EQ(Player[0].RunItemCommands(vCommands), 0);
-    std::vector<int32_t> vOpening;
-    for (cMessageObject& message : m_State.m_MessageList) vOpening.push_back(message.m_bOpening);
-    EXPECT_EQ(vOpening, (std::vector<int32_t>{1, 0, 1, 0}));
-    m_State.m_MessageList.Clear();
-}
-
 TEST_F(FlowCommandsTest, ItemFlowChangeActsOnTheCharacterGiven)
 {
     cHero& hero = Player[0];

@@ -222,6 +222,25 @@ TEST_F(MessageFixture, IconsAreSixteenPixelsAndOpeningOnlyForKeyWaits)
     EXPECT_EQ(text.m_bOpening, 0);
 }
 
+// Each item's list starts as if no item message was shown: its first key-wait message opens with
+// the animation, and only the messages after it in the same list open at once.
+TEST_F(MessageFixture, EveryItemListOpensItsFirstMessage)
+{
+    cEdCommand message = MessageCmd("item", {});
+    message.m_nFamily = 1;
+    message.m_nKind = 4;
+    std::vector<cEdCommand> first = {message, message};
+    std::vector<cEdCommand> second = {message};
+    cHero& hero = Player[0];
+    hero.m_nHP = 1;
+    hero.m_Def.m_nMaxHP = 1;
+    EXPECT_EQ(hero.RunItemCommands(first), 0);
+    EXPECT_EQ(hero.RunItemCommands(second), 0);
+    std::vector<int32_t> vOpening;
+    for (cMessageObject& shown : m_State.m_MessageList) vOpening.push_back(shown.m_bOpening);
+    EXPECT_EQ(vOpening, (std::vector<int32_t>{1, 0, 1}));
+}
+
 TEST_F(MessageFixture, GameStoppingMessageIsRemovedAfterTheWait)
 {
     cEdCommand keep = MessageCmd("stays", {{12, 1}, {13, 1}});

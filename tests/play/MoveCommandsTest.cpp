@@ -109,17 +109,35 @@ TEST_F(MoveCommandsTest, ChargeAngleTurnsTheAimedVelocity)
     EXPECT_NEAR(cmd.m_Inst.m_dVelX, 0.0, 1e-12);
     EXPECT_NEAR(cmd.m_Inst.m_dVelY, 2.0, 1e-12);
 
-    // A walker that may not move across stands still, angle or not.
+    m_Chara.m_lpTarget = nullptr;
+}
+
+// A walker that may not move across aims nowhere: without an angle it stands still, with one it
+// sets off along the angle turned from no direction at all, in either convention of the switch.
+TEST_F(MoveCommandsTest, ChargeOfAWalkerFixedAcrossGoesOnlyByItsAngle)
+{
+    cChara target;
+    PrepareChara(target, 300, 100);
+    m_Chara.m_lpTarget = &target;
     m_Chara.m_bFlying = 0;
-    m_Chara.m_dSpeedX = m_Chara.m_dSpeedY = 0.0;
-    Command fixed(5, false);
-    Prepare(fixed, 2.0);
-    fixed.Move().m_nAngle = 45;
-    fixed.Move().m_bFixX = 1;
-    CmdChargeMove(&m_Chara, &fixed.m_Inst);
-    CmdChargeMove(&m_Chara, &fixed.m_Inst);
-    EXPECT_EQ(m_Chara.m_dSpeedX, 0.0);
-    EXPECT_EQ(m_Chara.m_dSpeedY, 0.0);
+    const double r = std::sqrt(2.0);
+    const struct {
+        int32_t bSwitch, nAngle;
+        double dVelX;
+    } cases[] = {{0, 0, 0.0}, {0, 45, r}, {1, 45, -r}, {0, 180, -2.0}, {1, 90, -2.0}};
+    for (const auto& c : cases) {
+        g_System.m_bLegacy728 = c.bSwitch;
+        m_Chara.m_dSpeedX = m_Chara.m_dSpeedY = 0.0;
+        Command fixed(5, false);
+        Prepare(fixed, 2.0);
+        fixed.Move().m_nAngle = static_cast<int16_t>(c.nAngle);
+        fixed.Move().m_bMirrorAngle = 0;
+        fixed.Move().m_bFixX = 1;
+        CmdChargeMove(&m_Chara, &fixed.m_Inst);
+        CmdChargeMove(&m_Chara, &fixed.m_Inst);
+        EXPECT_NEAR(m_Chara.m_dSpeedX, 2 * c.dVelX, 1e-12) << c.bSwitch << " " << c.nAngle;
+        EXPECT_EQ(m_Chara.m_dSpeedY, 0.0) << c.bSwitch << " " << c.nAngle;
+    }
     m_Chara.m_lpTarget = nullptr;
 }
 

@@ -25,6 +25,12 @@ cEdCondition Cond(int8_t nKind, int16_t nIndex, int32_t nValue, int8_t nCompare)
     return c;
 }
 
+// Judges a copy: a status condition writes its right value into the record it is given.
+int32_t Evaluate(cEdCondition condition, cCharaBase* lpSubject)
+{
+    return EvaluateCondition(condition, lpSubject);
+}
+
 class RuleConditionsTest : public cPlayFixture {
 public:
     void SetUp() override
@@ -60,7 +66,7 @@ TEST_F(RuleConditionsTest, ComparisonsOfVariables)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.v << " op" << int(c.nCompare) << " " << c.c);
         m_State.m_vStageVar[5] = c.v;
-        EXPECT_EQ(EvaluateCondition(Cond(2, 5, c.c, c.nCompare), nullptr), c.nExpected);
+        EXPECT_EQ(Evaluate(Cond(2, 5, c.c, c.nCompare), nullptr), c.nExpected);
     }
 }
 
@@ -71,13 +77,13 @@ TEST_F(RuleConditionsTest, EachKindReadsItsOwnVariables)
     g_SaveData.CommonVars[2] = 11;
     m_State.m_vStageVar[2] = 22;
     chara.m_vVar[2] = 33;
-    EXPECT_EQ(EvaluateCondition(Cond(1, 2, 11, 0), &chara), 1);
-    EXPECT_EQ(EvaluateCondition(Cond(2, 2, 22, 0), &chara), 1);
-    EXPECT_EQ(EvaluateCondition(Cond(3, 2, 33, 0), &chara), 1);
+    EXPECT_EQ(Evaluate(Cond(1, 2, 11, 0), &chara), 1);
+    EXPECT_EQ(Evaluate(Cond(2, 2, 22, 0), &chara), 1);
+    EXPECT_EQ(Evaluate(Cond(3, 2, 33, 0), &chara), 1);
     // Unknown kinds, and an own variable with nobody to judge, do not hold.
-    EXPECT_EQ(EvaluateCondition(Cond(0, 2, 0, 0), &chara), 0);
-    EXPECT_EQ(EvaluateCondition(Cond(8, 2, 0, 0), &chara), 0);
-    EXPECT_EQ(EvaluateCondition(Cond(3, 2, 0, 0), nullptr), 0);
+    EXPECT_EQ(Evaluate(Cond(0, 2, 0, 0), &chara), 0);
+    EXPECT_EQ(Evaluate(Cond(8, 2, 0, 0), &chara), 0);
+    EXPECT_EQ(Evaluate(Cond(3, 2, 0, 0), nullptr), 0);
 }
 
 TEST_F(RuleConditionsTest, CombineModes)
@@ -97,7 +103,8 @@ TEST_F(RuleConditionsTest, CombineModes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.v.size() << " mode " << c.nMode);
-        EXPECT_EQ(EvaluateConditionList(c.v, c.nMode, nullptr), c.nExpected);
+        std::vector<cEdCondition> v = c.v;
+        EXPECT_EQ(EvaluateConditionList(v, c.nMode, nullptr), c.nExpected);
     }
 }
 

@@ -3,8 +3,13 @@
 
 #include <vector>
 
+#include "core/MainWindow.h"
 #include "data/EdDatabase.h"
+#include "flows/MiscCommands.h"
 #include "flows/ShotCommands.h"
+#include "platform/win/WinMessage.h"
+#include "shell/MainWindowProc.h"
+#include "tests/platform/TestWindow.h"
 #include "tests/play/LaunchTestSupport.h"
 
 namespace {
@@ -47,6 +52,48 @@ TEST_F(ShotCommandsTest, ShotCommandFiresOneVolleyPerTenthOfASecond)
         for (size_t k = 0; k < vFiredAt.size(); ++k)
             EXPECT_EQ(vFiredAt[k], static_cast<int32_t>(k) * 6 * b);   // six frames apart
     }
+}
+
+// The command's option byte asks for its sound only while the object is on screen: an
+// off-screen object then launches in silence. The sound command follows the same rule.
+TEST_F(ShotCommandsTest, SoundOnlyOnScreenSilencesOffScreenObjects)
+{
+    static std::vector<WPARAM> s_vSounds;
+    const HWND hWindow = CreateTestWindow("SoundOnScreenTestWindow", [](HWND hwnd, UINT message, WPARAM wParam,
+                                                                        LPARAM lParam) -> LRESULT {
+        if (message == UM_PLAYSE) s_vSounds.push_back(wParam);
+        return DefWindowProc(hwnd, message, wParam, lParam);
+    });
+    const HWND hSaved = hMainWnd.load();
+    hMainWnd = hWindow;
+    const struct {
+        int8_t nOption;
+        int32_t bOnScreen;
+        size_t nSounds;
+    } cases[] = {{1, 1, 1}, {1, 0, 0}, {0, 0, 1}, {0, 1, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.nOption) << " " << c.bOnScreen);
+        m_Chara.m_bOnScreen = c.bOnScreen;
+        s_vSounds.clear();
+        Command shot(11, true);
+        shot.Shot().m_nCount = 1;
+        shot.m_Cmd.m_nSound = 3;
+        shot.m_Cmd.m_nOption = c.nOption;
+        const int32_t nShots = m_State.m_ShotList.Count();
+        CmdShot(&m_Chara, &shot.m_Inst);
+        EXPECT_EQ(m_State.m_ShotList.Count(), nShots + 1);   // launched either way
+        EXPECT_EQ(s_vSounds, std::vector<WPARAM>(c.nSounds, 3 + 16));
+
+        s_vSounds.clear();
+        cEdCommand sound = cEdCommand::Default();
+        sound.m_nKind = 35;
+        sound.m_vParam = {4};
+        sound.m_nOption = c.nOption;
+        WorkSound(&m_Chara, &sound);
+        EXPECT_EQ(s_vSounds, std::vector<WPARAM>(c.nSounds, 4 + 16));
+    }
+    hMainWnd = hSaved;
+    DestroyWindow(hWindow);
 }
 
 TEST_F(ShotCommandsTest, CommandWithoutItsShotRecordLaunchesNothing)

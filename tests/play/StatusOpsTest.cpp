@@ -7,10 +7,13 @@
 #include "core/Random.h"
 #include "data/EdCommand.h"
 #include "data/EdCondition.h"
+#include "data/EdFlow.h"
+#include "flows/FlowInstance.h"
 #include "flows/StatusOps.h"
 #include "frontend/SaveData.h"
 #include "objects/Chara.h"
 #include "platform/host/Host.h"
+#include "stage/Conditions.h"
 #include "tests/play/PlayTestSupport.h"
 
 namespace {
@@ -139,6 +142,12 @@ public:
         return c;
     }
 
+    // Judges a copy: the condition writes its right value into the record it is given.
+    static int32_t CheckCopy(cEdCondition condition, cCharaBase* lpObject)
+    {
+        return CheckStatusCondition(condition, lpObject);
+    }
+
     // "ステータスの操作" with 18 parameters: the given ones set, the rest 0.
     static cEdCommand Operation(std::initializer_list<std::pair<int32_t, int32_t>> params)
     {
@@ -159,12 +168,12 @@ TEST_F(StatusOpsFixture, PercentOfMaximumOnlyForHpAndSp)
 {
     m_Self.m_nHP = 100;
     // HP >= 50 % of 200 compares with 100.
-    EXPECT_EQ(CheckStatusCondition(StatusCondition(0, 1, 2, 50, 1), &m_Self), 1);
+    EXPECT_EQ(CheckCopy(StatusCondition(0, 1, 2, 50, 1), &m_Self), 1);
     m_Self.m_nHP = 99;
-    EXPECT_EQ(CheckStatusCondition(StatusCondition(0, 1, 2, 50, 1), &m_Self), 0);
+    EXPECT_EQ(CheckCopy(StatusCondition(0, 1, 2, 50, 1), &m_Self), 0);
     // Maximum HP with percent compares with 0: always >= .
-    EXPECT_EQ(CheckStatusCondition(StatusCondition(0, 3, 2, 5000, 1), &m_Self), 1);
-    EXPECT_EQ(CheckStatusCondition(StatusCondition(0, 3, 2, 5000, 0), &m_Self), 0);
+    EXPECT_EQ(CheckCopy(StatusCondition(0, 3, 2, 5000, 1), &m_Self), 1);
+    EXPECT_EQ(CheckCopy(StatusCondition(0, 3, 2, 5000, 0), &m_Self), 0);
 }
 
 TEST_F(StatusOpsFixture, ConditionSidesByKind)
@@ -196,14 +205,14 @@ TEST_F(StatusOpsFixture, ConditionSidesByKind)
     m_Other.m_nHP = 120;
     EXPECT_EQ(CheckStatusCondition(t, &m_Self), 1);
     // A left status of a missing target is false; a left status outside the table is true.
-    EXPECT_EQ(CheckStatusCondition(StatusCondition(1, 1, 0, 120, 0), &m_Self), 1);
+    EXPECT_EQ(CheckCopy(StatusCondition(1, 1, 0, 120, 0), &m_Self), 1);
     m_Self.SetTarget(nullptr);
-    EXPECT_EQ(CheckStatusCondition(StatusCondition(1, 1, 0, 120, 0), &m_Self), 0);
-    EXPECT_EQ(CheckStatusCondition(StatusCondition(0, 15, 0, 1234, 0), &m_Self), 1);
+    EXPECT_EQ(CheckCopy(StatusCondition(1, 1, 0, 120, 0), &m_Self), 0);
+    EXPECT_EQ(CheckCopy(StatusCondition(0, 15, 0, 1234, 0), &m_Self), 1);
     // A computer-side object has no sight.
-    EXPECT_EQ(CheckStatusCondition(StatusCondition(0, 8, 2, 0, 0), &m_Self), 0);
+    EXPECT_EQ(CheckCopy(StatusCondition(0, 8, 2, 0, 0), &m_Self), 0);
     m_Self.m_nSide = 0;
-    EXPECT_EQ(CheckStatusCondition(StatusCondition(0, 8, 2, 0, 0), &m_Self), 1);
+    EXPECT_EQ(CheckCopy(StatusCondition(0, 8, 2, 0, 0), &m_Self), 1);
 }
 
 TEST_F(StatusOpsFixture, RandomRightSideDrawsAtEveryEvaluation)
@@ -220,6 +229,40 @@ TEST_F(StatusOpsFixture, RandomRightSideDrawsAtEveryEvaluation)
     for (int i = 0; i < 20; ++i) {
         m_Self.m_nHP = vExpected[static_cast<size_t>(i)];
         EXPECT_EQ(CheckStatusCondition(c, &m_Self), 1) << i;
+    }
+}
+
+// The right value a status condition compares with is left in the condition's constant of the
+// flow's own copy; a side that makes the condition false before it has a value leaves it alone.
+TEST_F(StatusOpsFixture, RightValueIsKeptInTheConstant)
+{
+    m_State.m_vStageVar[6] = -35;
+    const struct {
+        int8_t nRightKind, nRightOwner, nRightStatus, nRightScope;
+        int32_t nExpected;
+    } cases[] = {
+        {1, 0, 0, 0, 77},    // random 77..77
+        {2, 0, 1, 0, 120},   // own HP
+        {2, 2, 3, 0, 4321},  // the score
+        {3, 0, 0, 1, -35},   // stage variable 6
+        {2, 1, 1, 0, 9},     // the target's HP, without a target: false, nothing written
+        {2, 0, 8, 0, 9},     // the sight of a computer character: false, nothing written
+    };
+    g_SaveData.nScore = 4321;
+    for (const auto& c : cases) {
+        cEdCondition condition = StatusCondition(0, 1, 0, 9, 0);
+        condition.m_nRightKind = c.nRightKind;
+        condition.m_nRightOwner = c.nRightOwner;
+        condition.m_nRightStatus = c.nRightStatus;
+        condition.m_nRightScope = c.nRightScope;
+        condition.m_nRightVarIndex = 6;
+        condition.m_nRandMin = condition.m_nRandMax = 77;
+        cEdFlow flow = cEdFlow::Default();
+        flow.m_vCondition = {condition};
+        cFlowInstance inst;
+        inst.m_lpFlow = &flow;
+        CheckFlowConditions(&inst, &m_Self);
+        EXPECT_EQ(flow.m_vCondition[0].m_nValue, c.nExpected) << int(c.nRightKind) << " " << int(c.nRightStatus);
     }
 }
 
