@@ -225,12 +225,25 @@ TEST_F(HeroTest, ViewFollowsTheHeroAndANarrowStageKeepsTheMinimum)
     m_Hero.m_dX = 1000;
     m_Hero.OnMovedX();
     EXPECT_EQ(m_State.m_ScrollX.m_dPosition, 1000 - (320 - 8));
+    m_Hero.m_dX = 1900;   // near the maximum of a wide range: the view's right edge meets it
+    m_Hero.OnMovedX();
+    EXPECT_EQ(m_State.m_ScrollX.m_dPosition, 2000 - 640);
     m_State.m_ScrollX.m_nMin = 320;
     m_State.m_ScrollX.m_nMax = 320 + 400;   // narrower than the screen
-    for (double x : {330.0, 600.0}) {
+    // Past the middle the maximum's clamp would put the view left of the minimum.
+    for (double x : {330.0, 600.0, 700.0, 1000.0}) {
         m_Hero.m_dX = x;
         m_Hero.OnMovedX();
         EXPECT_EQ(m_State.m_ScrollX.m_dPosition, 320) << x;
+    }
+    // The vertical axis alike: 280 lines of range under a screen of 480.
+    m_Hero.m_nHitHeight = 16;
+    m_State.m_ScrollY.m_nMin = 320;
+    m_State.m_ScrollY.m_nMax = 600;
+    for (double y : {330.0, 500.0, 700.0}) {
+        m_Hero.m_dY = y;
+        m_Hero.OnMovedY();
+        EXPECT_EQ(m_State.m_ScrollY.m_dPosition, 320) << y;
     }
     // An axis that scrolls by itself is not moved by the hero.
     m_State.m_ScrollX.m_bMoving = 1;
