@@ -75,17 +75,6 @@ double CarriedSpeed(int32_t nAxis, double dKeep)
     return lpAxis->m_bEdge != 0 ? dKeep : lpAxis->m_dSpeed;
 }
 
-// The player's hero whose address this is, so that its own screen rectangle rule runs.
-void RefreshScreenRect(cCharaBase& chara)
-{
-    for (cHero& hero : Player)
-        if (&hero == &chara) {
-            hero.GetScreenRect();
-            return;
-        }
-    chara.GetScreenRect();
-}
-
 }  // namespace
 
 const int32_t* const ShotAnimeList[] = {kSwordPattern, kShotPattern, nullptr};
@@ -486,7 +475,7 @@ int32_t cShot::SwordStep()
 {
     cCharaBase* lpOwner = FindCharaByKey(m_nOwnerKey);
     if (lpOwner == nullptr) return 1;
-    RefreshScreenRect(*lpOwner);
+    lpOwner->GetScreenRect();
     m_nDir = lpOwner->m_nDir;
 
     const cEdSwordTypeEntry* lpEntry = SwordEntryOf(m_Rec.m_nMoveKind, m_nSwordEntry);

@@ -16,7 +16,6 @@
 #include "data/EdSystem.h"
 #include "flows/FlowRuntime.h"
 #include "objects/CharaBase.h"
-#include "objects/Hero.h"
 #include "stage/BlockMap.h"
 #include "stage/CharaList.h"
 #include "stage/PlayState.h"
@@ -203,14 +202,6 @@ int32_t BottomEdge(cCharaBase* lpObject, bool bRecheck, bool& bStop)
     return 0;
 }
 
-void ScreenRectOf(cCharaBase* lpObject)
-{
-    if (cHero* lpHero = dynamic_cast<cHero*>(lpObject))
-        lpHero->GetScreenRect();
-    else
-        lpObject->GetScreenRect();
-}
-
 bool BoxesOverlap(const cGameObject& a, const cGameObject& b)
 {
     return a.m_dX <= b.m_dRight && b.m_dX <= a.m_dRight && a.m_dY <= b.m_dBottom &&
@@ -341,7 +332,7 @@ void KeepInViewX(cCharaBase* lpObject)
     cPlayState* lpState = PlayState();
     if (lpState == nullptr) return;
     const double dView = lpState->m_ScrollX.m_dPosition;
-    ScreenRectOf(lpObject);
+    lpObject->GetScreenRect();
     if (static_cast<int64_t>(lpObject->m_nLeft) + lpObject->m_nOffsetX < 0) {
         lpObject->m_bContactLeft = 1;
         lpObject->m_dX = dView;
@@ -357,7 +348,7 @@ int32_t KeepInViewY(cCharaBase* lpObject)
     cPlayState* lpState = PlayState();
     if (lpState == nullptr) return 0;
     const double dView = lpState->m_ScrollY.m_dPosition;
-    ScreenRectOf(lpObject);
+    lpObject->GetScreenRect();
     int32_t nResult = 0;
     if (static_cast<int64_t>(lpObject->m_nTop) + lpObject->m_nOffsetY < 0) {
         lpObject->m_bContactTop = 1;

@@ -252,6 +252,49 @@ TEST_F(HeroTest, ViewFollowsTheHeroAndANarrowStageKeepsTheMinimum)
     EXPECT_EQ(m_State.m_ScrollX.m_dPosition, 500);
 }
 
+// The hero's own rule for its screen rectangle holds however it is reached: the contact and view
+// rules, the launchers and the conditions hold it as a character or an object.
+TEST_F(HeroTest, ScreenRectangleFollowsTheHeroRuleThroughEveryPointer)
+{
+    struct Case {
+        int32_t bMoving;
+        double dView;
+        int32_t nLeft;
+    };
+    // Position 400.2, offset 8: a view that stands is subtracted before truncating; one that
+    // scrolls by itself is truncated apart.
+    const Case cases[] = {
+        {0, 100.5, 291},   // trunc(400.2 - 100.5 - 8)
+        {1, 100.5, 292},   // 400 - 100 - 8
+        {0, 100.0, 292},
+    };
+    m_Hero.m_dX = 400.2;
+    m_Hero.m_dY = 300.2;
+    m_Hero.m_nOffsetX = 8;
+    m_Hero.m_nOffsetY = 0;
+    m_Hero.m_nWidth = 32;
+    m_Hero.m_nHeight = 32;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "moving " << c.bMoving << " view " << c.dView);
+        m_State.m_ScrollX.m_bMoving = c.bMoving;
+        m_State.m_ScrollX.m_dPosition = c.dView;
+        m_State.m_ScrollY.m_bMoving = c.bMoving;
+        m_State.m_ScrollY.m_dPosition = c.dView;
+        cCharaBase& chara = m_Hero;
+        cGameObject& object = m_Hero;
+        for (int32_t nVia = 0; nVia < 2; ++nVia) {
+            m_Hero.m_nLeft = m_Hero.m_nTop = -1;
+            if (nVia == 0)
+                chara.GetScreenRect();
+            else
+                object.GetScreenRect();
+            EXPECT_EQ(m_Hero.m_nLeft, c.nLeft);
+            EXPECT_EQ(m_Hero.m_nRight, c.nLeft + 31);
+            EXPECT_EQ(m_Hero.m_nTop, c.nLeft + 8 - 100);
+        }
+    }
+}
+
 TEST_F(HeroTest, ItemCommandsStopAtTheDeathAndReturnTwo)
 {
     cHero& hero = Player[0];
