@@ -208,6 +208,13 @@ bool BoxesOverlap(const cGameObject& a, const cGameObject& b)
            b.m_dY <= a.m_dBottom;
 }
 
+// The view's edges hold an object only on an axis that scrolls by itself, or one that flies: a
+// view that follows the hero is no wall, and its bottom no death line.
+bool HeldByView(const cScrollAxis& axis, const cCharaBase* lpObject)
+{
+    return axis.m_bMoving != 0 || lpObject->m_bFlying != 0;
+}
+
 }  // namespace
 
 int32_t ProbeEdge(cCharaBase* lpObject, int32_t x1, int32_t y1, int32_t x2, int32_t y2)
@@ -330,7 +337,7 @@ int32_t RecheckVertical(cCharaBase* lpObject)
 void KeepInViewX(cCharaBase* lpObject)
 {
     cPlayState* lpState = PlayState();
-    if (lpState == nullptr) return;
+    if (lpState == nullptr || !HeldByView(lpState->m_ScrollX, lpObject)) return;
     const double dView = lpState->m_ScrollX.m_dPosition;
     lpObject->GetScreenRect();
     if (static_cast<int64_t>(lpObject->m_nLeft) + lpObject->m_nOffsetX < 0) {
@@ -346,7 +353,7 @@ void KeepInViewX(cCharaBase* lpObject)
 int32_t KeepInViewY(cCharaBase* lpObject)
 {
     cPlayState* lpState = PlayState();
-    if (lpState == nullptr) return 0;
+    if (lpState == nullptr || !HeldByView(lpState->m_ScrollY, lpObject)) return 0;
     const double dView = lpState->m_ScrollY.m_dPosition;
     lpObject->GetScreenRect();
     int32_t nResult = 0;
