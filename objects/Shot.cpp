@@ -97,13 +97,17 @@ int32_t cShot::KeepBottomOnRescale(int32_t nNew, int32_t nOld)
     return 0;
 }
 
-// The shot box's edges are taken from m_dX and m_dY where they are needed (contact rules); the
-// shot keeps no copy that could fall behind.
 void cShot::UpdateBoxesX()
-{}
+{
+    m_dBoxLeft = m_dX + m_nBoxOffsetX;
+    m_dBoxRight = m_dBoxLeft + m_nBoxWidth - 1;
+}
 
 void cShot::UpdateBoxesY()
-{}
+{
+    m_dBoxTop = m_dY + m_nBoxOffsetY;
+    m_dBoxBottom = m_dBoxTop + m_nBoxHeight - 1;
+}
 
 int32_t cShot::ClampShotX()
 {
