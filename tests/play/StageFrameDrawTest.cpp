@@ -1,5 +1,5 @@
 // The stage picture as frames of play leave it, on every back end and depth: the hero's sight
-// under each screen effect.
+// under each screen effect, and the pause menu's picture with the stage hidden or shown.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -184,6 +184,40 @@ TEST_P(StageFrameDrawTest, SightStaysUnderEveryScreenEffect)
             m_State.m_ScreenEffect.m_nScrEffect = 0;
             DDSetVirtualBackBuffer(0);
         }
+    }
+}
+
+// The pause menu's picture: with the project's hide-stage switch on, the backgrounds of both
+// passes and nothing else (no sight mask here); with it off, the whole stage. Play frames are
+// whole either way.
+TEST_P(StageFrameDrawTest, PauseHidesTheStageBehindTheBackgroundsWhenTheProjectSaysSo)
+{
+    struct Case {
+        int32_t bHide;
+        int32_t nPhase;
+        int32_t bLive;
+        bool bStageDrawn;
+    };
+    const Case cases[] = {
+        {1, 3, 0, false},
+        {0, 3, 0, true},
+        {1, 2, 1, true},
+        {1, 4, 0, true},   // only the pause menu hides it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "switch " << c.bHide << ", state " << c.nPhase);
+        g_System.m_bDrawFrontBackgrounds = c.bHide;
+        ClearStageObjects(m_State);
+        StartStage(1, true);
+        m_State.m_nPhase = c.nPhase;
+        m_State.DrawStageFrame(c.bLive, c.bLive == 0 ? 1 : 0, 0, 0);
+        int32_t hx = 0, hy = 0;
+        HolePoint(hx, hy);
+        const uint32_t nHole = Get(&BackBuffer, hx, hy);
+        const uint32_t nOutside = Get(&BackBuffer, 600, 40);
+        const uint32_t dark = FrameColour(kDark), front = FrameColour(kFrontFill);
+        EXPECT_EQ(nHole, front);
+        EXPECT_EQ(nOutside, c.bStageDrawn ? dark : front);
     }
 }
 
