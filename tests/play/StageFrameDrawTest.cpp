@@ -73,11 +73,7 @@ protected:
     {
         g_AnimePatternTable.assign(4, AnimePattern{{0, 1, 0}, {AnimeStay, 0, 1}});
         PrepareGroundStage(20, 13);
-        cEdChara hero;
-        hero.SetDefaults();
-        hero.m_nController = 0;
-        hero.m_nX = 3;
-        hero.m_nY = 12;
+        cEdChara hero = HeroPlacement(3, 12);
         hero.m_nSight = 4;
         hero.m_nSightMode = nSightShape;
         g_Stage.m_vChara.push_back(hero);
@@ -100,17 +96,6 @@ protected:
             InputStates[0].m_wButton = 0;
             m_State.PlayStep();
         }
-    }
-    // Screen effect 1 of the database, of the kind and parameters given, started.
-    void StartEffect(int32_t nKind, const std::vector<int32_t>& vParams)
-    {
-        g_Database.m_vScrEffect.assign(2, cEdScrEffect());
-        cEdScrEffect& rec = g_Database.m_vScrEffect[1];
-        rec.m_nKind = nKind;
-        for (size_t i = 0; i < 5; ++i) rec.m_anParam[i] = i < vParams.size() ? vParams[i] : 0;
-        g_ScrEffectWork = g_Database.m_vScrEffect;
-        BuildScreenEffectTables(g_ScreenEffectTable, g_ScreenEffectTableReversed);
-        m_State.m_ScreenEffect.Start(1, 0, 0);
     }
     // The raw pixel the frame holds for a palette index: drawn into the frame itself, after the
     // frame has been read, so that it is in the frame's own format.
@@ -169,7 +154,7 @@ TEST_P(StageFrameDrawTest, SightStaysUnderEveryScreenEffect)
             ClearStageObjects(m_State);
             StartStage(nShape, false);
             const std::vector<uint32_t> vMask = MaskSample();
-            StartEffect(c.nKind, c.vParams);
+            StartScreenEffect(m_State, c.nKind, c.vParams);
             PlayFrames(2);
             ASSERT_NE(m_State.m_ScreenEffect.m_nScrEffect, 0) << "the effect still runs";
             int32_t hx = 0, hy = 0;
