@@ -347,8 +347,9 @@ const ScreenEffectHandler ScreenEffectHandlerTable[14] = {
 
 bool CreateScreenEffectSurfaces()
 {
-    // The first keeps the colour key, the second is opaque; both in system memory, where a
-    // surface is never lost.
+    // Made as the table's two blank 640 x 480 entries were: the first keyed, the second opaque,
+    // both in system memory under DirectDraw. Their picture is copied anew every frame, so a
+    // restore has nothing to bring back.
     const int32_t bColorKey[2] = {1, 0};
     for (int32_t i = 0; i < 2; ++i) {
         DDSURFACEDATA& sd = ScreenEffectWork[i];

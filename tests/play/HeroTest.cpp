@@ -259,14 +259,14 @@ TEST_F(HeroTest, ScreenRectangleFollowsTheHeroRuleThroughEveryPointer)
     struct Case {
         int32_t bMoving;
         double dView;
-        int32_t nLeft;
+        int32_t nLeft, nTop;
     };
-    // Position 400.2, offset 8: a view that stands is subtracted before truncating; one that
-    // scrolls by itself is truncated apart.
+    // Position (400.2, 300.2), offsets (8, 0): a view that stands is subtracted before
+    // truncating; one that scrolls by itself is truncated apart.
     const Case cases[] = {
-        {0, 100.5, 291},   // trunc(400.2 - 100.5 - 8)
-        {1, 100.5, 292},   // 400 - 100 - 8
-        {0, 100.0, 292},
+        {0, 100.5, 291, 199},   // trunc(400.2 - 100.5 - 8)
+        {1, 100.5, 292, 200},   // 400 - 100 - 8
+        {0, 100.0, 292, 200},
     };
     m_Hero.m_dX = 400.2;
     m_Hero.m_dY = 300.2;
@@ -290,7 +290,7 @@ TEST_F(HeroTest, ScreenRectangleFollowsTheHeroRuleThroughEveryPointer)
                 object.GetScreenRect();
             EXPECT_EQ(m_Hero.m_nLeft, c.nLeft);
             EXPECT_EQ(m_Hero.m_nRight, c.nLeft + 31);
-            EXPECT_EQ(m_Hero.m_nTop, c.nLeft + 8 - 100);
+            EXPECT_EQ(m_Hero.m_nTop, c.nTop);
         }
     }
 }
