@@ -297,9 +297,7 @@ int32_t cCharaBase::TakeShotDamage(cShot* lpShot)
     if (rec.m_nEffect != 0) {
         double aMine[4];
         BoxRect(m_ShotBox, aMine);
-        const double dLeft = lpShot->m_dX + lpShot->m_nBoxOffsetX;
-        const double dTop = lpShot->m_dY + lpShot->m_nBoxOffsetY;
-        const double aShot[4] = {dLeft, dTop, dLeft + lpShot->m_nBoxWidth - 1, dTop + lpShot->m_nBoxHeight - 1};
+        const double aShot[4] = {lpShot->m_dBoxLeft, lpShot->m_dBoxTop, lpShot->m_dBoxRight, lpShot->m_dBoxBottom};
         AddHitEffect(rec.m_nEffect, aMine, aShot, rec.m_nSize != 0 ? rec.m_nSize : 1);
     }
     ImpactFromShot(lpShot);

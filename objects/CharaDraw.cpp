@@ -28,7 +28,6 @@
 #include "core/Log.h"
 #include "objects/CharaBase.h"
 #include "objects/GraphicSource.h"
-#include "objects/Hero.h"
 #include "shell/SceneManager.h"
 #include "shell/ShellGlobals.h"
 #include "shell/SystemIni.h"
@@ -602,10 +601,7 @@ void cCharaBase::DrawObjectSprite(DDSURFACEDATA* lpTarget, int32_t bFrozen)
         StepCharaEffectDraw(bFrozen);
         return;
     }
-    if (cHero* lpHero = dynamic_cast<cHero*>(this))
-        lpHero->GetScreenRect();
-    else
-        GetScreenRect();
+    GetScreenRect();
     if (m_bLockScreenX != 0) {
         m_nLeft = m_nLockScreenX;
         m_nRight = m_nLeft + m_nWidth - 1;

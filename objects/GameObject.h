@@ -68,7 +68,8 @@ public:
     int32_t ClampY(int32_t nMode);
     void ApplyGravityUnlessFlying();
     void ApplyBrake(double& dSpeed, int32_t bFlag) const;
-    void GetScreenRect();
+    // The graphic rectangle on screen; the hero has its own rule, wherever it is reached from.
+    virtual void GetScreenRect();
     int32_t IsOnScreen() const;
     int32_t IsOnScreenAxes(int32_t bSkipX, int32_t bSkipY) const;
     int32_t IsInsideStage(int32_t bWholeMap) const;

@@ -97,10 +97,12 @@ void FollowView(cScrollAxis& axis, double dPos, int32_t nHalfScreen, int32_t nSc
 {
     if (axis.m_bMoving != 0) return;
     axis.m_dPosition = dPos - (nHalfScreen - (nHitSize >> 1));
-    if (axis.m_nMin > axis.m_dPosition)
+    if (axis.m_nMin > axis.m_dPosition) {
         axis.m_dPosition = axis.m_nMin;
-    else if (axis.m_nMax <= axis.m_dPosition + nScreen)
+    } else if (axis.m_nMax <= axis.m_dPosition + nScreen) {
         axis.m_dPosition = static_cast<double>(axis.m_nMax) - nScreen;
+        if (axis.m_dPosition < axis.m_nMin) axis.m_dPosition = axis.m_nMin;
+    }
 }
 
 // Whether the keys that a key-sequence step asks for are in that state now.

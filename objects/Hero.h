@@ -42,7 +42,7 @@ public:
     void InitForStage(int32_t nKey, const cEdChara& definition, double x, double y);
     void SetSize(int8_t nMoveKind, bool bRescale);
     void RebuildBoxes();
-    void GetScreenRect();
+    void GetScreenRect() override;
     int32_t RunHeroFlows(int32_t bDying);
     void HeroJumpControl(cCommandInstance* lpInst);
     int32_t RunItemCommands(std::vector<cEdCommand>& vCommands);

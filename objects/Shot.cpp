@@ -75,17 +75,6 @@ double CarriedSpeed(int32_t nAxis, double dKeep)
     return lpAxis->m_bEdge != 0 ? dKeep : lpAxis->m_dSpeed;
 }
 
-// The player's hero whose address this is, so that its own screen rectangle rule runs.
-void RefreshScreenRect(cCharaBase& chara)
-{
-    for (cHero& hero : Player)
-        if (&hero == &chara) {
-            hero.GetScreenRect();
-            return;
-        }
-    chara.GetScreenRect();
-}
-
 }  // namespace
 
 const int32_t* const ShotAnimeList[] = {kSwordPattern, kShotPattern, nullptr};
@@ -108,13 +97,17 @@ int32_t cShot::KeepBottomOnRescale(int32_t nNew, int32_t nOld)
     return 0;
 }
 
-// The shot box's edges are taken from m_dX and m_dY where they are needed (contact rules); the
-// shot keeps no copy that could fall behind.
 void cShot::UpdateBoxesX()
-{}
+{
+    m_dBoxLeft = m_dX + m_nBoxOffsetX;
+    m_dBoxRight = m_dBoxLeft + m_nBoxWidth - 1;
+}
 
 void cShot::UpdateBoxesY()
-{}
+{
+    m_dBoxTop = m_dY + m_nBoxOffsetY;
+    m_dBoxBottom = m_dBoxTop + m_nBoxHeight - 1;
+}
 
 int32_t cShot::ClampShotX()
 {
@@ -486,7 +479,7 @@ int32_t cShot::SwordStep()
 {
     cCharaBase* lpOwner = FindCharaByKey(m_nOwnerKey);
     if (lpOwner == nullptr) return 1;
-    RefreshScreenRect(*lpOwner);
+    lpOwner->GetScreenRect();
     m_nDir = lpOwner->m_nDir;
 
     const cEdSwordTypeEntry* lpEntry = SwordEntryOf(m_Rec.m_nMoveKind, m_nSwordEntry);

@@ -58,8 +58,11 @@ public:
     int32_t m_nEndStep = 0;
     int32_t m_bMotionDone = 0;
     double m_dWavePhase = 0.0, m_dWaveSin = 0.0, m_dWaveCos = 0.0, m_dWaveExtra = 0.0;
+    // The shot box that meets characters and other shots: offsets from m_dX and m_dY, and its
+    // edges in stage pixels (inclusive), kept by slots 5 and 6.
     int32_t m_nBoxOffsetX = 0, m_nBoxOffsetY = 0, m_nBoxWidth = 0, m_nBoxHeight = 0;
     int32_t m_nBaseBoxOffsetX = 0, m_nBaseBoxOffsetY = 0, m_nBaseBoxWidth = 0, m_nBaseBoxHeight = 0;
+    double m_dBoxLeft = 0.0, m_dBoxTop = 0.0, m_dBoxRight = 0.0, m_dBoxBottom = 0.0;
     std::list<int32_t> m_lHitKeys;  // characters a sword has hit
     cEdShot m_Rec;
     cCharaBase* m_lpTargetChara = nullptr;

@@ -16,7 +16,6 @@
 #include "data/EdSystem.h"
 #include "flows/FlowRuntime.h"
 #include "objects/CharaBase.h"
-#include "objects/Hero.h"
 #include "stage/BlockMap.h"
 #include "stage/CharaList.h"
 #include "stage/PlayState.h"
@@ -203,18 +202,17 @@ int32_t BottomEdge(cCharaBase* lpObject, bool bRecheck, bool& bStop)
     return 0;
 }
 
-void ScreenRectOf(cCharaBase* lpObject)
-{
-    if (cHero* lpHero = dynamic_cast<cHero*>(lpObject))
-        lpHero->GetScreenRect();
-    else
-        lpObject->GetScreenRect();
-}
-
 bool BoxesOverlap(const cGameObject& a, const cGameObject& b)
 {
     return a.m_dX <= b.m_dRight && b.m_dX <= a.m_dRight && a.m_dY <= b.m_dBottom &&
            b.m_dY <= a.m_dBottom;
+}
+
+// The view's edges hold an object only on an axis that scrolls by itself, or one that flies: a
+// view that follows the hero is no wall, and its bottom no death line.
+bool HeldByView(const cScrollAxis& axis, const cCharaBase* lpObject)
+{
+    return axis.m_bMoving != 0 || lpObject->m_bFlying != 0;
 }
 
 }  // namespace
@@ -339,9 +337,9 @@ int32_t RecheckVertical(cCharaBase* lpObject)
 void KeepInViewX(cCharaBase* lpObject)
 {
     cPlayState* lpState = PlayState();
-    if (lpState == nullptr) return;
+    if (lpState == nullptr || !HeldByView(lpState->m_ScrollX, lpObject)) return;
     const double dView = lpState->m_ScrollX.m_dPosition;
-    ScreenRectOf(lpObject);
+    lpObject->GetScreenRect();
     if (static_cast<int64_t>(lpObject->m_nLeft) + lpObject->m_nOffsetX < 0) {
         lpObject->m_bContactLeft = 1;
         lpObject->m_dX = dView;
@@ -355,9 +353,9 @@ void KeepInViewX(cCharaBase* lpObject)
 int32_t KeepInViewY(cCharaBase* lpObject)
 {
     cPlayState* lpState = PlayState();
-    if (lpState == nullptr) return 0;
+    if (lpState == nullptr || !HeldByView(lpState->m_ScrollY, lpObject)) return 0;
     const double dView = lpState->m_ScrollY.m_dPosition;
-    ScreenRectOf(lpObject);
+    lpObject->GetScreenRect();
     int32_t nResult = 0;
     if (static_cast<int64_t>(lpObject->m_nTop) + lpObject->m_nOffsetY < 0) {
         lpObject->m_bContactTop = 1;

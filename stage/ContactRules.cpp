@@ -63,8 +63,8 @@ bool Overlap(double l1, double t1, double r1, double b1, double l2, double t2, d
 bool ShotBoxOverlaps(const cCharaBase* lpChara, const cShot* lpShot)
 {
     const CharaBox& box = lpChara->m_ShotBox;
-    return Overlap(box.m_dLeft, box.m_dTop, box.m_dRight, box.m_dBottom, lpShot->m_dX,
-                   lpShot->m_dY, lpShot->m_dRight, lpShot->m_dBottom);
+    return Overlap(box.m_dLeft, box.m_dTop, box.m_dRight, box.m_dBottom, lpShot->m_dBoxLeft,
+                   lpShot->m_dBoxTop, lpShot->m_dBoxRight, lpShot->m_dBoxBottom);
 }
 
 bool ContactBoxesOverlap(const cCharaBase* a, const cCharaBase* b)
@@ -77,8 +77,8 @@ bool ContactBoxesOverlap(const cCharaBase* a, const cCharaBase* b)
 
 bool ShotsOverlap(const cShot* a, const cShot* b)
 {
-    return Overlap(a->m_dX, a->m_dY, a->m_dRight, a->m_dBottom, b->m_dX, b->m_dY, b->m_dRight,
-                   b->m_dBottom);
+    return Overlap(a->m_dBoxLeft, a->m_dBoxTop, a->m_dBoxRight, a->m_dBoxBottom, b->m_dBoxLeft,
+                   b->m_dBoxTop, b->m_dBoxRight, b->m_dBoxBottom);
 }
 
 bool HasHit(const cShot* lpShot, int32_t nKey)

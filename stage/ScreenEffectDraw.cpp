@@ -15,7 +15,6 @@
 #include "media/graphics/DDEffects.h"
 #include "media/graphics/DDFill.h"
 #include "media/graphics/GraphicsState.h"
-#include "shell/ShellGlobals.h"
 #include "stage/PlayState.h"
 #include "stage/Player.h"
 #include "stage/StageLayers.h"
@@ -25,8 +24,12 @@ namespace {
 constexpr int32_t kScreenW = 640;
 constexpr int32_t kScreenH = 480;
 constexpr uint32_t kDark = 16;
-constexpr int32_t kWork1 = 65;
-constexpr int32_t kWork2 = 66;
+constexpr int32_t kWork1 = 0;
+constexpr int32_t kWork2 = 1;
+
+// The effects' own copies of the picture. The blank system surfaces of their size hold the sight
+// mask and its disc while a stage runs, so the effects must not draw in those.
+DDSURFACEDATA ScreenEffectWork[2];
 
 cScreenEffect& Effect()
 {
@@ -45,7 +48,7 @@ DDSURFACEDATA* Back()
 
 DDSURFACEDATA* Work(int32_t n)
 {
-    return &SystemSurfaces[n];
+    return &ScreenEffectWork[n];
 }
 
 DDSURFACEDATA* ZoomCopy()
@@ -341,6 +344,28 @@ const ScreenEffectHandler ScreenEffectHandlerTable[14] = {
     EffectNone,    EffectMove,   EffectShakeX, EffectShakeY, EffectStripesX, EffectStripesY, EffectWaveX,
     EffectWaveY,   EffectBlink,  EffectRotate, EffectCircle, EffectZoom,     EffectLens,     EffectBlur,
 };
+
+bool CreateScreenEffectSurfaces()
+{
+    // Made as the table's two blank 640 x 480 entries were: the first keyed, the second opaque,
+    // both in system memory under DirectDraw. Their picture is copied anew every frame, so a
+    // restore has nothing to bring back.
+    const int32_t bColorKey[2] = {1, 0};
+    for (int32_t i = 0; i < 2; ++i) {
+        DDSURFACEDATA& sd = ScreenEffectWork[i];
+        DDReleaseSurface(&sd);
+        if (!DDCreateSurface(&sd, kScreenW, kScreenH, bColorKey[i], 1, 0, 0, 0)) {
+            DDReleaseSurface(&sd);
+            return false;
+        }
+    }
+    return true;
+}
+
+void ReleaseScreenEffectSurfaces()
+{
+    for (DDSURFACEDATA& sd : ScreenEffectWork) DDReleaseSurface(&sd);
+}
 
 void DrawScreenEffect(int32_t bDrawOnly)
 {

@@ -8,3 +8,7 @@ extern const ScreenEffectHandler ScreenEffectHandlerTable[14];
 
 // Defined in ScreenEffectDraw.cpp.
 void DrawScreenEffect(int32_t bDrawOnly);
+// The effects' two 640 x 480 work surfaces, made by the stage's entry (false when memory runs
+// out) and released with the scene.
+bool CreateScreenEffectSurfaces();
+void ReleaseScreenEffectSurfaces();

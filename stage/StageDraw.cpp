@@ -58,8 +58,9 @@ void FinishHeroDefeat(cPlayState& state)
 
 bool StageHiddenInPause()
 {
-    // The project's settings carry no switch that hides the stage behind the pause menu.
-    return false;
+    // The project's switch for the second background pass: on, the pause menu shows the rear
+    // and the front background layers and nothing else of the stage.
+    return g_System.m_bDrawFrontBackgrounds != 0;
 }
 
 int32_t DrawPriorityOf(const cCharaBase& chara) { return chara.m_Def.m_nZ; }

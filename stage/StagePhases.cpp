@@ -4,6 +4,7 @@
 
 #include "core/CheckedAccess.h"
 #include "core/MainWindow.h"
+#include "core/MessageBox.h"
 #include "core/Text.h"
 #include "data/EdStage.h"
 #include "data/EdSystem.h"
@@ -28,6 +29,7 @@
 #include "shell/ShellGlobals.h"
 #include "stage/PlayState.h"
 #include "stage/Player.h"
+#include "stage/ScreenEffectDraw.h"
 #include "stage/StageBitmaps.h"
 #include "stage/StageResources.h"
 #include "stage/StageSounds.h"
@@ -106,6 +108,11 @@ void cPlayState::Enter()
         // the entry as it is).
         if (entry.szFileName[0] != 0)
             DDBitmapExceedsSize(&entry.nDDMemoryType, entry.szFileName, 640, 480);
+    }
+    if (!CreateScreenEffectSurfaces()) {
+        m_bSetupFailed = 1;
+        ReportOutOfMemory();
+        return;
     }
     const bool bRestart = SceneManager.PreviousScene == kSceneStagePlay;
     if (!bRestart) {

@@ -7,6 +7,7 @@
 #include "media/graphics/Surface.h"
 #include "platform/win/WinMessage.h"
 #include "shell/ShellGlobals.h"
+#include "stage/ScreenEffectDraw.h"
 #include "stage/StageBitmaps.h"
 
 cStagePlayScene::cStagePlayScene()
@@ -36,6 +37,7 @@ cStagePlayScene::~cStagePlayScene()
     m_EffectList.Clear();
     m_PictureList.Clear();
     for (int32_t nId : StageFullBitmapIds) DDReleaseSurface(&SystemSurfaces[nId]);
+    ReleaseScreenEffectSurfaces();
     DDReleaseSurfaceVector(StageCharaSurfaces);
     StageCharaSurfaces.clear();
     StageCharaSurfaceDescs.clear();

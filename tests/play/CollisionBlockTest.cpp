@@ -250,31 +250,56 @@ TEST_F(CollisionBlockTest, ProbesOutsideTheMapFindNoBlock)
     EXPECT_EQ(o.m_dX, -40.0);
 }
 
-TEST_F(CollisionBlockTest, ViewBottomKillsWalkersOnly)
+// The view's edges hold an object only on an axis that scrolls by itself, or when it flies; a
+// walker pushed out of the bottom of a view that scrolls by itself has fallen.
+TEST_F(CollisionBlockTest, ViewEdgesHoldOnAutoScrollOrFlightAndTheBottomKillsWalkersOnly)
 {
+    struct Case {
+        int32_t bMoving;
+        int32_t nFly;
+        bool bHeld;
+        int32_t nBottomResult;
+    };
+    const Case cases[] = {
+        {1, -1, true, 2},
+        {1, 1, true, 0},
+        {0, 1, true, 0},
+        {0, -1, false, 0},   // a view that follows is no wall and no death line
+    };
     m_State.m_ScrollY.m_dPosition = 320.0;
     m_State.m_ScrollX.m_dPosition = 320.0;
-    for (int32_t nFly : {-1, 1}) {
-        SCOPED_TRACE(nFly);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "moving " << c.bMoving << " fly " << c.nFly);
+        m_State.m_ScrollX.m_bMoving = c.bMoving;
+        m_State.m_ScrollY.m_bMoving = c.bMoving;
         cCoreTestChara o;
-        Place(o, 400, 320 + 470, 1, nFly);
-        EXPECT_EQ(KeepInViewY(&o), nFly < 0 ? 2 : 0);
-        EXPECT_EQ(o.m_dY, 320 + 480 - 32 - 1.0);
-        EXPECT_EQ(o.m_bContactBottom, 1);
-        Place(o, 400, 300, 1, nFly);
+        Place(o, 400, 320 + 470, 1, c.nFly);
+        EXPECT_EQ(KeepInViewY(&o), c.nBottomResult);
+        EXPECT_EQ(o.m_dY, c.bHeld ? 320 + 480 - 32 - 1.0 : 320 + 470);
+        EXPECT_EQ(o.m_bContactBottom, c.bHeld ? 1 : 0);
+        Place(o, 400, 300, 1, c.nFly);
         EXPECT_EQ(KeepInViewY(&o), 0);
-        EXPECT_EQ(o.m_dY, 320.0);
-        EXPECT_EQ(o.m_bContactTop, 1);
+        EXPECT_EQ(o.m_dY, c.bHeld ? 320.0 : 300.0);
+        EXPECT_EQ(o.m_bContactTop, c.bHeld ? 1 : 0);
+        Place(o, 300, 400, 1, c.nFly);
+        KeepInViewX(&o);
+        EXPECT_EQ(o.m_dX, c.bHeld ? 320.0 : 300.0);
+        EXPECT_EQ(o.m_bContactLeft, c.bHeld ? 1 : 0);
+        Place(o, 320 + 630, 400, 1, c.nFly);
+        KeepInViewX(&o);
+        EXPECT_EQ(o.m_dX, c.bHeld ? 320 + 640 - 32 - 1.0 : 320 + 630);
+        EXPECT_EQ(o.m_bContactRight, c.bHeld ? 1 : 0);
     }
+    // Each axis asks its own scroll: an automatic horizontal scroll holds no walker vertically.
+    m_State.m_ScrollX.m_bMoving = 1;
+    m_State.m_ScrollY.m_bMoving = 0;
     cCoreTestChara o;
+    Place(o, 400, 320 + 470, 1, -1);
+    EXPECT_EQ(KeepInViewY(&o), 0);
+    EXPECT_EQ(o.m_dY, 320 + 470);
     Place(o, 300, 400, 1, -1);
     KeepInViewX(&o);
     EXPECT_EQ(o.m_dX, 320.0);
-    EXPECT_EQ(o.m_bContactLeft, 1);
-    Place(o, 320 + 630, 400, 1, -1);
-    KeepInViewX(&o);
-    EXPECT_EQ(o.m_dX, 320 + 640 - 32 - 1.0);
-    EXPECT_EQ(o.m_bContactRight, 1);
 }
 
 TEST_F(CollisionBlockTest, PlacementIsBlockedByBlocksAndBlockCharacters)

@@ -178,15 +178,7 @@ cEdChara NewKindStage()
     g_AnimePatternTable.assign(4, AnimePattern{{0, 1, 0}, {AnimeStay, 0, 1}});
     g_AnimePatternTable[3] = AnimePattern{{5, 2, 0}, {6, 2, 0}, {AnimeStay, 0, 1}};
     PrepareGroundStage(40, kGroundRow, 1);
-    cEdChara hero;
-    hero.SetDefaults();
-    hero.m_nController = 0;
-    hero.m_nHitGroup = 0;
-    hero.m_nGraphicIndex = 1;
-    hero.m_nX = 3;
-    hero.m_nY = kGroundRow - 1;
-    hero.m_nStartDir = 1;
-    g_Stage.m_vChara.push_back(hero);
+    g_Stage.m_vChara.push_back(HeroPlacement(3, kGroundRow - 1));
     cEdChara actor = Character(kActorColumn, 1);
     actor.m_nCid = kActorCid;
     return actor;

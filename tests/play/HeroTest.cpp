@@ -225,18 +225,74 @@ TEST_F(HeroTest, ViewFollowsTheHeroAndANarrowStageKeepsTheMinimum)
     m_Hero.m_dX = 1000;
     m_Hero.OnMovedX();
     EXPECT_EQ(m_State.m_ScrollX.m_dPosition, 1000 - (320 - 8));
+    m_Hero.m_dX = 1900;   // near the maximum of a wide range: the view's right edge meets it
+    m_Hero.OnMovedX();
+    EXPECT_EQ(m_State.m_ScrollX.m_dPosition, 2000 - 640);
     m_State.m_ScrollX.m_nMin = 320;
     m_State.m_ScrollX.m_nMax = 320 + 400;   // narrower than the screen
-    for (double x : {330.0, 600.0}) {
+    // Past the middle the maximum's clamp would put the view left of the minimum.
+    for (double x : {330.0, 600.0, 700.0, 1000.0}) {
         m_Hero.m_dX = x;
         m_Hero.OnMovedX();
         EXPECT_EQ(m_State.m_ScrollX.m_dPosition, 320) << x;
+    }
+    // The vertical axis alike: 280 lines of range under a screen of 480.
+    m_Hero.m_nHitHeight = 16;
+    m_State.m_ScrollY.m_nMin = 320;
+    m_State.m_ScrollY.m_nMax = 600;
+    for (double y : {330.0, 500.0, 700.0}) {
+        m_Hero.m_dY = y;
+        m_Hero.OnMovedY();
+        EXPECT_EQ(m_State.m_ScrollY.m_dPosition, 320) << y;
     }
     // An axis that scrolls by itself is not moved by the hero.
     m_State.m_ScrollX.m_bMoving = 1;
     m_State.m_ScrollX.m_dPosition = 500;
     m_Hero.OnMovedX();
     EXPECT_EQ(m_State.m_ScrollX.m_dPosition, 500);
+}
+
+// The hero's own rule for its screen rectangle holds however it is reached: the contact and view
+// rules, the launchers and the conditions hold it as a character or an object.
+TEST_F(HeroTest, ScreenRectangleFollowsTheHeroRuleThroughEveryPointer)
+{
+    struct Case {
+        int32_t bMoving;
+        double dView;
+        int32_t nLeft, nTop;
+    };
+    // Position (400.2, 300.2), offsets (8, 0): a view that stands is subtracted before
+    // truncating; one that scrolls by itself is truncated apart.
+    const Case cases[] = {
+        {0, 100.5, 291, 199},   // trunc(400.2 - 100.5 - 8)
+        {1, 100.5, 292, 200},   // 400 - 100 - 8
+        {0, 100.0, 292, 200},
+    };
+    m_Hero.m_dX = 400.2;
+    m_Hero.m_dY = 300.2;
+    m_Hero.m_nOffsetX = 8;
+    m_Hero.m_nOffsetY = 0;
+    m_Hero.m_nWidth = 32;
+    m_Hero.m_nHeight = 32;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "moving " << c.bMoving << " view " << c.dView);
+        m_State.m_ScrollX.m_bMoving = c.bMoving;
+        m_State.m_ScrollX.m_dPosition = c.dView;
+        m_State.m_ScrollY.m_bMoving = c.bMoving;
+        m_State.m_ScrollY.m_dPosition = c.dView;
+        cCharaBase& chara = m_Hero;
+        cGameObject& object = m_Hero;
+        for (int32_t nVia = 0; nVia < 2; ++nVia) {
+            m_Hero.m_nLeft = m_Hero.m_nTop = -1;
+            if (nVia == 0)
+                chara.GetScreenRect();
+            else
+                object.GetScreenRect();
+            EXPECT_EQ(m_Hero.m_nLeft, c.nLeft);
+            EXPECT_EQ(m_Hero.m_nRight, c.nLeft + 31);
+            EXPECT_EQ(m_Hero.m_nTop, c.nTop);
+        }
+    }
 }
 
 TEST_F(HeroTest, ItemCommandsStopAtTheDeathAndReturnTwo)

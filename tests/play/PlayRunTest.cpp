@@ -61,14 +61,7 @@ public:
     {
         cPlayFixture::SetUp();
         PrepareGroundStage(40, 13);
-        cEdChara hero;
-        hero.SetDefaults();
-        hero.m_nController = 0;
-        hero.m_nHitGroup = 0;
-        hero.m_nGraphicIndex = 1;
-        hero.m_nX = 5;
-        hero.m_nY = 12;
-        hero.m_nStartDir = 1;   // facing into the stage
+        cEdChara hero = HeroPlacement(5, 12);
         hero.m_vFlow.push_back(HeldKeyFlow(2, WalkCommand(3)));   // right
         hero.m_vFlow.push_back(HeldKeyFlow(1, WalkCommand(2)));   // left
         hero.m_vFlow.push_back(HeldKeyFlow(12, ShootCommand(), 0));   // button 2

@@ -1,10 +1,16 @@
 #pragma once
 // A play state for tests: current while the fixture lives, one hero in Player, a stage of the
-// given size with its speed level applied, and the stage's objects torn down afterwards.
+// given size with its speed level applied, and the stage's objects torn down afterwards; the
+// ground stage of whole-frame runs, the hero's placement on it, and a screen effect started.
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "data/EdChara.h"
+#include "data/EdDatabase.h"
 #include "data/EdStage.h"
 #include "data/EdSystem.h"
+#include "flows/ScreenEffect.h"
 #include "frontend/SaveData.h"
 #include "media/input/KeyInput.h"
 #include "shell/SceneManager.h"
@@ -60,4 +66,32 @@ inline void PrepareGroundStage(int16_t nWidth, int16_t nGroundRow, int16_t nGrou
         ground.m_nY = nGroundRow;
         g_Stage.m_vBlock.push_back(ground);
     }
+}
+
+// The hero's placement at cell (x, y), facing into the stage.
+inline cEdChara HeroPlacement(int16_t nX, int16_t nY)
+{
+    cEdChara hero;
+    hero.SetDefaults();
+    hero.m_nController = 0;
+    hero.m_nHitGroup = 0;
+    hero.m_nGraphicIndex = 1;
+    hero.m_nX = nX;
+    hero.m_nY = nY;
+    hero.m_nStartDir = 1;
+    return hero;
+}
+
+// Screen effect 1 of the database, of the kind and parameters given, started on the play state.
+inline cScreenEffect& StartScreenEffect(cPlayState& state, int32_t nKind, const std::vector<int32_t>& vParams,
+                                        int32_t nRunMode = 0, int32_t bRepeat = 0)
+{
+    g_Database.m_vScrEffect.assign(2, cEdScrEffect());
+    cEdScrEffect& rec = g_Database.m_vScrEffect[1];
+    rec.m_nKind = nKind;
+    for (size_t i = 0; i < 5; ++i) rec.m_anParam[i] = i < vParams.size() ? vParams[i] : 0;
+    g_ScrEffectWork = g_Database.m_vScrEffect;
+    BuildScreenEffectTables(g_ScreenEffectTable, g_ScreenEffectTableReversed);
+    state.m_ScreenEffect.Start(1, nRunMode, bRepeat);
+    return state.m_ScreenEffect;
 }

@@ -8,6 +8,7 @@
 #include "objects/Chara.h"
 #include "objects/Motion.h"
 #include "objects/Shot.h"
+#include "objects/ShotLaunch.h"
 #include "stage/CharaList.h"
 #include "stage/ContactRules.h"
 #include "tests/play/ObjectCoreSupport.h"
@@ -27,6 +28,8 @@ public:
         m_State.m_nSubStep = 1;
         m_nOnScreenOnly = g_Stage.m_bPlayOption93;
         g_Stage.m_bPlayOption93 = 0;
+        m_nShotBoxW = g_Stage.m_nBoxValue81;
+        m_nShotBoxH = g_Stage.m_nBoxValue82;
     }
     void TearDown() override
     {
@@ -34,9 +37,12 @@ public:
         g_Stage.m_nCollisionLevel = 0;
         g_Stage.m_vPaletteItem.clear();
         g_Stage.m_bPlayOption93 = m_nOnScreenOnly;
+        g_Stage.m_nBoxValue81 = m_nShotBoxW;
+        g_Stage.m_nBoxValue82 = m_nShotBoxH;
         cObjectCoreFixture::TearDown();
     }
     int32_t m_nOnScreenOnly = 0;
+    int32_t m_nShotBoxW = 0, m_nShotBoxH = 0;
 
     static cChara& AddChara(int32_t nKey, int32_t nFaction, int32_t nHP, int32_t nPower, double x)
     {
@@ -73,9 +79,33 @@ public:
         s.m_dY = 410;
         s.m_dRight = x + 7;
         s.m_dBottom = 417;
+        s.m_nHitWidth = s.m_nHitHeight = 8;
+        s.m_nBoxWidth = s.m_nBoxHeight = 8;
+        s.UpdateBoxesX();
+        s.UpdateBoxesY();
         cShot* lpShot = AddShotToStage(m_State.m_ShotList, s);
         lpShot->m_lpTargetChara = nullptr;
         return lpShot;
+    }
+
+    // A shot of a computer-side shooter set up as the launchers set it up, with its top-left at
+    // (x, 410): its box is the stage's computer-shot box, centred in the 16-pixel cell.
+    cShot* LaunchShot(int32_t nKey, int8_t nFaction, int32_t nPower, int32_t x, int8_t nScale = 1)
+    {
+        cChara shooter;
+        shooter.m_nSide = 1;
+        cEdShot record;
+        record.m_nSide = nFaction;
+        record.m_bSameSide = 0;
+        record.m_nPower = nPower;
+        record.m_nSize = nScale;
+        ShotLaunch launch;
+        launch.m_nX = x;
+        launch.m_nY = 410;
+        cShot s;
+        s.Init(nKey, &shooter, 11, record, launch);
+        s.m_lpTargetChara = nullptr;
+        return AddShotToStage(m_State.m_ShotList, s);
     }
 };
 
@@ -152,6 +182,62 @@ TEST_F(RuleContactTest, ShotsHitCharactersOfOtherFactions)
         EXPECT_EQ(k.m_nHP, c.nHPAfter);
         EXPECT_EQ(s->m_bGone != 0, c.bShotGone);
         EXPECT_EQ(std::count(s->m_lHitKeys.begin(), s->m_lHitKeys.end(), 10), c.bInHitList ? 1 : 0);
+    }
+}
+
+// A shot hits with its shot box, not with its whole cell: the stage's 4 x 4 box of a shot at
+// (400, 410) covers 406..409 across and 416..419 down (twice that, from 412, at scale 2).
+TEST_F(RuleContactTest, ShotsHitWithTheirShotBoxOnly)
+{
+    g_Stage.m_nBoxValue81 = 4;
+    g_Stage.m_nBoxValue82 = 4;
+    struct Case {
+        int8_t nScale;
+        double dLeft, dTop;   // the 32 x 32 shot box of the character
+        bool bHit;
+    };
+    const Case cases[] = {
+        {1, 412, 400, false},   // over the cell, right of the box
+        {1, 409, 400, true},
+        {1, 374, 400, false},   // left of the box
+        {1, 375, 400, true},
+        {1, 400, 420, false},   // below the box
+        {1, 400, 419, true},
+        {1, 400, 384, false},   // above it
+        {1, 400, 385, true},
+        {2, 419, 400, true},    // scaled: 412..419
+        {2, 420, 400, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "scale " << int(c.nScale) << " at " << c.dLeft << ", " << c.dTop);
+        ClearStageObjects(m_State);
+        cChara& k = AddChara(10, 1, 10, 0, 0);
+        k.m_ShotBox.m_dLeft = c.dLeft;
+        k.m_ShotBox.m_dRight = c.dLeft + 31;
+        k.m_ShotBox.m_dTop = c.dTop;
+        k.m_ShotBox.m_dBottom = c.dTop + 31;
+        cShot* s = LaunchShot(20, 0, 3, 400, c.nScale);
+        EXPECT_EQ(ResolveFactionContacts(CharaList), 0);
+        EXPECT_EQ(k.m_nHP, c.bHit ? 7 : 10);
+        EXPECT_EQ(s->m_bGone != 0, c.bHit);
+    }
+}
+
+// Breakable shots meet with their shot boxes too: cells that overlap are not enough.
+TEST_F(RuleContactTest, ShotsCancelOnlyWhereTheirShotBoxesMeet)
+{
+    g_Stage.m_nBoxValue81 = 4;
+    g_Stage.m_nBoxValue82 = 4;
+    for (int32_t nGap : {8, 3}) {
+        SCOPED_TRACE(nGap);
+        ClearStageObjects(m_State);
+        cShot* a = LaunchShot(20, 0, 1, 400);
+        cShot* b = LaunchShot(21, 1, 1, 400 + nGap);   // boxes 406..409 and 406 + gap..
+        a->m_Rec.m_nSetting54 = b->m_Rec.m_nSetting54 = 1;
+        a->m_Rec.m_nVanish = b->m_Rec.m_nVanish = 1;
+        EXPECT_EQ(ResolveFactionContacts(CharaList), 0);
+        EXPECT_EQ(a->m_bGone != 0, nGap < 4);
+        EXPECT_EQ(b->m_bGone != 0, nGap < 4);
     }
 }
 

@@ -25,14 +25,7 @@ public:
     // Effect 1 of the database is of kind nKind with the parameters given; it is started.
     cScreenEffect& Start(int32_t nKind, std::vector<int32_t> vParams, int32_t nRunMode = 0, int32_t bRepeat = 0)
     {
-        g_Database.m_vScrEffect.assign(2, cEdScrEffect());
-        cEdScrEffect& rec = g_Database.m_vScrEffect[1];
-        rec.m_nKind = nKind;
-        for (size_t i = 0; i < 5; ++i) rec.m_anParam[i] = i < vParams.size() ? vParams[i] : 0;
-        g_ScrEffectWork = g_Database.m_vScrEffect;
-        BuildScreenEffectTables(g_ScreenEffectTable, g_ScreenEffectTableReversed);
-        m_State.m_ScreenEffect.Start(1, nRunMode, bRepeat);
-        return m_State.m_ScreenEffect;
+        return StartScreenEffect(m_State, nKind, vParams, nRunMode, bRepeat);
     }
     // Frames drawn until the effect ended (cap when it did not).
     int32_t FramesToEnd(int32_t nCap = 100000)
