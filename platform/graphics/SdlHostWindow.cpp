@@ -62,12 +62,23 @@ void PumpHostEvents()
 
 }  // namespace
 
-bool HostOpenSdlWindow()
+bool HostOpenSdlWindow(std::string* lpReason)
 {
     if (IsHeadless() || HostWindow != nullptr) return HostWindow != nullptr;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) != 0) return false;
-    HostWindow = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480, SDL_WINDOW_RESIZABLE);
-    if (HostWindow == nullptr) return false;
+    std::string reason;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) != 0) {
+        reason = SDL_GetError();
+    } else {
+        HostWindow = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480, SDL_WINDOW_RESIZABLE);
+        if (HostWindow == nullptr) {
+            reason = SDL_GetError();
+            SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK);
+        }
+    }
+    if (HostWindow == nullptr) {
+        if (lpReason != nullptr) *lpReason = reason;
+        return false;
+    }
     SetPresentationWindow(HostWindow);
     KernelSetEventPump(PumpHostEvents);
     return true;
