@@ -415,6 +415,19 @@ TEST(PlayerRun, SdlHostWithoutADisplaySaysSoAndEnds)
     EXPECT_NE(result.errorText.find("--host=headless"), std::string::npos) << result.errorText;
 }
 
+TEST(PlayerRun, SdlHostRunsOnADriverThatShowsNothingWhenTheUserNamesIt)
+{
+    const std::string folder = MakeTempFolder("project");
+    const std::string runtime = MakeTempFolder("runtime");
+    WriteTestProject(folder, TestProjectSpec{});
+    PlayerEnvironment env = UserEnvironment("");
+    env.set = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}};
+    const PlayerResult result = RunPlayer(folder, {"--frames=20", "--frame-log=frames.txt"}, runtime, 60, env);
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 0) << result.errorText;
+    EXPECT_GE(ReadFrameLog(folder + "/frames.txt").size(), 20u);
+}
+
 // An X server of the test's own, on a display number the server picks; ended with the test.
 class VirtualDisplay {
 public:
