@@ -26,15 +26,82 @@ struct Outcome {
     PlayerResult result;
 };
 
-Outcome RunProject(const TestProjectSpec& spec, std::vector<std::string> args)
+Outcome RunProject(const TestProjectSpec& spec, std::vector<std::string> args, const PlayerEnvironment& env = {},
+                   int timeoutSeconds = 60)
 {
     Outcome run;
     run.folder = MakeTempFolder("project");
     run.runtime = MakeTempFolder("runtime");
     WriteTestProject(run.folder, spec);
-    run.result = RunPlayer(run.folder, args, run.runtime);
+    run.result = RunPlayer(run.folder, args, run.runtime, timeoutSeconds, env);
     return run;
 }
+
+// The line a failed start-up leaves on standard error (once) and in the report log, beginning
+// with its reason.
+void ExpectStartupFailure(const PlayerResult& result, const std::string& folder, const std::string& reason)
+{
+    EXPECT_EQ(result.exitCode, 1) << result.errorText;
+    const std::string& err = result.errorText;
+    const size_t line = err.find("start-up failed: " + reason);
+    EXPECT_NE(line, std::string::npos) << err;
+    EXPECT_EQ(err.find("start-up failed", line + 1), std::string::npos) << err;
+    const std::string report = Cp932ToUtf8(ReadWholeFile(folder + "/Report_Game.txt"));
+    EXPECT_EQ(report.rfind("App : ver 751\r\n", 0), 0u) << report;
+    EXPECT_NE(report.find("start-up failed: " + reason), std::string::npos) << report;
+}
+
+// The environment a user starts the player in: the SDL host by default and no SDL variable; the
+// desktop is the given display (none when empty).
+PlayerEnvironment UserEnvironment(const std::string& display)
+{
+    PlayerEnvironment env;
+    env.unset = {"PLAYER_HOST", "DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "SDL_AUDIODRIVER"};
+    if (!display.empty()) env.set.emplace_back("DISPLAY", display);
+    return env;
+}
+
+// An X server of the test's own, on a display number the server picks; ended with the test.
+class VirtualDisplay {
+public:
+    VirtualDisplay()
+    {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        m_pid = fork();
+        if (m_pid == 0) {
+            close(fds[0]);
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "1024x768x24",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        // The server writes its display number once it takes connections.
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        char c = 0;
+        while (m_pid > 0 && poll(&p, 1, 10000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        if (!number.empty()) m_name = ":" + number;
+    }
+    ~VirtualDisplay()
+    {
+        if (m_pid <= 0) return;
+        kill(m_pid, SIGTERM);
+        waitpid(m_pid, nullptr, 0);
+    }
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+    const std::string& Name() const { return m_name; }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_name;
+};
 
 }  // namespace
 
@@ -67,20 +134,6 @@ TEST(PlayerRun, StartsPresentsAtSixtyFramesAndClosesCleanly)
     // The standard folders exist after start-up.
     for (const char* folder : {"user_data/story", "data/stg4/old_ver", "bmp/hbt", "wave", "bgm"})
         EXPECT_TRUE(fs::is_directory(run.folder + "/" + folder)) << folder;
-}
-
-// The line a failed start-up leaves on standard error (once) and in the report log, beginning
-// with its reason.
-void ExpectStartupFailure(const PlayerResult& result, const std::string& folder, const std::string& reason)
-{
-    EXPECT_EQ(result.exitCode, 1) << result.errorText;
-    const std::string& err = result.errorText;
-    const size_t line = err.find("start-up failed: " + reason);
-    EXPECT_NE(line, std::string::npos) << err;
-    EXPECT_EQ(err.find("start-up failed", line + 1), std::string::npos) << err;
-    const std::string report = Cp932ToUtf8(ReadWholeFile(folder + "/Report_Game.txt"));
-    EXPECT_EQ(report.rfind("App : ver 751\r\n", 0), 0u) << report;
-    EXPECT_NE(report.find("start-up failed: " + reason), std::string::npos) << report;
 }
 
 // Every start-up failure ends the program with exit code 1, the specified box (or none), its
@@ -396,99 +449,40 @@ TEST(PlayerRun, WindowPlacementWithSizesNearTheLimitStartsInASaneWindow)
 
 // The environment a user starts the player in: the SDL host by default and no SDL variable; the
 // desktop is the given display (none when empty).
-PlayerEnvironment UserEnvironment(const std::string& display)
-{
-    PlayerEnvironment env;
-    env.unset = {"PLAYER_HOST", "DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "SDL_AUDIODRIVER"};
-    if (!display.empty()) env.set.emplace_back("DISPLAY", display);
-    return env;
-}
-
 TEST(PlayerRun, SdlHostWithoutADisplaySaysSoAndEnds)
 {
-    const std::string folder = MakeTempFolder("project");
-    const std::string runtime = MakeTempFolder("runtime");
-    WriteTestProject(folder, TestProjectSpec{});
-    const PlayerResult result = RunPlayer(folder, {}, runtime, 30, UserEnvironment(""));
-    ASSERT_FALSE(result.timedOut) << "the player ran on without a window";
-    ExpectStartupFailure(result, folder, "no display (");
-    EXPECT_NE(result.errorText.find("--host=headless"), std::string::npos) << result.errorText;
+    const Outcome run = RunProject(TestProjectSpec{}, {}, UserEnvironment(""), 30);
+    ASSERT_FALSE(run.result.timedOut) << "the player ran on without a window";
+    ExpectStartupFailure(run.result, run.folder, "no display (");
+    EXPECT_NE(run.result.errorText.find("--host=headless"), std::string::npos) << run.result.errorText;
 }
 
 TEST(PlayerRun, SdlHostRunsOnADriverThatShowsNothingWhenTheUserNamesIt)
 {
-    const std::string folder = MakeTempFolder("project");
-    const std::string runtime = MakeTempFolder("runtime");
-    WriteTestProject(folder, TestProjectSpec{});
     PlayerEnvironment env = UserEnvironment("");
     env.set = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}};
-    const PlayerResult result = RunPlayer(folder, {"--frames=20", "--frame-log=frames.txt"}, runtime, 60, env);
-    ASSERT_FALSE(result.timedOut);
-    EXPECT_EQ(result.exitCode, 0) << result.errorText;
-    EXPECT_GE(ReadFrameLog(folder + "/frames.txt").size(), 20u);
+    const Outcome run = RunProject(TestProjectSpec{}, {"--frames=20", "--frame-log=frames.txt"}, env);
+    ASSERT_FALSE(run.result.timedOut);
+    EXPECT_EQ(run.result.exitCode, 0) << run.result.errorText;
+    EXPECT_GE(ReadFrameLog(run.folder + "/frames.txt").size(), 20u);
 }
-
-// An X server of the test's own, on a display number the server picks; ended with the test.
-class VirtualDisplay {
-public:
-    VirtualDisplay()
-    {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        m_pid = fork();
-        if (m_pid == 0) {
-            close(fds[0]);
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(null, 1);
-            dup2(null, 2);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "1024x768x24",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        // The server writes its display number once it takes connections.
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        char c = 0;
-        while (m_pid > 0 && poll(&p, 1, 10000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(fds[0]);
-        if (!number.empty()) m_name = ":" + number;
-    }
-    ~VirtualDisplay()
-    {
-        if (m_pid <= 0) return;
-        kill(m_pid, SIGTERM);
-        waitpid(m_pid, nullptr, 0);
-    }
-    VirtualDisplay(const VirtualDisplay&) = delete;
-    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
-    const std::string& Name() const { return m_name; }
-
-private:
-    pid_t m_pid = -1;
-    std::string m_name;
-};
 
 TEST(PlayerRun, SdlHostWithoutASoundDeviceSaysSoAndEnds)
 {
     const VirtualDisplay display;
     ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start (scripts/install-deps.sh installs it)";
-    const std::string folder = MakeTempFolder("project");
-    const std::string runtime = MakeTempFolder("runtime");
-    WriteTestProject(folder, TestProjectSpec{});
     // A machine without a sound device, whatever this one has: no sound server in the player's
-    // runtime folder, and no card in ALSA's configuration. SDL picks its audio driver itself.
+    // own runtime folder, and no card in ALSA's configuration. SDL picks its audio driver itself.
     PlayerEnvironment env = UserEnvironment(display.Name());
     env.unset.insert(env.unset.end(), {"PULSE_SERVER", "PIPEWIRE_REMOTE", "AUDIODEV"});
-    const std::string noCards = runtime + "/asound.conf";
+    const std::string noCards = MakeTempFolder("alsa") + "/asound.conf";
     WriteWholeFile(noCards, "");
     env.set.emplace_back("ALSA_CONFIG_PATH", noCards);
-    const PlayerResult result = RunPlayer(folder, {"--frame-log=frames.txt"}, runtime, 60, env);
-    ASSERT_FALSE(result.timedOut) << "the player ran on without sound";
-    ExpectStartupFailure(result, folder, "the sound device cannot be opened");
+    const Outcome run = RunProject(TestProjectSpec{}, {"--frame-log=frames.txt"}, env);
+    ASSERT_FALSE(run.result.timedOut) << "the player ran on without sound";
+    ExpectStartupFailure(run.result, run.folder, "the sound device cannot be opened");
     // The window and the graphics were up when the sound device failed; no frame was shown.
-    const std::string report = Cp932ToUtf8(ReadWholeFile(folder + "/Report_Game.txt"));
+    const std::string report = Cp932ToUtf8(ReadWholeFile(run.folder + "/Report_Game.txt"));
     EXPECT_LT(report.find("Direct3D : "), report.find("start-up failed: ")) << report;
-    EXPECT_TRUE(ReadFrameLog(folder + "/frames.txt").empty());
+    EXPECT_TRUE(ReadFrameLog(run.folder + "/frames.txt").empty());
 }
