@@ -180,6 +180,22 @@ TEST(PlayerRun, StartupFailuresEndWithCodeOneTheirMessageAndTheirReason)
     }
 }
 
+TEST(PlayerRun, ReportLogThatCannotBeCreatedEndsStartUpWithCodeOne)
+{
+    Outcome run;
+    run.folder = MakeTempFolder("project");
+    run.runtime = MakeTempFolder("runtime");
+    WriteTestProject(run.folder, TestProjectSpec{});
+    fs::create_directory(run.folder + "/Report_Game.txt");   // the log's name is taken by a folder
+    run.result = RunPlayer(run.folder, {"--frames=10", "--frame-log=frames.txt"}, run.runtime);
+    ASSERT_FALSE(run.result.timedOut);
+    EXPECT_EQ(run.result.exitCode, 1);
+    EXPECT_NE(run.result.errorText.find("start-up failed: the report log Report_Game.txt cannot be created"),
+              std::string::npos)
+        << run.result.errorText;
+    EXPECT_TRUE(ReadFrameLog(run.folder + "/frames.txt").empty());
+}
+
 TEST(PlayerRun, MissingDataFolderIsCopiedFromDefaultAfterTheQuestion)
 {
     TestProjectSpec spec;
