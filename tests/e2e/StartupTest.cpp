@@ -1,4 +1,5 @@
-// Whole-program runs of the player on the headless host.
+// Whole-program runs of the player: on the headless host, and on the SDL host started as a user
+// starts it.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -463,8 +464,6 @@ TEST(PlayerRun, WindowPlacementWithSizesNearTheLimitStartsInASaneWindow)
     EXPECT_LE(at(20), 32767);
 }
 
-// The environment a user starts the player in: the SDL host by default and no SDL variable; the
-// desktop is the given display (none when empty).
 TEST(PlayerRun, SdlHostWithoutADisplaySaysSoAndEnds)
 {
     const Outcome run = RunProject(TestProjectSpec{}, {}, UserEnvironment(""), 30);
