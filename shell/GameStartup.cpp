@@ -1,7 +1,9 @@
 // Start-up runs on the user-interface thread before any game thread exists, so it needs no
-// locks; every failure returns false and the caller shuts down whatever was started.
+// locks; every failure records its reason (FailStartup) and returns false, and the caller shuts
+// down whatever was started.
 #include "shell/GameStartup.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -14,6 +16,7 @@
 #include "core/ProgramLogs.h"
 #include "core/Random.h"
 #include "core/SystemReport.h"
+#include "core/Text.h"
 #include "data/AnimePattern.h"
 #include "data/CommandParamTable.h"
 #include "data/DataFolder.h"
@@ -72,6 +75,7 @@ constexpr DWORD MainWindowStyle =
     static_cast<DWORD>(WS_POPUP) | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
 
 HANDLE hMutex = nullptr;
+std::string StartupFailureText;
 
 void CloseMutex()
 {
@@ -172,6 +176,21 @@ bool StartGraphics(HWND hwnd, int& nCmdShow)
 
 }  // namespace
 
+bool FailStartup(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    FormatStringV(StartupFailureText, format, args);
+    va_end(args);
+    WriteReportLog("start-up failed: %s", StartupFailureText.c_str());
+    return false;
+}
+
+const std::string& StartupFailure()
+{
+    return StartupFailureText;
+}
+
 // Every back end and depth needs the palette and the transparent colour: without them a
 // true-colour DirectDraw display would show every sprite's transparent colour.
 bool LoadPaletteAndColourKey()
@@ -252,7 +271,8 @@ bool StartDirectStage()
     }
     std::strcpy(SystemIni.FreeStage, szLatest);
     bDirectStage = 1;
-    if (!StartStageFile(SystemIni.FreeStage, 1)) return false;
+    if (!StartStageFile(SystemIni.FreeStage, 1))
+        return FailStartup("the stage file %s cannot be started", SystemIni.FreeStage);
     if (!HasSceneFactory(kSceneStagePlay)) {
         // Loaded, but there is no stage play to start it in: the title is shown instead of an
         // empty screen.
@@ -282,7 +302,7 @@ bool RunStartDialog()
                                     SystemIni.English);
     } catch (const std::bad_alloc&) {
         ReportOutOfMemory();
-        return false;
+        return FailStartup("out of memory for the start dialog");
     }
     const INT_PTR nCode = lpDialog->DoModal(0);
     DeleteWindowObject(&lpDialog);
@@ -313,12 +333,12 @@ bool InitGame(const char* lpCmdLine, int nCmdShow)
     BuildCommandParamTable();
     if (!CheckDataFolder(hwnd)) {
         WriteReportTraceBox("「data」フォルダの作成に失敗…\n「default」フォルダに問題がある可能性があります。");
-        return false;
+        return FailStartup("the data folder is missing and cannot be made from the default folder");
     }
     for (const char* lpFolder : StandardFolders) CreateDirectory(lpFolder, nullptr);
     if (!g_Database.LoadDatabase()) {
         WriteReportTraceBox("データベースの読み込みに失敗…");
-        return false;
+        return FailStartup("the database cannot be read");
     }
     g_RecordReferences.lpfnKeepDeletedFlows = KeepDeletedFlowsInPlayer;
     CopyEffectWorkLists();
@@ -328,7 +348,7 @@ bool InitGame(const char* lpCmdLine, int nCmdShow)
     BuildScreenEffectTables(g_ScreenEffectTable, g_ScreenEffectTableReversed);
     if (!g_System.LoadFromFile("data\\System.dat")) {
         WriteReportTraceBox("%s の読み込みに失敗…", "data\\System.dat");
-        return false;
+        return FailStartup("%s cannot be read", "data\\System.dat");
     }
     SetSystemIniDefaults(SystemIni, g_System.m_vOption);
     if (!ReadSystemIni("System.ini", SystemIni, g_System.m_vOption)) {
@@ -353,13 +373,14 @@ bool InitGame(const char* lpCmdLine, int nCmdShow)
     SceneManager.FrameRate = 60;
     SceneManager.FadeSpeed = 10;
     for (cKeyInput& input : InputStates) input.SetAutoRepeat(18, 6);
-    if (!ResolveDisplayMode(hwnd)) return false;
+    if (!ResolveDisplayMode(hwnd)) return FailStartup("the display mode of System.ini is refused");
     if (SystemIni.Direct3D == 1 && SystemIni.WindowMode == 2) MainWindow.AddWindowStyle(WS_THICKFRAME);
     hMainWnd = hwnd;
     SetWindowText(hwnd, g_System.m_strGameTitle.c_str());
     if (SystemIni.Bpp == 8) SystemIni.DD_VideoStretch = 0;
-    if (!StartGraphics(hwnd, nCmdShow)) return false;
-    if (!LoadPaletteAndColourKey()) return false;
+    if (!StartGraphics(hwnd, nCmdShow)) return FailStartup("the graphics cannot be started");
+    if (!LoadPaletteAndColourKey())
+        return FailStartup("the palette or the transparent colour of %s cannot be set", BitmapFileTable[0].szFileName);
     WriteTraceLog("1");
     if (SystemIni.Direct3D == 0) {
         if (bWindowMode.load() != 0) {
@@ -371,26 +392,28 @@ bool InitGame(const char* lpCmdLine, int nCmdShow)
         }
     }
     const int32_t debugSurface[1] = {1};
-    if (!DDLoadBitmapTable(SystemSurfaces, debugSurface, 1)) return false;
-    if (!StartFonts()) return false;
+    if (!DDLoadBitmapTable(SystemSurfaces, debugSurface, 1))
+        return FailStartup("%s cannot be loaded", BitmapFileTable[1].szFileName);
+    if (!StartFonts()) return FailStartup("the fonts cannot be made");
     for (cKeyInput& input : InputStates) input.ResetJoyButtonMap();
     if (!ReadKeyConfigFile("user_data\\KeyConfig.dat", KeyConfig)) DefaultKeyConfig(KeyConfig);
     OptionData.LoadFromFile("user_data\\Option.dat");
-    if (nBpp == 8 && !LoadHbtPalette(OptionData.nPalettePattern)) return false;
+    if (nBpp == 8 && !LoadHbtPalette(OptionData.nPalettePattern))
+        return FailStartup("the 8-bit palette pattern %d cannot be loaded", OptionData.nPalettePattern);
     if (OptionData.bBgm != 0) BgmManager.InitBgm(1, BgmOggFiles, BgmMidFiles, 5);
     BuildSoundTables();
     if (!DS_Init(hwnd, 22050, 8, 1)) {
         WriteTraceLog("DS_Init失敗！");
-        return false;
+        return FailStartup("the sound device cannot be opened");
     }
     DS_CreateSounds(&SoundTable, &SoundDescTable, VolumeOfLevel(OptionData.nVolume));
     if (!g_WorldMap.LoadFromFile(ProjectPathTable[13])) {
         WriteReportTraceBox("%s のロードに失敗！", ProjectPathTable[13]);
-        return false;
+        return FailStartup("%s cannot be loaded", ProjectPathTable[13]);
     }
     if (!g_CommonPalette.LoadFromFile(ProjectPathTable[7])) {
         WriteReportTraceBox("%s のロードに失敗！", ProjectPathTable[7]);
-        return false;
+        return FailStartup("%s cannot be loaded", ProjectPathTable[7]);
     }
     WriteTraceLog("4");
     return StartDirectStage();
@@ -438,7 +461,10 @@ unsigned GameLoop(void*)
 
 int WinMain(HINSTANCE instance, HINSTANCE, char* lpCmdLine, int nCmdShow)
 {
-    if (!OpenProgramLogs()) return 0;
+    if (!OpenProgramLogs()) {
+        FailStartup("the report log Report_Game.txt cannot be created");
+        return 1;
+    }
     bTestPlay = nCmdShow == TestPlayShowCommand ? 1 : 0;
     hMutex = CreateMutex(nullptr, 0, "ゲーム");
     if (hMutex != nullptr && GetLastError() == ERROR_ALREADY_EXISTS) {
@@ -457,8 +483,9 @@ int WinMain(HINSTANCE instance, HINSTANCE, char* lpCmdLine, int nCmdShow)
             HANDLE hProcess = OpenProcess(PROCESS_ALL_ACCESS, 0, dwProcessId);
             if (hProcess == nullptr) {
                 MessageBoxA(nullptr, "プログラムの終了に失敗しました。", "二重起動", MB_OK);
+                FailStartup("the running copy cannot be ended");
                 CloseMutex();
-                return 0;
+                return 1;
             }
             TerminateProcess(hProcess, 0);
             WaitForSingleObject(hProcess, 500);
@@ -468,16 +495,18 @@ int WinMain(HINSTANCE instance, HINSTANCE, char* lpCmdLine, int nCmdShow)
     hInstance = instance;
     WNDCLASSEX wc{sizeof(WNDCLASSEX), CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, StaticWndProc, instance, "Quillmoor"};
     if (RegisterClassEx(&wc) == 0) {
+        FailStartup("the window class cannot be registered");
         CloseMutex();
-        return 0;
+        return 1;
     }
     MainWindow.SetWindowGeometry(640, 480, 100, 100, 640, 480, MainWindowStyle, 0, 0, 0, 0, 0);
     HWND hwnd = CreateWindowEx(0, "Quillmoor", "", MainWindowStyle, 100, 100, MainWindow.m_nOuterW,
                                MainWindow.m_nOuterH, nullptr, nullptr, instance, nullptr);
     if (hwnd == nullptr) {
         ErrorBox("ウインドウが生成出来ません！");
+        FailStartup("the main window cannot be made");
         CloseMutex();
-        return 0;
+        return 1;
     }
     MainWindow.m_hWnd = hwnd;
     MainWindow.CenterOnDesktop();
@@ -488,7 +517,8 @@ int WinMain(HINSTANCE instance, HINSTANCE, char* lpCmdLine, int nCmdShow)
         UnInitGame();
         if (bTestPlay.load() != 0) NotifyEditorExit(0);
         CloseMutex();
-        return 0;
+        // Stopping at the start dialog is the player's own choice, not a failure.
+        return StartupFailureText.empty() ? 0 : 1;
     }
     bInitDone = 1;
     WriteTraceLogF("I");
@@ -497,10 +527,11 @@ int WinMain(HINSTANCE instance, HINSTANCE, char* lpCmdLine, int nCmdShow)
         // a failed start-up, with the reason on record.
         bInitDone = 0;
         WriteReportTraceBox("ゲームスレッドの起動に失敗しました！");
+        FailStartup("the game thread cannot be started");
         UnInitGame();
         if (bTestPlay.load() != 0) NotifyEditorExit(0);
         CloseMutex();
-        return 0;
+        return 1;
     }
     WriteTraceLogF("J");
     MSG msg{};

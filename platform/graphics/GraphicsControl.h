@@ -91,7 +91,9 @@ void SetFramePresentedHook(void (*hook)(uint64_t frameCount));
 void SetPresentationWindow(void* sdlWindow);
 // The SDL host's main window, opened by the program's entry on its user-interface thread before
 // the game's window exists: its events (keys, close, focus) become messages of the program's
-// main window, and the frames are shown in it. False on the headless host or when SDL fails.
-bool HostOpenSdlWindow();
+// main window, and the frames are shown in it. False on the headless host, or when no display
+// can be reached (then *reason, when given, says why in SDL's words): SDL's drivers that show
+// nothing count as no display unless SDL_VIDEODRIVER names them.
+bool HostOpenSdlWindow(std::string* reason = nullptr);
 void HostCloseSdlWindow();
 void ShowPendingFrame();

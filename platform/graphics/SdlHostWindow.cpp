@@ -3,6 +3,9 @@
 // frames are shown, 640 x 480 scaled with 4:3 kept.
 #include <SDL.h>
 
+#include <strings.h>
+
+#include <cstdlib>
 #include <string>
 
 #include "platform/graphics/GraphicsControl.h"
@@ -60,14 +63,52 @@ void PumpHostEvents()
     ShowPendingFrame();
 }
 
+// SDL falls back on drivers that show nothing when no display can be reached; a game window
+// there would run unseen and could not be closed. They are taken only when the user names them.
+bool ShowsNothing(const char* driver)
+{
+    for (const char* name : {"offscreen", "dummy", "evdev"})
+        if (strcasecmp(driver, name) == 0) return true;
+    return false;
+}
+
+bool UserNamedVideoDriver(const char* driver)
+{
+    const char* env = std::getenv("SDL_VIDEODRIVER");
+    const std::string list = env != nullptr ? env : "";
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t end = list.find(',', start);
+        if (end == std::string::npos) end = list.size();
+        if (strcasecmp(list.substr(start, end - start).c_str(), driver) == 0) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
 }  // namespace
 
-bool HostOpenSdlWindow()
+bool HostOpenSdlWindow(std::string* lpReason)
 {
     if (IsHeadless() || HostWindow != nullptr) return HostWindow != nullptr;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) != 0) return false;
-    HostWindow = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480, SDL_WINDOW_RESIZABLE);
-    if (HostWindow == nullptr) return false;
+    std::string reason;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) != 0) {
+        reason = SDL_GetError();
+    } else if (const char* driver = SDL_GetCurrentVideoDriver();
+               ShowsNothing(driver) && !UserNamedVideoDriver(driver)) {
+        reason = std::string("SDL reached only its \"") + driver + "\" video driver, which shows nothing";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK);
+    } else {
+        HostWindow = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480, SDL_WINDOW_RESIZABLE);
+        if (HostWindow == nullptr) {
+            reason = SDL_GetError();
+            SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK);
+        }
+    }
+    if (HostWindow == nullptr) {
+        if (lpReason != nullptr) *lpReason = reason;
+        return false;
+    }
     SetPresentationWindow(HostWindow);
     KernelSetEventPump(PumpHostEvents);
     return true;

@@ -3,6 +3,7 @@
 // failures that can be produced on demand, the headless mixer's clock, and recording what the
 // mixer played into a WAVE file.
 #include <cstdint>
+#include <string>
 
 enum class SoundFault {
     AudioDevice,   // the host's audio device will not open (DirectSoundCreate fails)
@@ -27,6 +28,10 @@ constexpr uint32_t SoundMixRate = 44100;
 void SoundPump();
 // Frames mixed since the mixer started.
 uint64_t SoundMixedFrames();
+
+// Why the output last failed to open, in the host's words; empty once it has opened. The
+// program's entry puts it on the line of a start-up that the sound device ended.
+std::string SoundOutputError();
 
 // Stops the output (the mixer's thread, the host's device, a recording). The next sound object
 // that needs the output opens it again, on the host selected then: for tests that change hosts.

@@ -145,6 +145,7 @@ bool cMixer::Open()
     }
     if (m_nDevice != 0) SDL_PauseAudioDevice(m_nDevice, 0);
     m_bOpen = true;
+    m_strOpenError.clear();
     static std::once_flag atExit;
     std::call_once(atExit, [] { std::atexit(ShutDownAtExit); });
     return true;
@@ -153,7 +154,7 @@ bool cMixer::Open()
 bool cMixer::OpenDevice()
 {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        std::fprintf(stderr, "sound: the audio device cannot be used (%s)\n", SDL_GetError());
+        m_strOpenError = std::string("no audio driver: ") + SDL_GetError();
         return false;
     }
     SDL_AudioSpec want{};
@@ -166,7 +167,7 @@ bool cMixer::OpenDevice()
     want.userdata = this;
     m_nDevice = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (m_nDevice == 0) {
-        std::fprintf(stderr, "sound: the audio device cannot be opened (%s)\n", SDL_GetError());
+        m_strOpenError = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
@@ -182,10 +183,16 @@ bool cMixer::StartThread()
             throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
         m_lpPump = std::make_unique<std::thread>([this] { PumpThread(); });
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "sound: the mixer's thread cannot be started (%s)\n", e.what());
+        m_strOpenError = std::string("the mixer's thread cannot be started: ") + e.what();
         return false;
     }
     return true;
+}
+
+std::string cMixer::OpenError()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_strOpenError;
 }
 
 void cMixer::AddSource(cSource* source)
@@ -418,6 +425,11 @@ bool SoundTakeFault(SoundFault fault)
     if (!c || *c <= 0) return false;
     --*c;
     return true;
+}
+
+std::string SoundOutputError()
+{
+    return snd::cMixer::Instance().OpenError();
 }
 
 void SoundCloseOutput()

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -45,10 +46,11 @@ public:
     std::mutex m_mutex;
 
     // Opens the output on the host selected now, on the first call after start or Shutdown;
-    // false (with a line on the standard error stream) when the device or the mixer's thread
-    // cannot be started.
+    // false when the device or the mixer's thread cannot be started, with the reason kept for
+    // OpenError until an open succeeds.
     bool Open();
     bool IsOpen() const { return m_bOpen; }
+    std::string OpenError();
 
     // With the lock held.
     void AddSource(cSource* source);
@@ -86,6 +88,7 @@ private:
     void PumpThread();
 
     bool m_bOpen = false;
+    std::string m_strOpenError;
     bool m_bHeadless = true;
     bool m_bQuit = false;
     std::vector<cSource*> m_vSources;

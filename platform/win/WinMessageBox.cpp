@@ -56,9 +56,11 @@ int ShowSdlBox(const std::string& text, const std::string& caption, UINT type)
                               static_cast<int>(data.size()), data.data(), nullptr};
     int pressed = 0;
     if (SDL_ShowMessageBox(&box, &pressed) != 0) {
-        std::fprintf(stderr, "message box could not be shown (%s): %s\n", SDL_GetError(),
+        // Nobody can see it (no display): its text goes to standard error, and it is answered as
+        // a box closed without a choice, so that nothing it asks is taken as agreed.
+        std::fprintf(stderr, "message box not shown (%s): %s | %s\n", SDL_GetError(), caption.c_str(),
                      text.c_str());
-        return 0;
+        pressed = -1;
     }
     return pressed < 0 ? buttons.back().id : pressed;   // closed without a button
 }

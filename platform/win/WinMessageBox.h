@@ -1,7 +1,8 @@
 #pragma once
-// Message boxes. On the SDL host a real box; on the headless host the box is recorded and
-// answered by the host's script (by default with the box's default button: the first button of
-// its style unless MB_DEFBUTTON2 or MB_DEFBUTTON3 names another).
+// Message boxes. On the SDL host a real box; one that cannot be shown (no display) is written to
+// standard error and answered as closed without a choice (OK, No or Cancel). On the headless host
+// the box is recorded and answered by the host's script (by default with the box's default
+// button: the first button of its style unless MB_DEFBUTTON2 or MB_DEFBUTTON3 names another).
 #include "platform/win/WinTypes.h"
 
 constexpr UINT MB_OK = 0x00000000;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/MainWindow.h"
+#include "core/ProgramLogs.h"
 #include "platform/graphics/DialogGraphics.h"
 #include "platform/graphics/GraphicsControl.h"
 #include "platform/host/Host.h"
@@ -116,6 +117,15 @@ void WriteDialogLog(const std::string& hostPath)
     std::fclose(fp);
 }
 
+// The one line a failed start-up leaves for whoever started the player: the reason the report log
+// gives, with the sound device's failure in the host's words when that is what ended it.
+void PrintStartupFailure(const char* advice)
+{
+    std::string line = Cp932ToUtf8(StartupFailure());
+    if (const std::string device = SoundOutputError(); !device.empty()) line += " (" + device + ")";
+    std::fprintf(stderr, "start-up failed: %s%s\n", line.c_str(), advice);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -150,11 +160,12 @@ int main(int argc, char** argv)
     if (!dialogs.empty() && !LoadDialogScript(dialogs)) return 2;
     if (!InstallDialogGraphics()) std::fprintf(stderr, "the dialog font cannot be loaded; dialogs show no text\n");
     // The SDL host shows the game in a window; without a display it could only run unseen and
-    // unstoppable, so it says so and ends.
-    if (!IsHeadless() && !HostOpenSdlWindow()) {
-        std::fprintf(stderr,
-                     "no display: the game window cannot be opened (is DISPLAY or WAYLAND_DISPLAY set?).\n"
-                     "Run it on a desktop, under a virtual display (xvfb-run), or with --host=headless.\n");
+    // unstoppable, so it ends as a failed start-up does, with the reason in the report log too.
+    std::string noDisplay;
+    if (!IsHeadless() && !HostOpenSdlWindow(&noDisplay)) {
+        OpenProgramLogs();
+        FailStartup("no display (%s)", Utf8ToCp932(noDisplay).c_str());
+        PrintStartupFailure("; play on a desktop, under a virtual display (xvfb-run -a), or with --host=headless");
         return 1;
     }
     if (!frameLog.empty()) FrameLog = std::fopen(frameLog.c_str(), "w");
@@ -185,6 +196,7 @@ int main(int argc, char** argv)
     RegisterFrontendScenes();
     RegisterSceneFactory(kSceneStagePlay, MakeStagePlayScene);
     const int exitCode = WinMain(nullptr, nullptr, commandLine.data(), testPlay ? TestPlayShowCommand : SW_SHOWNORMAL);
+    if (!StartupFailure().empty()) PrintStartupFailure("");
 
     SetFramePresentedHook(nullptr);
     HostCloseSdlWindow();

@@ -113,6 +113,8 @@ TEST(DialogRun, StopEndsStartUpSilently)
         ASSERT_FALSE(run.result.timedOut);
         EXPECT_EQ(run.result.exitCode, 0);
         EXPECT_EQ(run.result.errorText.find("[box]"), std::string::npos) << run.result.errorText;
+        // The player's own choice: no failure is reported.
+        EXPECT_EQ(run.result.errorText.find("start-up failed"), std::string::npos) << run.result.errorText;
         EXPECT_FALSE(fs::exists(run.folder + "/user_data/Boot.dat"));
         EXPECT_EQ(run.frames, 0u);
     }

@@ -13,7 +13,7 @@
 #include "tests/e2e/TestProject.h"
 
 int StartPlayer(const std::string& folder, const std::vector<std::string>& args, const std::string& runtimeDir,
-                const std::string& errorFile)
+                const std::string& errorFile, const PlayerEnvironment& env)
 {
     const pid_t pid = fork();
     if (pid != 0) return pid;
@@ -27,6 +27,8 @@ int StartPlayer(const std::string& folder, const std::vector<std::string>& args,
     // The system libraries' own leaks do not fail the sanitized player, run by CTest or not.
     setenv("LSAN_OPTIONS", "suppressions=" PLAYER_LSAN_SUPPRESSIONS, 0);
     setenv("XDG_RUNTIME_DIR", runtimeDir.c_str(), 1);
+    for (const std::string& name : env.unset) unsetenv(name.c_str());
+    for (const auto& [name, value] : env.set) setenv(name.c_str(), value.c_str(), 1);
     std::vector<char*> argv;
     std::string exe = PLAYER_EXE;
     argv.push_back(exe.data());
@@ -59,10 +61,10 @@ PlayerResult WaitPlayer(int pid, const std::string& errorFile, int timeoutSecond
 }
 
 PlayerResult RunPlayer(const std::string& folder, const std::vector<std::string>& args,
-                       const std::string& runtimeDir, int timeoutSeconds)
+                       const std::string& runtimeDir, int timeoutSeconds, const PlayerEnvironment& env)
 {
     const std::string errorFile = folder + "/player_stderr.txt";
-    return WaitPlayer(StartPlayer(folder, args, runtimeDir, errorFile), errorFile, timeoutSeconds);
+    return WaitPlayer(StartPlayer(folder, args, runtimeDir, errorFile, env), errorFile, timeoutSeconds);
 }
 
 std::string Press(int frame, const char* key)

@@ -12,14 +12,21 @@ struct PlayerResult {
     std::string errorText;   // standard error
 };
 
-// Starts the player (arguments after the program name) in the folder; the lock files of the
-// single running copy live in runtimeDir. Kills it and reports a time-out after the limit.
+// Changes to the environment the player starts with, made after the defaults below.
+struct PlayerEnvironment {
+    std::vector<std::string> unset;
+    std::vector<std::pair<std::string, std::string>> set;
+};
+
+// Starts the player (arguments after the program name) in the folder, on the headless host unless
+// env says otherwise; the lock files of the single running copy live in runtimeDir. Kills it and
+// reports a time-out after the limit.
 PlayerResult RunPlayer(const std::string& folder, const std::vector<std::string>& args,
-                       const std::string& runtimeDir, int timeoutSeconds = 60);
+                       const std::string& runtimeDir, int timeoutSeconds = 60, const PlayerEnvironment& env = {});
 
 // The same, started in the background; WaitPlayer collects it.
 int StartPlayer(const std::string& folder, const std::vector<std::string>& args, const std::string& runtimeDir,
-                const std::string& errorFile);
+                const std::string& errorFile, const PlayerEnvironment& env = {});
 PlayerResult WaitPlayer(int pid, const std::string& errorFile, int timeoutSeconds = 60);
 
 // Input-script lines that press a key at a frame and release it at the next.

@@ -1,4 +1,8 @@
-// Whole-program runs of the player on the headless host.
+// Whole-program runs of the player: on the headless host, and on the SDL host started as a user
+// starts it.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,15 +27,82 @@ struct Outcome {
     PlayerResult result;
 };
 
-Outcome RunProject(const TestProjectSpec& spec, std::vector<std::string> args)
+Outcome RunProject(const TestProjectSpec& spec, std::vector<std::string> args, const PlayerEnvironment& env = {},
+                   int timeoutSeconds = 60)
 {
     Outcome run;
     run.folder = MakeTempFolder("project");
     run.runtime = MakeTempFolder("runtime");
     WriteTestProject(run.folder, spec);
-    run.result = RunPlayer(run.folder, args, run.runtime);
+    run.result = RunPlayer(run.folder, args, run.runtime, timeoutSeconds, env);
     return run;
 }
+
+// The line a failed start-up leaves on standard error (once) and in the report log, beginning
+// with its reason.
+void ExpectStartupFailure(const PlayerResult& result, const std::string& folder, const std::string& reason)
+{
+    EXPECT_EQ(result.exitCode, 1) << result.errorText;
+    const std::string& err = result.errorText;
+    const size_t line = err.find("start-up failed: " + reason);
+    EXPECT_NE(line, std::string::npos) << err;
+    EXPECT_EQ(err.find("start-up failed", line + 1), std::string::npos) << err;
+    const std::string report = Cp932ToUtf8(ReadWholeFile(folder + "/Report_Game.txt"));
+    EXPECT_EQ(report.rfind("App : ver 751\r\n", 0), 0u) << report;
+    EXPECT_NE(report.find("start-up failed: " + reason), std::string::npos) << report;
+}
+
+// The environment a user starts the player in: the SDL host by default and no SDL variable; the
+// desktop is the given display (none when empty).
+PlayerEnvironment UserEnvironment(const std::string& display)
+{
+    PlayerEnvironment env;
+    env.unset = {"PLAYER_HOST", "DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "SDL_AUDIODRIVER"};
+    if (!display.empty()) env.set.emplace_back("DISPLAY", display);
+    return env;
+}
+
+// An X server of the test's own, on a display number the server picks; ended with the test.
+class VirtualDisplay {
+public:
+    VirtualDisplay()
+    {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        m_pid = fork();
+        if (m_pid == 0) {
+            close(fds[0]);
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "1024x768x24",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        // The server writes its display number once it takes connections.
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        char c = 0;
+        while (m_pid > 0 && poll(&p, 1, 10000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        if (!number.empty()) m_name = ":" + number;
+    }
+    ~VirtualDisplay()
+    {
+        if (m_pid <= 0) return;
+        kill(m_pid, SIGTERM);
+        waitpid(m_pid, nullptr, 0);
+    }
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+    const std::string& Name() const { return m_name; }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_name;
+};
 
 }  // namespace
 
@@ -66,24 +137,27 @@ TEST(PlayerRun, StartsPresentsAtSixtyFramesAndClosesCleanly)
         EXPECT_TRUE(fs::is_directory(run.folder + "/" + folder)) << folder;
 }
 
-// Every start-up failure ends the program with exit code 0, the specified box (or none), and
-// without hanging.
+// Every start-up failure ends the program with exit code 1, the specified box (or none), its
+// reason on standard error and in the report log, and without hanging.
 struct FailureCase {
     const char* name;
     bool withData, withDefault, withDatabase;
     const char* fail;
     const char* boxText;   // UTF-8; empty: no box at all
+    const char* reason;
 };
 
-TEST(PlayerRun, StartupFailuresEndCleanlyWithTheirMessage)
+TEST(PlayerRun, StartupFailuresEndWithCodeOneTheirMessageAndTheirReason)
 {
     const FailureCase cases[] = {
         {"no data, no default", false, false, true, "",
-         "「data」フォルダの作成に失敗…\n「default」フォルダに問題がある可能性があります。"},
-        {"database list missing", true, false, false, "", "データベースの読み込みに失敗…"},
-        {"both drawing back ends fail", true, false, true, "direct3d,directdraw", ""},
-        {"sound device fails", true, false, true, "sound", ""},
-        {"game thread cannot start", true, false, true, "thread", "ゲームスレッドの起動に失敗しました！"},
+         "「data」フォルダの作成に失敗…\n「default」フォルダに問題がある可能性があります。",
+         "the data folder is missing and cannot be made from the default folder"},
+        {"database list missing", true, false, false, "", "データベースの読み込みに失敗…", "the database cannot be read"},
+        {"both drawing back ends fail", true, false, true, "direct3d,directdraw", "", "the graphics cannot be started"},
+        {"sound device fails", true, false, true, "sound", "", "the sound device cannot be opened"},
+        {"game thread cannot start", true, false, true, "thread", "ゲームスレッドの起動に失敗しました！",
+         "the game thread cannot be started"},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -95,7 +169,7 @@ TEST(PlayerRun, StartupFailuresEndCleanlyWithTheirMessage)
         if (*c.fail) args.push_back(std::string("--fail=") + c.fail);
         Outcome run = RunProject(spec, args);
         ASSERT_FALSE(run.result.timedOut);
-        EXPECT_EQ(run.result.exitCode, 0);
+        ExpectStartupFailure(run.result, run.folder, c.reason);
         const std::string& err = run.result.errorText;
         if (*c.boxText == 0) {
             EXPECT_EQ(err.find("[box]"), std::string::npos) << err;
@@ -105,6 +179,22 @@ TEST(PlayerRun, StartupFailuresEndCleanlyWithTheirMessage)
         // No frame was ever shown: the game thread never started.
         EXPECT_FALSE(fs::exists(run.folder + "/Window.dat"));
     }
+}
+
+TEST(PlayerRun, ReportLogThatCannotBeCreatedEndsStartUpWithCodeOne)
+{
+    Outcome run;
+    run.folder = MakeTempFolder("project");
+    run.runtime = MakeTempFolder("runtime");
+    WriteTestProject(run.folder, TestProjectSpec{});
+    fs::create_directory(run.folder + "/Report_Game.txt");   // the log's name is taken by a folder
+    run.result = RunPlayer(run.folder, {"--frames=10", "--frame-log=frames.txt"}, run.runtime);
+    ASSERT_FALSE(run.result.timedOut);
+    EXPECT_EQ(run.result.exitCode, 1);
+    EXPECT_NE(run.result.errorText.find("start-up failed: the report log Report_Game.txt cannot be created"),
+              std::string::npos)
+        << run.result.errorText;
+    EXPECT_TRUE(ReadFrameLog(run.folder + "/frames.txt").empty());
 }
 
 TEST(PlayerRun, MissingDataFolderIsCopiedFromDefaultAfterTheQuestion)
@@ -312,14 +402,18 @@ TEST(PlayerRun, NamedStageThatIsNotAStageIsReportedAndEndsStartUp)
         std::string commandLine;
         const char* box;      // UTF-8
         const char* report;   // UTF-8
+        const char* reason;
     };
     const Case cases[] = {
         {"folder on the command line", "Direct3D=1\nWindowMode=1\nExit\n", "bmp",
-         "ステージファイル bmp の読み込みに失敗しました！", "bmp : not loaded, the file cannot be opened"},
+         "ステージファイル bmp の読み込みに失敗しました！", "bmp : not loaded, the file cannot be opened",
+         "the stage file bmp cannot be started"},
         {"folder in FreeStage", "Direct3D=1\nWindowMode=1\nFreeStage=wave\nExit\n", "",
-         "ステージファイル wave の読み込みに失敗しました！", "wave : not loaded, the file cannot be opened"},
+         "ステージファイル wave の読み込みに失敗しました！", "wave : not loaded, the file cannot be opened",
+         "the stage file wave cannot be started"},
         {"file that is not a stage", "Direct3D=1\nWindowMode=1\nExit\n", "System.ini",
-         "ステージファイル System.ini が破損しています！", "System.ini : not loaded, the file is damaged"},
+         "ステージファイル System.ini が破損しています！", "System.ini : not loaded, the file is damaged",
+         "the stage file System.ini cannot be started"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -329,7 +423,7 @@ TEST(PlayerRun, NamedStageThatIsNotAStageIsReportedAndEndsStartUp)
         if (!c.commandLine.empty()) args.push_back(c.commandLine);
         Outcome run = RunProject(spec, args);
         ASSERT_FALSE(run.result.timedOut);
-        EXPECT_EQ(run.result.exitCode, 0);
+        ExpectStartupFailure(run.result, run.folder, c.reason);
         EXPECT_NE(run.result.errorText.find(c.box), std::string::npos) << run.result.errorText;
         const std::string report = Cp932ToUtf8(ReadWholeFile(run.folder + "/Report_Game.txt"));
         EXPECT_NE(report.find(c.report), std::string::npos) << report;
@@ -372,26 +466,38 @@ TEST(PlayerRun, WindowPlacementWithSizesNearTheLimitStartsInASaneWindow)
 
 TEST(PlayerRun, SdlHostWithoutADisplaySaysSoAndEnds)
 {
-    // The player takes this process's environment: no display at all, and only the video driver
-    // that needs one.
-    const char* const names[] = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
-    std::vector<std::pair<bool, std::string>> saved;
-    for (const char* name : names) {
-        const char* value = std::getenv(name);
-        saved.emplace_back(value != nullptr, value != nullptr ? value : "");
-        unsetenv(name);
-    }
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    const std::string folder = MakeTempFolder("project");
-    const std::string runtime = MakeTempFolder("runtime");
-    WriteTestProject(folder, TestProjectSpec{});
-    const PlayerResult result = RunPlayer(folder, {"--host=sdl"}, runtime, 30);
-    for (size_t i = 0; i < saved.size(); ++i) {
-        if (saved[i].first) setenv(names[i], saved[i].second.c_str(), 1);
-        else unsetenv(names[i]);
-    }
-    ASSERT_FALSE(result.timedOut) << "the player ran on without a window";
-    EXPECT_NE(result.exitCode, 0);
-    EXPECT_NE(result.errorText.find("no display"), std::string::npos) << result.errorText;
-    EXPECT_NE(result.errorText.find("--host=headless"), std::string::npos) << result.errorText;
+    const Outcome run = RunProject(TestProjectSpec{}, {}, UserEnvironment(""), 30);
+    ASSERT_FALSE(run.result.timedOut) << "the player ran on without a window";
+    ExpectStartupFailure(run.result, run.folder, "no display (");
+    EXPECT_NE(run.result.errorText.find("--host=headless"), std::string::npos) << run.result.errorText;
+}
+
+TEST(PlayerRun, SdlHostRunsOnADriverThatShowsNothingWhenTheUserNamesIt)
+{
+    PlayerEnvironment env = UserEnvironment("");
+    env.set = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}};
+    const Outcome run = RunProject(TestProjectSpec{}, {"--frames=20", "--frame-log=frames.txt"}, env);
+    ASSERT_FALSE(run.result.timedOut);
+    EXPECT_EQ(run.result.exitCode, 0) << run.result.errorText;
+    EXPECT_GE(ReadFrameLog(run.folder + "/frames.txt").size(), 20u);
+}
+
+TEST(PlayerRun, SdlHostWithoutASoundDeviceSaysSoAndEnds)
+{
+    const VirtualDisplay display;
+    ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start (scripts/install-deps.sh installs it)";
+    // A machine without a sound device, whatever this one has: no sound server in the player's
+    // own runtime folder, and no card in ALSA's configuration. SDL picks its audio driver itself.
+    PlayerEnvironment env = UserEnvironment(display.Name());
+    env.unset.insert(env.unset.end(), {"PULSE_SERVER", "PIPEWIRE_REMOTE", "AUDIODEV"});
+    const std::string noCards = MakeTempFolder("alsa") + "/asound.conf";
+    WriteWholeFile(noCards, "");
+    env.set.emplace_back("ALSA_CONFIG_PATH", noCards);
+    const Outcome run = RunProject(TestProjectSpec{}, {"--frame-log=frames.txt"}, env);
+    ASSERT_FALSE(run.result.timedOut) << "the player ran on without sound";
+    ExpectStartupFailure(run.result, run.folder, "the sound device cannot be opened");
+    // The window and the graphics were up when the sound device failed; no frame was shown.
+    const std::string report = Cp932ToUtf8(ReadWholeFile(run.folder + "/Report_Game.txt"));
+    EXPECT_LT(report.find("Direct3D : "), report.find("start-up failed: ")) << report;
+    EXPECT_TRUE(ReadFrameLog(run.folder + "/frames.txt").empty());
 }

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/host/Host.h"
 #include "platform/win/WinMessageBox.h"
@@ -60,6 +64,52 @@ TEST_F(HeadlessBoxes, QueuedAnswersAreUsedInOrderAndTextsAreRecordedBothWays)
     EXPECT_EQ(boxes[2].answer, IDOK);
     HostClearRecordedMessageBoxes();
     EXPECT_TRUE(HostRecordedMessageBoxes().empty());
+}
+
+// The SDL host where no display can be reached: a box there can be neither seen nor answered.
+class BoxesWithoutADisplay : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+            const char* value = std::getenv(name);
+            if (value != nullptr) m_saved.emplace_back(name, value);
+            unsetenv(name);
+        }
+        HostSelect(HostKind::Sdl);
+    }
+    void TearDown() override
+    {
+        for (const auto& [name, value] : m_saved) setenv(name.c_str(), value.c_str(), 1);
+        HostSelect(HostKind::Headless);
+    }
+    std::vector<std::pair<std::string, std::string>> m_saved;
+};
+
+TEST_F(BoxesWithoutADisplay, GoToStandardErrorAndAreAnsweredAsClosedWithoutAChoice)
+{
+    struct Case {
+        UINT type;
+        int answer;
+    };
+    // Never the agreeing button, even where it is the default.
+    const Case cases[] = {
+        {MB_OK | MB_ICONERROR, IDOK},
+        {MB_OKCANCEL, IDCANCEL},
+        {MB_YESNO | MB_ICONQUESTION, IDNO},
+        {MB_YESNOCANCEL, IDCANCEL},
+        {MB_YESNO | MB_DEFBUTTON2, IDNO},
+    };
+    // "エラー" and "表示" in code page 932.
+    const char caption[] = "\x83\x47\x83\x89\x81\x5B";
+    const char text[] = "\x95\x5C\x8E\xA6";
+    for (const Case& c : cases) {
+        testing::internal::CaptureStderr();
+        const int answer = MessageBoxA(nullptr, text, caption, c.type);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(answer, c.answer) << std::hex << c.type;
+        EXPECT_NE(err.find("エラー | 表示"), std::string::npos) << err;
+    }
 }
 
 }  // namespace

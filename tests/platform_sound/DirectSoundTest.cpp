@@ -209,18 +209,18 @@ TEST_F(DirectSoundTest, PrimaryBufferKeepsTheFormatAskedFor)
 }
 
 // A device that will not open and a mixer whose thread cannot be started fail alike: the device is
-// refused (the mixer's failure with a line of its own), nothing is left half open, and the next
-// try opens the output and plays.
+// refused (the mixer's failure with its reason kept until an open succeeds), nothing is left half
+// open, and the next try opens the output and plays.
 TEST_F(DirectSoundTest, DeviceThatWillNotOpenFailsOnDemand)
 {
     struct Case {
         const char* name;
         SoundFault fault;
-        const char* line;   // on the standard error stream
+        const char* reason;   // what SoundOutputError says
     };
     const Case cases[] = {
         {"audio device", SoundFault::AudioDevice, ""},
-        {"mixer thread", SoundFault::MixerThread, "sound: the mixer's thread cannot be started"},
+        {"mixer thread", SoundFault::MixerThread, "the mixer's thread cannot be started"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -229,13 +229,12 @@ TEST_F(DirectSoundTest, DeviceThatWillNotOpenFailsOnDemand)
         SoundCloseOutput();
         SoundArmFault(c.fault);
         IDirectSound* ds = reinterpret_cast<IDirectSound*>(1);
-        ::testing::internal::CaptureStderr();
         EXPECT_EQ(DirectSoundCreate(nullptr, &ds, nullptr), DSERR_NODRIVER);
-        const std::string errors = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(ds, nullptr);
-        EXPECT_NE(errors.find(c.line), std::string::npos) << errors;
+        EXPECT_NE(SoundOutputError().find(c.reason), std::string::npos) << SoundOutputError();
 
         ASSERT_EQ(DirectSoundCreate(nullptr, &m_lpDS, nullptr), DS_OK);
+        EXPECT_EQ(SoundOutputError(), "");
         IDirectSoundBuffer* buffer = Make(1, 44100, 16, Bytes(882 * 2, 0x20));
         ASSERT_NE(buffer, nullptr);
         cRecording rec;
