@@ -131,12 +131,12 @@ TEST_F(DemoProjectTest, WorldMapLoadsAndItsStagePlacesAreReachableFromTheStart)
     }
 }
 
-// Opaque pixels of a rectangle of a bitmap.
+// Opaque pixels of a rectangle of a bitmap; none lie beyond its edges.
 int32_t CountOpaque(const DECODEDBITMAP& b, int32_t x, int32_t y, int32_t w, int32_t h)
 {
     int32_t n = 0;
-    for (int32_t j = y; j < y + h; ++j) {
-        for (int32_t i = x; i < x + w; ++i) n += DecodedBitmapRaw(b, i, j) != 0;
+    for (int32_t j = y; j < y + h && j < b.nHeight; ++j) {
+        for (int32_t i = x; i < x + w && i < b.nWidth; ++i) n += DecodedBitmapRaw(b, i, j) != 0;
     }
     return n;
 }
@@ -260,8 +260,8 @@ const BitmapExpectation kBitmaps[] = {
     {"bmp\\Character4.bmp", 640, 480},  {"bmp\\Character5.bmp", 640, 480}, {"bmp\\Character6.bmp", 640, 480},
     {"bmp\\Character7.bmp", 640, 480},  {"bmp\\Character8.bmp", 640, 480}, {"bmp\\Shot.bmp", 128, 480},
     {"bmp\\Item.bmp", 128, 480},        {"bmp\\Item_Mini.bmp", 64, 240},    {"bmp\\Mark.bmp", 256, 480},
-    {"bmp\\Window.bmp", 640, 480},      {"bmp\\StatusWindow.bmp", 640, 176}, {"bmp\\Title.bmp", 640, 480},
-    {"bmp\\GameMode.bmp", 256, 224},    {"bmp\\Accessory.bmp", 128, 128},   {"bmp\\Symbol.bmp", 416, 16},
+    {"bmp\\Window.bmp", 640, 480},      {"bmp\\StatusWindow.bmp", 640, 64}, {"bmp\\Title.bmp", 640, 480},
+    {"bmp\\GameMode.bmp", 256, 224},    {"bmp\\Accessory.bmp", 128, 224},   {"bmp\\Symbol.bmp", 416, 16},
     {"bmp\\Word.bmp", 320, 192},        {"bmp\\WorldMapChip.bmp", 160, 64}, {"bmp\\WorldEvent.bmp", 64, 96},
     {"bmp\\WorldBack.bmp", 640, 480},   {"背景その1.bmp", 640, 480},        {"背景その2.bmp", 640, 480},
     {"背景その3.bmp", 640, 480},        {"背景その4.bmp", 640, 480},        {"背景その5.bmp", 640, 480},
@@ -321,6 +321,18 @@ TEST_F(DemoProjectTest, DrawnCellsHoldPicturesOnATransparentGround)
         {"bmp\\Accessory.bmp", 0, 0, 32, 32, 100},     // the menu cursor
         {"bmp\\Accessory.bmp", 64, 0, 16, 16, 20},     // the small cursor
         {"bmp\\StatusWindow.bmp", 16, 48, 16, 16, 20},  // the ranking place indicator
+        {"bmp\\StatusWindow.bmp", 0, 0, 640, 20, 640 * 20},   // the status bar's band
+        {"bmp\\Accessory.bmp", 0, 32, 16, 16, 60},    // the status bar's icons: total score,
+        {"bmp\\Accessory.bmp", 16, 32, 16, 16, 60},   // stage score,
+        {"bmp\\Accessory.bmp", 32, 32, 16, 16, 60},   // HP,
+        {"bmp\\Accessory.bmp", 48, 32, 16, 16, 60},   // SP,
+        {"bmp\\Accessory.bmp", 64, 32, 16, 16, 60},   // lives
+        {"bmp\\Accessory.bmp", 0, 128, 50, 16, 50 * 16},    // the bar's HP gauge frame,
+        {"bmp\\Accessory.bmp", 64, 128, 50, 16, 50 * 16},   // its SP gauge frame,
+        {"bmp\\Accessory.bmp", 0, 144, 50, 32, 46 * 24},    // their fills, normal and low
+        {"bmp\\Accessory.bmp", 64, 144, 50, 32, 46 * 24},
+        {"bmp\\Accessory.bmp", 0, 208, 50, 10, 50 * 10},    // the gauges over characters
+        {"bmp\\Accessory.bmp", 64, 208, 50, 10, 50 * 10},
         {"bmp\\WorldMapChip.bmp", 0, 0, 160, 64, 160 * 64},
     };
     for (const Cell& c : kCells) {

@@ -723,9 +723,49 @@ cDemoCanvas MakeGameMode()
     return c;
 }
 
+// The gauge colours: HP green (lime over a character, where it must stand out from the hills),
+// SP blue; each turns red or orange when its value runs low.
+struct GaugeRamps {
+    int32_t nNormal, nLow;
+};
+constexpr GaugeRamps kHPGauge = {RampGreen, RampRed};
+constexpr GaugeRamps kHPCharaGauge = {RampLime, RampRed};
+constexpr GaugeRamps kSPGauge = {RampSky, RampOrange};
+
+// The status bar's gauge at (x, 128): a 50 x 16 frame, and below it the fills the bar cuts to the
+// value's width, normal at y = 144 and low at y = 160. A fill keeps clear of the frame's border,
+// so a part-filled gauge still shows its whole frame.
+void DrawBarGauge(cDemoCanvas& c, int32_t x, const GaugeRamps& ramps)
+{
+    c.FillRect(x, 128, 50, 16, Shade(RampGrey, 13));
+    c.FillRect(x + 1, 129, 48, 14, Shade(RampGrey, 2));
+    c.FillRect(x + 1, 142, 48, 1, Shade(RampGrey, 4));
+    for (int32_t j = 0; j < 12; ++j) {
+        const int32_t s = j < 3 ? 12 - j : (j < 9 ? 9 : 7);   // a lit top edge, a darker foot
+        c.FillRect(x + 2, 146 + j, 46, 1, Shade(ramps.nNormal, s));
+        c.FillRect(x + 2, 162 + j, 46, 1, Shade(ramps.nLow, s));
+    }
+}
+
+// The gauge drawn over a character, in rows of two pixels from y = 208 (the player reads them
+// there from a sheet taller than 208 pixels): the frame, the bar, the bar when low, the part just
+// lost and the part just gained.
+void DrawCharaGauge(cDemoCanvas& c, int32_t x, const GaugeRamps& ramps)
+{
+    // A light row over a dark one reads on the sky and on the hills alike.
+    const struct { int32_t y; int32_t ramp; int32_t top, bottom; } kRows[5] = {
+        {208, RampGrey, 1, 3}, {210, ramps.nNormal, 13, 4}, {212, ramps.nLow, 13, 4},
+        {214, RampRed, 14, 11}, {216, RampYellow, 15, 12},
+    };
+    for (const auto& row : kRows) {
+        c.FillRect(x, row.y, 50, 1, Shade(row.ramp, row.top));
+        c.FillRect(x, row.y + 1, 50, 1, Shade(row.ramp, row.bottom));
+    }
+}
+
 cDemoCanvas MakeAccessory(const cDemoCanvas& charas)
 {
-    cDemoCanvas c(128, 128);
+    cDemoCanvas c(128, 224);
     // (0, 0) and (32, 0): the big menu cursor, a pointing arrow, in two blink shades.
     for (int32_t f = 0; f < 2; ++f) {
         const int32_t x = f * 32;
@@ -742,6 +782,14 @@ cDemoCanvas MakeAccessory(const cDemoCanvas& charas)
         Outline(c, x, 0, 16, 16, Shade(RampRed, 3));
     }
     DrawItem(c, 96, 0, 3, 1, 32);
+    // Icons of the status bar at y = 32, one per item: score (acorn), stage score (star), HP
+    // (heart), SP (potion), lives (the hero's head).
+    const int32_t kIconItems[5] = {1, 3, 2, 6, 7};
+    for (int32_t i = 0; i < 5; ++i) DrawItem(c, 16 * i, 32, kIconItems[i], 0, 16);
+    DrawBarGauge(c, 0, kHPGauge);
+    DrawBarGauge(c, 64, kSPGauge);
+    DrawCharaGauge(c, 0, kHPCharaGauge);
+    DrawCharaGauge(c, 64, kSPGauge);
     // (0, 48): the 16 x 16 life icon, the hero at half size.
     HalfSize(c, 0, 48, charas, 0, 0);
     // Map cursors: the hero in small, two blink frames per facing.
@@ -780,31 +828,14 @@ cDemoCanvas MakeWindow()
     return c;
 }
 
-cDemoCanvas MakeStatusWindow(const cDemoCanvas& items, const cDemoCanvas& charas)
+// The status bar's band at (0, 0), and the indicator the rankings and the results panel put
+// beside a new entry at (16, 48). The bar's icons and gauges are on the accessory sheet.
+cDemoCanvas MakeStatusWindow()
 {
-    cDemoCanvas c(640, 176);
+    cDemoCanvas c(640, 64);
     c.Bevel(0, 0, 640, 20, Shade(RampBlue, 2), Shade(RampBlue, 5), Shade(RampBlue, 1), 1);
-    // Icons at y = 32: score (acorn), stage score (star), HP (heart), SP (potion), lives (head).
-    const int32_t kIconItems[4] = {1, 3, 2, 6};
-    for (int32_t i = 0; i < 4; ++i) DrawItem(c, 16 * i, 32, kIconItems[i], 0, 16);
-    HalfSize(c, 64, 32, charas, 0, 0);
-    (void)items;
-    // (16, 48): the indicator the rankings and the results panel put beside a new entry.
     for (int32_t k = 0; k < 6; ++k) c.FillRect(16 + 4 + k, 48 + 2 + k, 1, 12 - 2 * k, Shade(RampYellow, 11));
     Outline(c, 16, 48, 16, 16, Shade(RampRed, 3));
-    // Gauge frames at (0, 128) for HP and (64, 128) for SP, 50 x 16.
-    c.FrameRect(0, 128, 50, 16, ColWhite);
-    c.FillRect(1, 129, 48, 14, Shade(RampGrey, 2));
-    c.FrameRect(64, 128, 50, 16, ColWhite);
-    c.FillRect(65, 129, 48, 14, Shade(RampGrey, 2));
-    // Gauge fills: normal at y = 144 (HP green, SP blue side by side), low at y = 160.
-    for (int32_t y = 0; y < 16; ++y) {
-        const int32_t s = y < 8 ? 10 - y / 2 : 7;
-        c.FillRect(0, 144 + y, 50, 1, Shade(RampGreen, s));
-        c.FillRect(64, 144 + y, 50, 1, Shade(RampSky, s));
-        c.FillRect(0, 160 + y, 50, 1, Shade(RampRed, s));
-        c.FillRect(64, 160 + y, 50, 1, Shade(RampOrange, s));
-    }
     return c;
 }
 
@@ -992,8 +1023,8 @@ const std::vector<DemoBitmapFile>& DemoBitmapFiles()
         {"bmp\\SwordR.bmp", 96, 16},     {"bmp\\Super.bmp", 160, 48},
         {"bmp\\Item.bmp", 128, 480},          {"bmp\\Item_Mini.bmp", 64, 240},
         {"bmp\\Mark.bmp", 256, 480},          {"bmp\\Window.bmp", 640, 480},
-        {"bmp\\StatusWindow.bmp", 640, 176},  {"bmp\\Title.bmp", 640, 480},
-        {"bmp\\GameMode.bmp", 256, 224},      {"bmp\\Accessory.bmp", 128, 128},
+        {"bmp\\StatusWindow.bmp", 640, 64},  {"bmp\\Title.bmp", 640, 480},
+        {"bmp\\GameMode.bmp", 256, 224},      {"bmp\\Accessory.bmp", 128, 224},
         {"bmp\\Symbol.bmp", 416, 16},         {"bmp\\Word.bmp", 320, 192},
         {"bmp\\WorldMapChip.bmp", 160, 64},   {"bmp\\WorldEvent.bmp", 64, 96},
         {"bmp\\WorldBack.bmp", 640, 480},     {"背景その1.bmp", 640, 480},
@@ -1028,7 +1059,7 @@ bool WriteDemoBitmaps(std::string* failed)
     pictures.push_back({"bmp\\Item_Mini.bmp", MakeItemMiniSheet()});
     pictures.push_back({"bmp\\Mark.bmp", MakeMarkSheet()});
     pictures.push_back({"bmp\\Window.bmp", MakeWindow()});
-    pictures.push_back({"bmp\\StatusWindow.bmp", MakeStatusWindow(items, charas)});
+    pictures.push_back({"bmp\\StatusWindow.bmp", MakeStatusWindow()});
     pictures.push_back({"bmp\\Title.bmp", MakeTitle(blocks, charas)});
     pictures.push_back({"bmp\\GameMode.bmp", MakeGameMode()});
     pictures.push_back({"bmp\\Accessory.bmp", MakeAccessory(charas)});

@@ -84,6 +84,11 @@ bool WriteSystem(std::string* error)
         system.m_vOptionMenu[i].m_strText = kOptionLabels[i];
         system.m_vOptionMenu[i].m_bEnabled = i == 0 ? 0 : 1;
     }
+    // The status bar: the scores, the hero's HP gauge (red from 30 percent down) and the lives,
+    // each behind its icon. The demo's hero has no SP, so its gauge is not shown.
+    system.m_vStatus[3].m_bShow = 0;
+    system.m_vStatus[2].m_nThreshold = 30;
+    system.m_vStatus[2].m_bThresholdPercent = 1;
     system.m_nChallengeStages = 3;
     if (!system.SaveToFile(ProjectPathTable[35])) {
         *error = std::string("cannot write ") + ProjectPathTable[35];
