@@ -13,6 +13,7 @@
 #include "data/EdStage.h"
 #include "data/EdWorldMap.h"
 #include "data/StageLoader.h"
+#include "tools/demo/DemoProject.h"
 #include "platform/graphics/BitmapFile.h"
 #include "tests/tools/DemoProjectFixture.h"
 
@@ -24,7 +25,7 @@ TEST_F(DemoProjectTest, SettingsAndDatabaseLoadThroughThePlayersLoaders)
 {
     cEdSystem system;
     ASSERT_EQ(system.LoadFromFile("data\\System.dat"), 1);
-    EXPECT_EQ(system.m_strGameTitle, "サンプルゲーム");
+    EXPECT_EQ(system.m_strGameTitle, "Sample Game");
     ASSERT_EQ(system.m_vSoundFile.size(), 17u);
     for (const std::string& file : system.m_vSoundFile) {
         SCOPED_TRACE(file);
@@ -34,7 +35,7 @@ TEST_F(DemoProjectTest, SettingsAndDatabaseLoadThroughThePlayersLoaders)
     // The options screen labels each value it shows: entry k of the list is option kind k (palette
     // pattern, music, volume, ranking mode, name, back); the palette pattern, which only the 8-bit
     // display uses, is not offered.
-    const char* const kOptionLabels[6] = {"パレット", "BGM", "SE", "ランキング登録", "ランキング登録名", "もどる"};
+    const char* const kOptionLabels[6] = {"Palette", "Music", "Sound", "Ranking", "Name", "Back"};
     ASSERT_EQ(system.m_vOptionMenu.size(), 6u);
     for (size_t k = 0; k < 6; ++k) {
         EXPECT_EQ(system.m_vOptionMenu[k].m_strText, kOptionLabels[k]) << k;
@@ -57,8 +58,113 @@ TEST_F(DemoProjectTest, SettingsAndDatabaseLoadThroughThePlayersLoaders)
     g_Database.SetDefaults();
 }
 
-// "System.ini" chooses a window through Direct3D at 32 bits (no start dialog), names only keys of
-// the project's option list and ends with "Exit".
+// Every text the project stores is plain ASCII, the English of the README: what the player shows
+// (system texts, menus, status names, map and stage names, messages) and the names the editor
+// lists.
+class cTextWalk {
+public:
+    void Text(const std::string& text, const std::string& where)
+    {
+        ++m_nTexts;
+        for (const char ch : text) {
+            if (static_cast<unsigned char>(ch) < 0x80) continue;
+            ADD_FAILURE() << where << ": \"" << text << "\" is not plain ASCII";
+            return;
+        }
+    }
+    void Commands(const std::vector<cEdCommand>& commands, const std::string& where)
+    {
+        for (const cEdCommand& cmd : commands) {
+            Text(cmd.m_strText, where + " command");
+            for (const cEdFlow& flow : cmd.m_vFlow) Flow(flow, where + " command's flow");
+        }
+    }
+    void Flow(const cEdFlow& flow, const std::string& where)
+    {
+        Text(flow.m_strName, where);
+        Commands(flow.m_vCommand, where);
+    }
+    void Definitions(const std::vector<cEdBlock>& blocks, const std::vector<cEdChara>& charas,
+                     const std::vector<cEdItem>& items, const std::string& where)
+    {
+        for (const cEdBlock& b : blocks) Text(b.m_strName, where + " block");
+        for (const cEdChara& c : charas) {
+            Text(c.m_strName, where + " character");
+            for (const cEdFlow& flow : c.m_vFlow) Flow(flow, where + " " + c.m_strName + "'s flow");
+        }
+        for (const cEdItem& i : items) {
+            Text(i.m_strName, where + " item");
+            Commands(i.m_vCommand, where + " " + i.m_strName);
+        }
+    }
+    template <class T>
+    void Names(const std::vector<T>& list, const std::string& where)
+    {
+        for (const T& entry : list) Text(entry.m_strName, where);
+    }
+    int m_nTexts = 0;
+};
+
+TEST_F(DemoProjectTest, EveryTextIsPlainAscii)
+{
+    cTextWalk walk;
+    cEdSystem system;
+    ASSERT_EQ(system.LoadFromFile("data\\System.dat"), 1);
+    walk.Text(system.m_strGameTitle, "game title");
+    for (size_t i = 0; i < system.m_vText.size(); ++i) walk.Text(system.m_vText[i], "system text " + std::to_string(i));
+    for (const auto* menu : {&system.m_vTitleMenu, &system.m_vMapMenu, &system.m_vOptionMenu})
+        for (const cEdSystemText& item : *menu) walk.Text(item.m_strText, "menu item");
+    for (const std::string& name : system.m_vRankingModeName) walk.Text(name, "ranking mode");
+    walk.Names(system.m_vStatus, "status item");
+
+    g_Database.SetDefaults();
+    ASSERT_EQ(g_Database.LoadDatabase(), 1);
+    for (const cEdAnimeSet& set : g_Database.m_vAnimeSet) {
+        walk.Text(set.m_strName, "animation set");
+        walk.Names(set.m_vAnimes, "animation set " + set.m_strName);
+    }
+    walk.Names(g_Database.m_vAnime, "animation");
+    walk.Names(g_Database.m_vBmpCharaExc, "character bitmap");
+    walk.Names(g_Database.m_vSwordType, "sword type");
+    walk.Names(g_Database.m_vEffect, "effect");
+    walk.Names(g_Database.m_vCharaEffect, "character effect");
+    walk.Names(g_Database.m_vScrEffect, "screen effect");
+    walk.Names(g_Database.m_vPicture, "picture");
+    walk.Names(g_Database.m_vSound, "sound");
+    walk.Names(g_Database.m_vBgm, "music");
+    g_Database.SetDefaults();
+
+    cEdWorldMap map;
+    ASSERT_EQ(map.LoadFromFile("data\\WorldMap.dat"), 1);
+    walk.Text(map.m_strName, "world map");
+    for (const cEdWorldMapChip& chip : map.m_vChip) {
+        walk.Text(chip.m_strName, "map chip");
+        walk.Text(chip.m_strText, "map chip " + chip.m_strName);
+    }
+    for (const auto* entries : {&map.m_vEntry, &map.m_vEntry2})
+        for (const cEdWorldEntry& entry : *entries) {
+            walk.Text(entry.m_strName, "map entry");
+            for (const cEdWorldEntryItem& item : entry.m_vEntryItem) walk.Text(item.m_strTitle, "map entry " + entry.m_strName);
+        }
+
+    cEdPalette palette;
+    ASSERT_EQ(palette.LoadFromFile("data\\CommonPalette.cplt4"), 1);
+    walk.Definitions(palette.m_vBlock, palette.m_vChara, palette.m_vItem, "palette");
+    for (const char* const* files : {DemoStageFiles, DemoChallengeFiles})
+        for (size_t i = 0; i < 3; ++i) {
+            SCOPED_TRACE(files[i]);
+            cEdStage stage;
+            ASSERT_EQ(stage.LoadFromFile(files[i]), 1);
+            walk.Text(stage.m_strName, "stage name");
+            walk.Definitions(stage.m_vBlock, stage.m_vChara, stage.m_vItem, "stage");
+            walk.Definitions(stage.m_vPaletteBlock, stage.m_vPaletteChara, stage.m_vPaletteItem, "stage palette");
+            for (const cEdStageText& text : stage.m_vText) walk.Text(text.m_strText, "stage text");
+        }
+    EXPECT_GT(walk.m_nTexts, 200);
+}
+
+// "System.ini" chooses a window through Direct3D at 32 bits (no start dialog), the player's
+// dialogs in English, names only keys of the project's option list and ends with "Exit".
 TEST_F(DemoProjectTest, SystemIniSelectsAWindowWithoutTheStartDialog)
 {
     cEdSystem system;
@@ -88,6 +194,7 @@ TEST_F(DemoProjectTest, SystemIniSelectsAWindowWithoutTheStartDialog)
     EXPECT_EQ(values["Direct3D"], "1");
     EXPECT_EQ(values["WindowMode"], "1");
     EXPECT_EQ(values["Bpp"], "32");
+    EXPECT_EQ(values["English"], "1");
 }
 
 TEST_F(DemoProjectTest, WorldMapLoadsAndItsStagePlacesAreReachableFromTheStart)

@@ -225,7 +225,7 @@ void AddDemoFlows(cEdChara& chara)
     // Every enemy bursts when defeated.
     if (chara.m_nController != 0) chara.m_vFlow.push_back(Flow(kOnDeath, {EffectOnSelf(1)}));
     if (chara.m_nController == 0) {
-        chara.m_vFlow.push_back(Flow(kBeforeStart, {Message("カギを取ればステージクリア！　Ｚでジャンプ、Ｘでショット、Ｃでソード", 40)}));
+        chara.m_vFlow.push_back(Flow(kBeforeStart, {Message("Take the key to clear the stage!\nZ jump, X shoot, C sword", 40)}));
         chara.m_vFlow.push_back(KeyFlow(kKeyRight, 1, Move(3, 25, 1)));
         chara.m_vFlow.push_back(KeyFlow(kKeyLeft, 1, Move(2, 25, 1)));
         chara.m_vFlow.push_back(KeyFlow(kKeyButton1, 0, Jump(9)));
@@ -255,7 +255,7 @@ cEdChara DemoCloudPlatform()
 {
     cEdChara c;
     c.SetDefaults();
-    c.m_strName = "動く雲";
+    c.m_strName = "Moving cloud";
     c.m_nGraphicKind = 0;   // drawn from the block sheet
     c.m_nGraphicIndex = BlockCloud;
     c.m_nController = 1;
