@@ -13,8 +13,10 @@
 #include "data/EdStage.h"
 #include "data/EdWorldMap.h"
 #include "data/StageLoader.h"
-#include "tools/demo/DemoProject.h"
 #include "platform/graphics/BitmapFile.h"
+#include "tools/demo/DemoFlows.h"
+#include "tools/demo/DemoProject.h"
+#include "tools/demo/DemoStage.h"
 #include "tests/tools/DemoProjectFixture.h"
 
 namespace {
@@ -275,6 +277,9 @@ void ExpectGraphicDrawn(int8_t kind, int16_t n, int32_t minOpaque)
 
 TEST_F(DemoProjectTest, CommonPaletteLoadsWithDrawnDefinitions)
 {
+    // As at start-up: the database first, which the palette's references are checked against.
+    g_Database.SetDefaults();
+    ASSERT_EQ(g_Database.LoadDatabase(), 1);
     cEdPalette palette;
     ASSERT_EQ(palette.LoadFromFile("data\\CommonPalette.cplt4"), 1);
     EXPECT_GE(palette.m_vBlock.size(), 6u);
@@ -287,7 +292,17 @@ TEST_F(DemoProjectTest, CommonPaletteLoadsWithDrawnDefinitions)
         heroes += palette.m_vChara[i].m_nController == 0;
     }
     EXPECT_EQ(heroes, 1);
-    for (size_t i = 1; i < palette.m_vItem.size(); ++i) ExpectGraphicDrawn(palette.m_vItem[i].m_nGraphicKind, palette.m_vItem[i].m_nGraphicIndex, 100);
+    int32_t stars = 0;
+    for (size_t i = 1; i < palette.m_vItem.size(); ++i) {
+        const cEdItem& item = palette.m_vItem[i];
+        ExpectGraphicDrawn(item.m_nGraphicKind, item.m_nGraphicIndex, 100);
+        // The star sounds when taken: the saved palette keeps its reference to the project's sound.
+        if (item.m_nGraphicIndex != ItemStar) continue;
+        ++stars;
+        EXPECT_EQ(item.m_nSound, SoundPowerUp);
+    }
+    EXPECT_EQ(stars, 1);
+    g_Database.SetDefaults();
 }
 
 // Every stage the world map leads to loads through the stage loader with a hero standing on solid

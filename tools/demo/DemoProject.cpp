@@ -220,6 +220,9 @@ bool WriteDatabase(std::string* error)
                SaveList(db.m_vScrEffect, DatabaseFilePath(6)) && SaveList(db.m_vPicture, DatabaseFilePath(7)) &&
                SaveList(db.m_vSound, DatabaseFilePath(8)) && SaveList(db.m_vBgm, DatabaseFilePath(9));
     if (!bOk) *error = "cannot write the database lists";
+    // Saving the palette and the stages checks their sound and effect numbers against the
+    // database: it is this one, as it will be when the player loads them.
+    g_Database = db;
     return bOk;
 }
 
