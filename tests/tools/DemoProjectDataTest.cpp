@@ -215,29 +215,40 @@ TEST_F(DemoProjectTest, WorldMapLoadsAndItsStagePlacesAreReachableFromTheStart)
         return chip >= 0 && static_cast<size_t>(chip) < map.m_vChip.size() && map.m_vChip[static_cast<size_t>(chip)].m_bBlocked == 0;
     };
     ASSERT_TRUE(passable(map.m_nStartX, map.m_nStartY));
-    // Flood the passable cells from the start.
-    std::vector<bool> seen(static_cast<size_t>(map.m_nWidth * map.m_nHeight), false);
+    // Flood the passable cells from the start, counting the steps to each.
+    std::vector<int32_t> steps(static_cast<size_t>(map.m_nWidth * map.m_nHeight), -1);
     std::queue<std::pair<int32_t, int32_t>> open;
     open.push({map.m_nStartX, map.m_nStartY});
-    seen[static_cast<size_t>(map.m_nStartY * map.m_nWidth + map.m_nStartX)] = true;
+    steps[static_cast<size_t>(map.m_nStartY * map.m_nWidth + map.m_nStartX)] = 0;
     while (!open.empty()) {
         const auto [x, y] = open.front();
         open.pop();
         const int32_t d[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
         for (const auto& step : d) {
             const int32_t nx = x + step[0], ny = y + step[1];
-            if (!passable(nx, ny) || seen[static_cast<size_t>(ny * map.m_nWidth + nx)]) continue;
-            seen[static_cast<size_t>(ny * map.m_nWidth + nx)] = true;
+            if (!passable(nx, ny) || steps[static_cast<size_t>(ny * map.m_nWidth + nx)] >= 0) continue;
+            steps[static_cast<size_t>(ny * map.m_nWidth + nx)] = steps[static_cast<size_t>(y * map.m_nWidth + x)] + 1;
             open.push({nx, ny});
         }
     }
+    // The road meets the stages in the order of their numbers, and a stage that waits for a clear
+    // waits for one before it.
+    std::map<int32_t, int32_t> stepsToStage;
     for (const cEdWorldEntry& entry : map.m_vEntry) {
         SCOPED_TRACE(entry.m_nX * 100 + entry.m_nY);
-        EXPECT_TRUE(seen[static_cast<size_t>(entry.m_nY * map.m_nWidth + entry.m_nX)]);
+        const int32_t nSteps = steps[static_cast<size_t>(entry.m_nY * map.m_nWidth + entry.m_nX)];
+        EXPECT_GE(nSteps, 0);
         ASSERT_EQ(entry.m_vEntryItem.size(), 1u);
-        EXPECT_EQ(entry.m_vEntryItem[0].m_nKind, 0);
-        EXPECT_FALSE(entry.m_vEntryItem[0].m_strStageFile.empty());
+        const cEdWorldEntryItem& item = entry.m_vEntryItem[0];
+        EXPECT_EQ(item.m_nKind, 0);
+        EXPECT_FALSE(item.m_strStageFile.empty());
+        EXPECT_LT(item.m_nNeedFlag, item.m_nStageNo);
+        stepsToStage[item.m_nStageNo] = nSteps;
     }
+    ASSERT_EQ(stepsToStage.size(), 3u);
+    EXPECT_EQ(stepsToStage.begin()->first, 1);
+    for (auto it = std::next(stepsToStage.begin()); it != stepsToStage.end(); ++it)
+        EXPECT_GT(it->second, std::prev(it)->second) << "stage " << it->first << " is reached before stage " << std::prev(it)->first;
 }
 
 // Opaque pixels of a rectangle of a bitmap; none lie beyond its edges.

@@ -265,14 +265,14 @@ bool WriteWorldMap(std::string* error)
             map.m_vCell[static_cast<size_t>(x + (y << map.m_nPitchShift))] = k == std::string::npos ? 0 : static_cast<int32_t>(k);
         }
     }
-    // The meadow at the start may be walked past; the riverside path on the road east of the
-    // bridge must be played to go on; the castle appears once the meadow is cleared and must be
-    // played too.
+    // Stages in the order the road meets them: the meadow at the start may be walked past; the
+    // riverside path on the road east of the bridge must be played to go on; the castle at the
+    // road's end appears once the riverside path is cleared and must be played too.
     struct Place { int32_t x, y, icon, stage, passable, needFlag; const char* title; const char* file; };
     const Place kPlaces[3] = {
         {5, 7, 0, 1, 1, 0, "Stage 1: the meadow", DemoStageFiles[0]},
-        {16, 11, 1, 2, 0, 1, "Stage 2: the rocky castle", DemoStageFiles[1]},
-        {14, 7, 2, 3, 0, 0, "Stage 3: the riverside path", DemoStageFiles[2]},
+        {14, 7, 2, 2, 0, 0, "Stage 2: the riverside path", DemoStageFiles[1]},
+        {16, 11, 1, 3, 0, 2, "Stage 3: the rocky castle", DemoStageFiles[2]},
     };
     for (const Place& p : kPlaces) {
         cEdWorldEntry entry;

@@ -221,7 +221,7 @@ bool BuildStage(cEdStage& stage, const std::vector<const char*>& rows, int16_t n
 }
 
 // Stage 1, the meadow: 60 x 15 blocks.
-const std::vector<const char*> kStage1 = {
+const std::vector<const char*> kMeadow = {
     "                                                            ",
     "                                                            ",
     "                                                            ",
@@ -239,27 +239,8 @@ const std::vector<const char*> kStage1 = {
     "EEEEEEEEEEEEEEEEEEEEEEEEEEEE~~EEEEEEEEEEEEEEEEEEEEE~~EEEEEEE",
 };
 
-// Stage 2, the rocky castle: 50 x 15 blocks.
-const std::vector<const char*> kStage2 = {
-    "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
-    "S                                                S",
-    "S                   o                d           S",
-    "S        ccc                       SSSSS         S",
-    "S       SSSSS             v                      S",
-    "S                      BBBBB              o      S",
-    "S   c              H                 c c c       S",
-    "S  BBB    v        H   k           BBBBBBBB      S",
-    "S                  H  SSS                        S",
-    "S         IIIIII   H                      *      S",
-    "S                  H         r           ppp     S",
-    "S P     s       SSSSS    m  SSS    s          lG S",
-    "SSSSSSSSSS^^^SSSSSSSSSSSSSSSSSSSSSSSSSSS^^^SSSSSSS",
-    "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
-    "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
-};
-
-// Stage 3, the riverside path: 40 x 15 blocks.
-const std::vector<const char*> kStage3 = {
+// Stage 2, the riverside path: 40 x 15 blocks.
+const std::vector<const char*> kRiverside = {
     "                                        ",
     "                                        ",
     "                                        ",
@@ -275,6 +256,25 @@ const std::vector<const char*> kStage3 = {
     "###########  ##########  ###############",
     "EEEEEEEEEEE~~EEEEEEEEEE~~EEEEEEEEEEEEEEE",
     "EEEEEEEEEEE~~EEEEEEEEEE~~EEEEEEEEEEEEEEE",
+};
+
+// Stage 3, the rocky castle: 50 x 15 blocks.
+const std::vector<const char*> kCastle = {
+    "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
+    "S                                                S",
+    "S                   o                d           S",
+    "S        ccc                       SSSSS         S",
+    "S       SSSSS             v                      S",
+    "S                      BBBBB              o      S",
+    "S   c              H                 c c c       S",
+    "S  BBB    v        H   k           BBBBBBBB      S",
+    "S                  H  SSS                        S",
+    "S         IIIIII   H                      *      S",
+    "S                  H         r           ppp     S",
+    "S P     s       SSSSS    m  SSS    s          lG S",
+    "SSSSSSSSSS^^^SSSSSSSSSSSSSSSSSSSSSSSSSSS^^^SSSSSSS",
+    "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
+    "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
 };
 
 // Challenges 1, the slime meadow, and 2, the bat valley: 24 x 15 blocks each.
@@ -358,12 +358,12 @@ bool WriteDemoPaletteAndStages(std::string* error)
         int32_t nTimeLimit;
     };
     const StageFile kFiles[6] = {
-        {DemoStageFiles[0], &kStage1, 0, "The meadow", 300},
-        {DemoStageFiles[1], &kStage2, 1, "The rocky castle", 300},
-        {DemoStageFiles[2], &kStage3, 0, "The riverside path", 300},
+        {DemoStageFiles[0], &kMeadow, 0, "The meadow", 300},
+        {DemoStageFiles[1], &kRiverside, 0, "The riverside path", 300},
+        {DemoStageFiles[2], &kCastle, 1, "The rocky castle", 300},
         {DemoChallengeFiles[0], &kChallenge1, 0, "Slime field", 120},
         {DemoChallengeFiles[1], &kChallenge2, 1, "Bat valley", 120},
-        {DemoChallengeFiles[2], &kStage2, 1, "Castle challenge", 200},
+        {DemoChallengeFiles[2], &kCastle, 1, "Castle challenge", 200},
     };
     for (const StageFile& file : kFiles) {
         cEdStage stage;
