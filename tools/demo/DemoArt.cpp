@@ -100,24 +100,27 @@ void DrawHero(cDemoCanvas& c, int32_t x, int32_t y, Pose pose)
     c.FillRect(x + 21, top + 13, 1, 10, tunicDark);
     for (int32_t i = 0; i < 4; ++i) c.Set(x + 10 + i * 4, top + 22, tunicDark);   // a jagged hem
     c.FillRect(x + 10, top + 18, 12, 1, Shade(RampGreen, 5));
-    // The scarf: wound round the neck, its two tails streaming back (to the right).
+    // The scarf: wound round the neck, one short tail falling down his back and swaying as he
+    // moves. It hangs, so that nothing at the back of him reads as something he points.
     const uint8_t scarf = Shade(RampOrange, 8), scarfLight = Shade(RampOrange, 11), scarfDark = Shade(RampOrange, 5);
-    const int32_t wave = pose == Pose::StepA ? 1 : (pose == Pose::StepB ? -1 : (pose == Pose::Jump ? -2 : 0));
+    const int32_t sway = pose == Pose::StepA ? 1 : (pose == Pose::StepB ? -1 : 0);
     c.FillRect(x + 11, top + 12, 11, 3, scarf);
     c.FillRect(x + 11, top + 12, 11, 1, scarfLight);
-    c.FillRect(x + 21, top + 13, 4, 3, scarf);
-    c.FillRect(x + 25, top + 14 + wave, 3, 3, scarf);
-    c.FillRect(x + 28, top + 15 + wave * 2, 2, 2, scarfDark);
-    c.FillRect(x + 22, top + 16, 3, 2, scarfDark);
-    // Arm swinging forward (to the left).
-    const int32_t arm = pose == Pose::StepA ? 2 : (pose == Pose::StepB ? -2 : 0);
-    if (pose == Pose::Jump || pose == Pose::Hurt) {
-        c.FillRect(x + 6, top + 9, 4, 4, tunicLight);
-        c.FillRect(x + 5, top + 7, 3, 3, ColSkin);
-    } else {
-        c.FillRect(x + 8 - arm / 2, top + 14, 3, 6, tunicLight);
-        c.FillRect(x + 8 - arm / 2, top + 20, 3, 2, ColSkin);
-    }
+    c.FillRect(x + 20, top + 14, 3, 5, scarf);
+    c.FillRect(x + 21 + sway, top + 19, 2, 2, scarfDark);
+    // The blaster, held out in front (to the left) at chest height, its muzzle leading: a grey
+    // body with a glowing cell, the barrel, and the hand round the grip. Raised in a jump, and
+    // still held while hurt.
+    const int32_t lift = pose == Pose::Jump ? -3 : (pose == Pose::Hurt ? -2 : 0);
+    const int32_t by = top + 15 + lift;
+    c.FillRect(x + 9, by - 1 - lift, 4, 3, tunicLight);                        // the arm, from the shoulder
+    c.FillRect(x + 4, by, 7, 4, Shade(RampBlue, 3));                          // body
+    c.FillRect(x + 4, by, 7, 1, Shade(RampBlue, 6));
+    c.FillRect(x + 1, by + 1, 4, 2, Shade(RampGrey, 3));                      // barrel
+    c.Set(x + 1, by + 1, Shade(RampGrey, 1));
+    c.FillRect(x + 6, by + 1, 3, 2, Shade(RampCyan, 13));                     // the cell
+    c.FillRect(x + 8, by + 4, 2, 2, Shade(RampGrey, 2));                      // grip
+    c.FillRect(x + 9, by + 3, 3, 2, ColSkin);                                 // the hand
     // Head: a round hood that falls to the shoulders at the back, the face peeking out in front.
     const uint8_t hood = Shade(RampGreen, 6), hoodLight = Shade(RampGreen, 9), hoodDark = Shade(RampGreen, 3);
     c.FillEllipse(x + 17, top + 7, 7, 7, hood);
