@@ -195,11 +195,12 @@ cEdCommand AddSystemValue(int32_t nValue, int32_t nAmount)
     return cmd;
 }
 
-// Item "画面の色を変更": the screen flashes toward the colour.
+// Item "画面の色を変更": the screen glows toward the colour twice. Each glow ends at once, so it
+// stays faint and slow: a strong or quick one strobes.
 cEdCommand Flash(int32_t r, int32_t g, int32_t b)
 {
     cEdCommand cmd = ItemCommand(18, 0);
-    cmd.m_vParam = {r, g, b, 70, 0, 2, 1, 3};   // strength 70, 0.2 s a flash, three flashes
+    cmd.m_vParam = {r, g, b, 25, 0, 4, 1, 2};   // strength 25, 0.4 s a glow, two glows
     return cmd;
 }
 
