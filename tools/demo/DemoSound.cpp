@@ -13,6 +13,12 @@ namespace {
 
 constexpr int32_t kRate = 22050;
 constexpr double kPi = 3.14159265358979323846;
+// Levels with headroom: the player adds every sound and the music into one stream, and a few
+// effects at once over the music must stay below full scale. Every effect peaks at this many
+// steps of its 8-bit samples, its segments' volumes giving only its own shape; the music peaks
+// at this part of full scale.
+constexpr double kEffectPeak = 42.0;
+constexpr double kMusicPeak = 0.28;
 
 // ---------------------------------------------------------------- effects
 
@@ -77,6 +83,7 @@ void Synthesise(const std::vector<Segment>& segments, std::vector<uint8_t>& samp
     int32_t nNoise = 0;
     int32_t nNoiseCountdown = 0;
     GameSrand(12345);   // the same noise on every run
+    std::vector<double> wave;
     for (const Segment& s : segments) {
         const int32_t n = s.nMillis * kRate / 1000;
         for (int32_t i = 0; i < n; ++i) {
@@ -99,10 +106,13 @@ void Synthesise(const std::vector<Segment>& segments, std::vector<uint8_t>& samp
                 v = nNoise / 16384.0;
                 break;
             }
-            const int32_t sample = 128 + static_cast<int32_t>(std::lround(v * vol * 120.0));
-            samples.push_back(static_cast<uint8_t>(std::clamp(sample, 1, 255)));
+            wave.push_back(v * vol);
         }
     }
+    double dPeak = 0.0;
+    for (const double v : wave) dPeak = std::max(dPeak, std::fabs(v));
+    const double dGain = dPeak > 0.0 ? kEffectPeak / dPeak : 0.0;
+    for (const double v : wave) samples.push_back(static_cast<uint8_t>(128 + std::lround(v * dGain)));
     // A few silent samples so the sound ends at rest.
     for (int32_t i = 0; i < 32; ++i) samples.push_back(128);
 }
@@ -303,7 +313,14 @@ std::vector<float> RenderScore()
             out[s0 + i] += static_cast<float>(v * attack * decay * vel);
         }
     }
-    for (float& s : out) s = std::clamp(s, -1.0f, 1.0f);
+    // The parts add up to more than full scale where the beats fall together: the whole is
+    // scaled to its peak instead of being cut there.
+    float peak = 0.0f;
+    for (const float s : out) peak = std::max(peak, std::fabs(s));
+    if (peak > 0.0f) {
+        const float gain = static_cast<float>(kMusicPeak) / peak;
+        for (float& s : out) s *= gain;
+    }
     return out;
 }
 
