@@ -364,7 +364,7 @@ TEST_F(StagePlayFlowRun, ScoreThatReachesTheExtraLifeStepShowsTheIconOverTheHero
 }
 
 // The hero starts at his full HP; the slime walking into him takes a point at each touch, and the
-// bar's gauge shows what is left. Over a slime the hero shoots, a gauge shows its HP.
+// bar's gauge shows what is left, beside the icons of the shown items.
 TEST_F(StagePlayFlowRun, StatusBarShowsTheHerosHPGaugeFallingWhenHeIsHit)
 {
     WriteStage("Contact", GroundStage("  P    s            "));

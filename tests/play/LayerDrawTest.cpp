@@ -92,14 +92,6 @@ public:
         g_System.m_vStatus.assign(SystemStatusEntries, cEdSystemStatus());
         m_State.m_bStatusWindow = 1;
     }
-    void ShowStatus(int32_t i, int32_t bIcon, const char* lpName, int32_t nDigits)
-    {
-        cEdSystemStatus& s = g_System.m_vStatus[static_cast<size_t>(i)];
-        s.m_bShow = 1;
-        s.m_bIcon = bIcon;
-        s.m_strName = lpName;
-        s.m_nDigits = nDigits;
-    }
     DDSURFACEDATA m_Target, m_Reference, m_KeyedReference, m_Mask, m_Disc;
     std::vector<cEdSystemStatus> m_vStatus;
 };
@@ -188,7 +180,7 @@ TEST_P(LayerDrawTest, SightMaskHoles)
 TEST_P(LayerDrawTest, StatusBarDrawsTheBarAndEachItemsIconFromItsSheets)
 {
     MakeStatusSheets();
-    for (int32_t i : {0, 2, 4}) ShowStatus(i, 1, "", 3);
+    for (int32_t i : {0, 2, 4}) ShowStatusItem(i, 1, "", 3);
     Player[0].m_nHP = Player[0].m_Def.m_nMaxHP = 10;
     DDFillRect(&m_Target, 0, 0, 640, 480, 5);
     DrawStatusBar(&m_Target);
@@ -212,7 +204,7 @@ TEST_P(LayerDrawTest, StatusBarDrawsTheBarAndEachItemsIconFromItsSheets)
 TEST_P(LayerDrawTest, StatusBarDrawsItemsThatStartLeftOfTheScreen)
 {
     MakeStatusSheets();
-    ShowStatus(0, 1, "", 40);   // 16 + 640 pixels wide: the gap is (638 - 656) / 2 = -9
+    ShowStatusItem(0, 1, "", 40);   // 16 + 640 pixels wide: the gap is (638 - 656) / 2 = -9
     int32_t aX[SystemStatusEntries];
     ASSERT_EQ(StatusBarLayout(aX), -9);
     ASSERT_EQ(aX[0], -9);
@@ -229,7 +221,7 @@ TEST_P(LayerDrawTest, StatusBarDrawsItemsThatStartLeftOfTheScreen)
 TEST_P(LayerDrawTest, StatusBarGaugeFillsValueTimesFiftyOverTheMaximum)
 {
     MakeStatusSheets();
-    ShowStatus(2, 0, "", 0);   // no icon, no name: the gauge alone, at the item's x
+    ShowStatusItem(2, 0, "", 0);   // no icon, no name: the gauge alone, at the item's x
     cEdSystemStatus& hp = g_System.m_vStatus[2];
     hp.m_nThreshold = 30;
     hp.m_bThresholdPercent = 1;

@@ -108,9 +108,9 @@ void DrawHero(cDemoCanvas& c, int32_t x, int32_t y, Pose pose)
     c.FillRect(x + 11, top + 12, 11, 1, scarfLight);
     c.FillRect(x + 20, top + 14, 3, 5, scarf);
     c.FillRect(x + 21 + sway, top + 19, 2, 2, scarfDark);
-    // The blaster, held out in front (to the left) at chest height, its muzzle leading: a grey
-    // body with a glowing cell, the barrel, and the hand round the grip. Raised in a jump, and
-    // still held while hurt.
+    // The blaster, held out in front (to the left) at chest height, its muzzle leading: a dark
+    // blue body with a glowing cell, the barrel, and the hand round the grip. Raised in a jump,
+    // and still held while hurt.
     const int32_t lift = pose == Pose::Jump ? -3 : (pose == Pose::Hurt ? -2 : 0);
     const int32_t by = top + 15 + lift;
     c.FillRect(x + 9, by - 1 - lift, 4, 3, tunicLight);                        // the arm, from the shoulder
