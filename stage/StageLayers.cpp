@@ -120,6 +120,12 @@ cEdSystemStatus* StatusItem(int32_t nItem)
     return &g_System.m_vStatus[static_cast<size_t>(nItem)];
 }
 
+bool IsShown(int32_t nItem)
+{
+    const cEdSystemStatus* lpItem = StatusItem(nItem);
+    return lpItem != nullptr && lpItem->m_bShow != 0;
+}
+
 bool IsGauge(int32_t nItem)
 {
     return nItem == 2 || nItem == 3;
@@ -139,8 +145,8 @@ bool IsPalettedDirectDraw()
 
 int32_t StatusItemWidth(int32_t nItem)
 {
+    if (!IsShown(nItem)) return 0;
     const cEdSystemStatus* lpItem = StatusItem(nItem);
-    if (lpItem == nullptr || lpItem->m_bShow == 0) return 0;
     int64_t w = lpItem->m_bIcon != 0 ? 16 : 16 * static_cast<int64_t>(CountChars(lpItem->m_strName.c_str()));
     w += IsGauge(nItem) ? 50 : 16 * static_cast<int64_t>(lpItem->m_nDigits);
     return w > kScreenW * 16 ? kScreenW * 16 : static_cast<int32_t>(w);
@@ -152,8 +158,7 @@ int32_t StatusBarLayout(int32_t* lpX)
     int64_t nSum = 0;
     for (int32_t i = 0; i < SystemStatusEntries; ++i) {
         lpX[i] = -1;
-        const cEdSystemStatus* lpItem = StatusItem(i);
-        if (lpItem == nullptr || lpItem->m_bShow == 0) continue;
+        if (!IsShown(i)) continue;
         ++nShown;
         nSum += StatusItemWidth(i);
     }
@@ -161,8 +166,7 @@ int32_t StatusBarLayout(int32_t* lpX)
     const int32_t nGap = static_cast<int32_t>((638 - nSum) / (nShown + 1));
     int64_t x = nGap;
     for (int32_t i = 0; i < SystemStatusEntries; ++i) {
-        const cEdSystemStatus* lpItem = StatusItem(i);
-        if (lpItem == nullptr || lpItem->m_bShow == 0) continue;
+        if (!IsShown(i)) continue;
         lpX[i] = static_cast<int32_t>(x);
         x += StatusItemWidth(i) + nGap;
     }
@@ -306,16 +310,17 @@ void DrawStatusBar(DDSURFACEDATA* lpTarget)
     if (lpState == nullptr || lpState->m_bStatusWindow == 0 || Player.empty()) return;
     int32_t aX[SystemStatusEntries];
     StatusBarLayout(aX);
+    // An item is drawn at its x even when that lies left of the screen (items wider than the bar).
     bool bAny = false;
-    for (int32_t x : aX)
-        if (x >= 0) bAny = true;
+    for (int32_t i = 0; i < SystemStatusEntries; ++i)
+        if (IsShown(i)) bAny = true;
     if (!bAny) return;
     DDBlt(lpTarget, 0, 0, kScreenW, 20, &SystemSurfaces[kStatusBarSheet], 0, 0, 0);
     DDSURFACEDATA* lpSheet = &SystemSurfaces[kAccessorySheet];
     cFont* lpFont = &FontTable[0];
     const cHero& hero = Player[0];
     for (int32_t i = 0; i < SystemStatusEntries; ++i) {
-        if (aX[i] < 0) continue;
+        if (!IsShown(i)) continue;
         const cEdSystemStatus& item = *StatusItem(i);
         const int32_t x = aX[i], y = 3;
         const char* lpName = item.m_strName.c_str();
@@ -347,8 +352,9 @@ void DrawStatusBar(DDSURFACEDATA* lpTarget)
             gx += 16 * CountChars(lpName);
         }
         DDBlt(lpTarget, gx, y, 50, 16, lpSheet, bHP ? 0 : 64, 128, 1);
+        // A value above its maximum fills past the frame; only the sheet's edge cuts it.
         const int64_t nFill = nMax > 0 ? static_cast<int64_t>(nValue < 0 ? 0 : nValue) * 50 / nMax : 0;
-        const int32_t nWidth = static_cast<int32_t>(nFill > 50 ? 50 : nFill);
+        const int32_t nWidth = static_cast<int32_t>(nFill > INT32_MAX ? INT32_MAX : nFill);
         const int32_t nRow = g_System.IsWithinThreshold(i, nValue, nMax) != 0 ? 160 : 144;
         if (nWidth > 0) DDBlt(lpTarget, gx, y, nWidth, 16, lpSheet, bHP ? 0 : 64, nRow, 1);
         if (item.m_bGaugeValue != 0) FontPrintf(lpFont, lpTarget, gx, 6, "%d", nValue);

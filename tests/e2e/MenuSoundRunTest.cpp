@@ -1,5 +1,5 @@
-// Whole-program runs that listen to the title menu: the player records what its mixer played,
-// and the test finds each sound at the time the frame log says its key was taken.
+// Whole-program runs that listen to the title menu and to the demo: the player records what its
+// mixer played, and the test finds each sound at the time the frame log says its key was taken.
 #include <cstdint>
 #include <algorithm>
 #include <cstdlib>
@@ -66,16 +66,17 @@ struct SoundRun {
     std::vector<int16_t> samples;               // left and right interleaved, 44,100 Hz
 };
 
-// Runs the project in the folder with the input script, recording what the mixer played.
-SoundRun Listen(const std::string& folder, const std::string& script, int frameLimit)
+// Runs the project in the folder with the input script (and a stage file to play, when given),
+// recording what the mixer played.
+SoundRun Listen(const std::string& folder, const std::string& script, int frameLimit, const std::string& stage = "")
 {
     SoundRun run;
     run.folder = folder;
     WriteWholeFile(run.folder + "/input.txt", script);
-    run.result = RunPlayer(run.folder,
-                           {"--input=input.txt", "--frame-log=frames.txt", "--record-sound=sound.wav",
-                            "--frames=" + std::to_string(frameLimit)},
-                           MakeTempFolder("runtime"));
+    std::vector<std::string> args = {"--input=input.txt", "--frame-log=frames.txt", "--record-sound=sound.wav",
+                                     "--frames=" + std::to_string(frameLimit)};
+    if (!stage.empty()) args.push_back(stage);
+    run.result = RunPlayer(run.folder, args, MakeTempFolder("runtime"));
 
     for (const auto& [frame, time] : ReadFrameLog(run.folder + "/frames.txt")) run.frameTimes[uint32_t(frame)] = time;
 
@@ -235,6 +236,29 @@ TEST(MenuSoundRun, MusicSwitchedOffInTheOptionsStopsAndSwitchedOnComesBack)
     EXPECT_GT(loudBetween(480, 520), window / 2) << "switched on again, the title's music is back";
     // The option file holds the switch as left the last time.
     EXPECT_EQ(ReadWholeFile(folder + "/user_data/Option.dat").substr(12, 4), std::string("\x01\0\0\0", 4));
+}
+
+// The demo's first stage with its music while the hero walks, shoots, jumps and swings his sword
+// all the time, the effects falling over each other: the mix never reaches full scale.
+TEST(MenuSoundRun, DemoStageMixKeepsBelowFullScaleWhenEffectsOverlapTheMusic)
+{
+    const std::string folder = MakeTempFolder("demo");
+    std::string error;
+    ASSERT_TRUE(GenerateDemoProject(folder, &error)) << error;
+    std::string script = "150 down RIGHT\n";
+    for (int frame = 160; frame < 1200; frame += 10) {
+        script += Press(frame, "X");
+        if (frame % 40 == 0) script += std::to_string(frame + 3) + " down Z\n" + std::to_string(frame + 11) + " up Z\n";
+        if (frame % 30 == 5) script += Press(frame + 2, "C");
+    }
+    const SoundRun run = Listen(folder, script, 1200, "data\\stg4\\Stage1.stg4_000");
+    ASSERT_FALSE(run.result.timedOut);
+    EXPECT_EQ(run.result.exitCode, 0) << run.result.errorText;
+    ASSERT_GT(run.samples.size(), size_t(kMixRate) * 2 * 15);
+    const size_t full = size_t(std::count_if(run.samples.begin(), run.samples.end(),
+                                             [](int16_t v) { return v == INT16_MAX || v <= -INT16_MAX; }));
+    EXPECT_EQ(full, 0u);
+    EXPECT_GT(Peak(run, 0, run.samples.size() / 2), INT16_MAX / 4) << "the music and the effects played";
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Whole runs of stage play on the headless host with the demo project, from the player's side:
 // free play from the chooser to the clear, the results and a ranking entry; deaths, lives and the
 // game over; the pause menu's resume and retry; a time limit running out; an extra life for the
-// score; a test play with the editor's notices; close requests in the middle of play, of a
+// score; the status bar's icons and the hero's HP gauge as he is hit, and the gauge over a shot
+// enemy; a test play with the editor's notices; close requests in the middle of play, of a
 // message wait and of the results; and the same frames for the same input on every back end.
 #include <filesystem>
 #include <functional>
@@ -15,6 +16,7 @@
 #include "data/EdStage.h"
 #include "data/EdSystem.h"
 #include "data/ProjectPaths.h"
+#include "platform/graphics/BitmapFile.h"
 #include "tests/e2e/DemoRun.h"
 #include "tools/demo/DemoStage.h"
 
@@ -111,6 +113,76 @@ std::string WalkAndShoot(int from, int until)
     std::string input = std::to_string(from) + " down RIGHT\n";
     for (int f = from + 10; f < until; f += 12) input += Press(f, "X");
     return input;
+}
+
+// The status bar as the demo's sheets make it for player 1's HP: the band, and over it each shown
+// item's icon and the HP gauge's frame and fill, composed here from the decoded sheets; and which
+// of its pixels those pictures cover (the numbers' text is left unchecked).
+struct ExpectedStatusBar {
+    std::vector<uint32_t> pixels = std::vector<uint32_t>(640 * 20, 0);
+    std::vector<bool> checked = std::vector<bool>(640 * 20, false);
+    std::vector<int> iconPixels;   // opaque pixels of each shown item's icon
+};
+
+ExpectedStatusBar ComposeStatusBar(const std::string& folder, int32_t nHP, int32_t nMaxHP)
+{
+    DECODEDBITMAP band, sheet;
+    cEdSystem system;
+    std::string error;
+    EXPECT_TRUE(InFolder(folder, [&] {
+        return LoadBitmapFile("bmp\\StatusWindow.bmp", &band, &error) &&
+               LoadBitmapFile("bmp\\Accessory.bmp", &sheet, &error) && system.LoadFromFile(ProjectPathTable[35]) == 1;
+    })) << error;
+    ExpectedStatusBar bar;
+    if (band.nWidth < 640 || band.nHeight < 20) return bar;
+    for (int32_t y = 0; y < 20; ++y)
+        for (int32_t x = 0; x < 640; ++x) bar.pixels[size_t(y) * 640 + x] = DecodedBitmapPixel(band, x, y) & 0xFFFFFF;
+    // A keyed copy of w x h from the sheet to (x, y) of the bar; nothing comes from beyond the
+    // sheet's edges.
+    const auto copy = [&](int32_t x, int32_t y, int32_t w, int32_t h, int32_t sx, int32_t sy) {
+        int n = 0;
+        for (int32_t j = 0; j < h; ++j)
+            for (int32_t i = 0; i < w; ++i) {
+                const size_t at = size_t(y + j) * 640 + (x + i);
+                bar.checked[at] = true;
+                if (sx + i >= sheet.nWidth || sy + j >= sheet.nHeight || DecodedBitmapRaw(sheet, sx + i, sy + j) == 0) continue;
+                bar.pixels[at] = DecodedBitmapPixel(sheet, sx + i, sy + j) & 0xFFFFFF;
+                ++n;
+            }
+        return n;
+    };
+    std::vector<int32_t> widths;
+    int32_t nSum = 0, nShown = 0;
+    for (int32_t i = 0; i < 5; ++i) {
+        const cEdSystemStatus& item = system.m_vStatus[size_t(i)];
+        EXPECT_TRUE(item.m_bShow == 0 || item.m_bIcon != 0) << i;
+        widths.push_back(item.m_bShow == 0 ? 0 : 16 + (i == 2 || i == 3 ? 50 : 16 * item.m_nDigits));
+        nSum += widths.back();
+        nShown += item.m_bShow != 0;
+    }
+    const int32_t nGap = (638 - nSum) / (nShown + 1);
+    int32_t x = nGap;
+    for (int32_t i = 0; i < 5; ++i) {
+        if (widths[size_t(i)] == 0) continue;
+        bar.iconPixels.push_back(copy(x, 3, 16, 16, 16 * i, 32));
+        if (i == 2) {
+            const int32_t nFill = nHP * 50 / nMaxHP;
+            const bool bLow = system.IsWithinThreshold(2, nHP, nMaxHP) != 0;
+            copy(x + 16, 3, 50, 16, 0, 128);
+            copy(x + 16, 3, nFill, 16, 0, bLow ? 160 : 144);
+        }
+        x += widths[size_t(i)] + nGap;
+    }
+    return bar;
+}
+
+// Pixels of the frame's status bar that differ from the composed one.
+int StatusBarMismatches(const Frame& f, const ExpectedStatusBar& bar)
+{
+    int n = 0;
+    for (size_t at = 0; at < bar.pixels.size(); ++at)
+        if (bar.checked[at] && f.pixels[at] != bar.pixels[at]) ++n;
+    return n;
 }
 
 // Free play from the title's chooser starts play about frame 230, a stage named on the command
@@ -256,6 +328,59 @@ TEST_F(StagePlayFlowRun, ScoreThatReachesTheExtraLifeStepShowsTheIconOverTheHero
         // Nothing of it in the middle of the screen.
         EXPECT_EQ(CountOf(frame, 0x1F7D2E, 280, 200, 360, 280), 0);
     }
+}
+
+// The hero starts at his full HP; the slime walking into him takes a point at each touch, and the
+// bar's gauge shows what is left, beside the icons of the shown items.
+TEST_F(StagePlayFlowRun, StatusBarShowsTheHerosHPGaugeFallingWhenHeIsHit)
+{
+    WriteStage("Contact", GroundStage("  P    s            "));
+    struct Case {
+        int frame;
+        int32_t nHP;
+    };
+    for (const Case& c : {Case{kDirectStart + 10, 10}, Case{kDirectStart + 200, 8}}) {
+        SCOPED_TRACE(c.frame);
+        const PlayerResult result = RunDirect(c.frame, "Contact", "", "bar.bmp");
+        ASSERT_FALSE(result.timedOut);
+        EXPECT_EQ(result.exitCode, 0) << result.errorText;
+        const Frame f = Dump("bar.bmp");
+        ASSERT_EQ(f.pixels.size(), 640u * 480u);
+        const ExpectedStatusBar bar = ComposeStatusBar(m_Folder, c.nHP, 10);
+        EXPECT_EQ(StatusBarMismatches(f, bar), 0);
+        EXPECT_GT(StatusBarMismatches(f, ComposeStatusBar(m_Folder, c.nHP - 1, 10)), 0);
+        EXPECT_EQ(bar.iconPixels.size(), 4u);   // both scores, the HP and the lives
+        for (const int n : bar.iconPixels) EXPECT_GT(n, 40);
+    }
+}
+
+// A shot beetle (3 HP, a shot takes 1) shows a gauge over it: the bar of what is left and, right of
+// it, the part just lost.
+TEST_F(StagePlayFlowRun, ShotEnemyShowsItsHPGaugeOverIt)
+{
+    // Without the hero's greeting, whose window would cover the gauge.
+    WriteStage("Target", GroundStage("  P         m       "), [](cEdStage& stage) {
+        for (cEdChara& c : stage.m_vChara)
+            if (c.m_nController == 0) std::erase_if(c.m_vFlow, [](const cEdFlow& f) { return f.m_nTrigger == 18; });
+    });
+    DECODEDBITMAP sheet;
+    std::string error;
+    ASSERT_TRUE(InFolder(m_Folder, [&] { return LoadBitmapFile("bmp\\Accessory.bmp", &sheet, &error); })) << error;
+    ASSERT_GT(sheet.nHeight, 208);
+    const uint32_t bar = DecodedBitmapPixel(sheet, 0, 210) & 0xFFFFFF, lost = DecodedBitmapPixel(sheet, 0, 214) & 0xFFFFFF;
+    // The band above the ground's characters.
+    const auto count = [&](const Frame& f, uint32_t colour) { return CountOf(f, colour, 0, 352, 640, 384); };
+    const std::string shoot = Press(kDirectStart + 10, "X");
+    ASSERT_EQ(RunDirect(kDirectStart + 30, "Target", shoot, "before.bmp").exitCode, 0);
+    const Frame before = Dump("before.bmp");
+    ASSERT_EQ(before.pixels.size(), 640u * 480u);
+    EXPECT_EQ(count(before, bar), 0);
+    EXPECT_EQ(count(before, lost), 0);
+    ASSERT_EQ(RunDirect(kDirectStart + 38, "Target", shoot, "hit.bmp").exitCode, 0);
+    const Frame hit = Dump("hit.bmp");
+    ASSERT_EQ(hit.pixels.size(), 640u * 480u);
+    EXPECT_EQ(count(hit, bar), 2 * 50 / 3);
+    EXPECT_GT(count(hit, lost), 0);
 }
 
 TEST_F(StagePlayFlowRun, TestPlayTellsTheEditorItsStartAndEndAndEntersNoRanking)

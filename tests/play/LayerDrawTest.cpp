@@ -1,8 +1,10 @@
 // The layers drawn on the headless host: tiled and scrolled backgrounds, the dark frame without
-// backgrounds, and the sight mask's holes, on both back ends.
+// backgrounds, the sight mask's holes and the status bar's pictures, on both back ends.
 #include <gtest/gtest.h>
 
 #include "data/EdStage.h"
+#include "data/EdSystem.h"
+#include "frontend/SaveData.h"
 #include "media/graphics/ColorPalette.h"
 #include "media/graphics/DDFill.h"
 #include "media/graphics/GraphicsState.h"
@@ -38,11 +40,13 @@ public:
         DDReleaseSurface(&m_Target);
         DDReleaseSurface(&m_Reference);
         DDReleaseSurface(&m_KeyedReference);
-        for (DDSURFACEDATA* lpSD : {&SystemSurfaces[55], &SystemSurfaces[56], &m_Mask, &m_Disc})
+        for (DDSURFACEDATA* lpSD : {&SystemSurfaces[55], &SystemSurfaces[56], &SystemSurfaces[46],
+                                    &SystemSurfaces[49], &m_Mask, &m_Disc})
             DDReleaseSurface(lpSD);
         DDUnInit();
         ResetGraphicsProfile();
         g_Stage.m_vBackground.clear();
+        if (!m_vStatus.empty()) g_System.m_vStatus = m_vStatus;
         cPlayFixture::TearDown();
     }
     static uint32_t Raw(DDSURFACEDATA& sd, int32_t x, int32_t y)
@@ -66,7 +70,30 @@ public:
         DDFillRect(&sd, 0, 0, 50, 50, 1);
         DDFillRect(&sd, 50, 0, 50, 50, 2);
     }
+    // The status bar's sheets: the bar (640 x 20 of index 3) on the status sheet, and on the
+    // accessory sheet the icons of items 0..4 (indexes 40..44), the two gauge frames (50 and 51),
+    // and the fills: normal from y = 144 (60 under the HP frame and right of it, 61 under the SP
+    // frame), low from y = 160 (62 and 63). Everything else on it is transparent.
+    void MakeStatusSheets()
+    {
+        ASSERT_TRUE(DDCreateSurface(&SystemSurfaces[46], 640, 20, 1, 0, 0, 0, 0));
+        DDFillRect(&SystemSurfaces[46], 0, 0, 640, 20, 3);
+        DDSURFACEDATA& sheet = SystemSurfaces[49];
+        ASSERT_TRUE(DDCreateSurface(&sheet, 128, 176, 1, 0, 0, 0, 0));
+        DDFillRect(&sheet, 0, 0, 128, 176, 0);
+        for (int32_t i = 0; i < 5; ++i) DDFillRect(&sheet, 16 * i, 32, 16, 16, static_cast<uint32_t>(40 + i));
+        DDFillRect(&sheet, 0, 128, 50, 16, 50);
+        DDFillRect(&sheet, 64, 128, 50, 16, 51);
+        DDFillRect(&sheet, 0, 144, 64, 16, 60);
+        DDFillRect(&sheet, 64, 144, 64, 16, 61);
+        DDFillRect(&sheet, 0, 160, 64, 16, 62);
+        DDFillRect(&sheet, 64, 160, 64, 16, 63);
+        m_vStatus = g_System.m_vStatus;
+        g_System.m_vStatus.assign(SystemStatusEntries, cEdSystemStatus());
+        m_State.m_bStatusWindow = 1;
+    }
     DDSURFACEDATA m_Target, m_Reference, m_KeyedReference, m_Mask, m_Disc;
+    std::vector<cEdSystemStatus> m_vStatus;
 };
 
 TEST_P(LayerDrawTest, WithoutVisibleBackgroundsTheFrameStartsDark)
@@ -147,6 +174,86 @@ TEST_P(LayerDrawTest, SightMaskHoles)
         EXPECT_EQ(Raw(m_Mask, w / 2, h / 2), c.bCentreOpen ? open : dark);
         EXPECT_EQ(Raw(m_Mask, w / 2 - c.nRadius + 1, h / 2 - c.nRadius + 1), c.bSquareCornerOpen ? open : dark);
         EXPECT_EQ(Raw(m_Mask, w / 2 + c.nRadius + 2, h / 2), dark);
+    }
+}
+
+TEST_P(LayerDrawTest, StatusBarDrawsTheBarAndEachItemsIconFromItsSheets)
+{
+    MakeStatusSheets();
+    for (int32_t i : {0, 2, 4}) ShowStatusItem(i, 1, "", 3);
+    Player[0].m_nHP = Player[0].m_Def.m_nMaxHP = 10;
+    DDFillRect(&m_Target, 0, 0, 640, 480, 5);
+    DrawStatusBar(&m_Target);
+    int32_t aX[SystemStatusEntries];
+    StatusBarLayout(aX);
+    EXPECT_EQ(Raw(m_Target, 320, 0), Colour(3));
+    EXPECT_EQ(Raw(m_Target, 639, 19), Colour(3));
+    EXPECT_EQ(Raw(m_Target, 320, 20), Colour(5));   // the bar is 20 pixels high
+    for (int32_t i : {0, 2, 4}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(Raw(m_Target, aX[i], 3), Colour(40 + i));
+        EXPECT_EQ(Raw(m_Target, aX[i] + 15, 18), Colour(40 + i));
+        EXPECT_EQ(Raw(m_Target, aX[i] + 15, 19), Colour(3));
+    }
+    // The gauge follows the HP icon.
+    EXPECT_EQ(Raw(m_Target, aX[2] + 16, 3), Colour(60));
+}
+
+// Items too wide for the bar start left of the screen: each is still drawn at its x, and so is
+// the bar behind them.
+TEST_P(LayerDrawTest, StatusBarDrawsItemsThatStartLeftOfTheScreen)
+{
+    MakeStatusSheets();
+    ShowStatusItem(0, 1, "", 40);   // 16 + 640 pixels wide: the gap is (638 - 656) / 2 = -9
+    int32_t aX[SystemStatusEntries];
+    ASSERT_EQ(StatusBarLayout(aX), -9);
+    ASSERT_EQ(aX[0], -9);
+    DDFillRect(&m_Target, 0, 0, 640, 480, 5);
+    DrawStatusBar(&m_Target);
+    EXPECT_EQ(Raw(m_Target, 600, 1), Colour(3));
+    EXPECT_EQ(Raw(m_Target, 0, 3), Colour(40));   // the icon's column 9
+    EXPECT_EQ(Raw(m_Target, 6, 18), Colour(40));  // its last column
+    EXPECT_EQ(Raw(m_Target, 7, 3), Colour(3));
+}
+
+// The HP gauge: the frame, and over it the fill of value x 50 / maximum pixels, in its low form
+// within the threshold; a value above the maximum fills past the frame, up to the sheet's edge.
+TEST_P(LayerDrawTest, StatusBarGaugeFillsValueTimesFiftyOverTheMaximum)
+{
+    MakeStatusSheets();
+    ShowStatusItem(2, 0, "", 0);   // no icon, no name: the gauge alone, at the item's x
+    cEdSystemStatus& hp = g_System.m_vStatus[2];
+    hp.m_nThreshold = 30;
+    hp.m_bThresholdPercent = 1;
+    int32_t aX[SystemStatusEntries];
+    StatusBarLayout(aX);
+    const int32_t gx = aX[2];
+    ASSERT_EQ(gx, (638 - 50) / 2);
+    struct Case {
+        int32_t nHP, nMax;
+        int32_t nWidth;   // fill pixels
+        bool bLow;
+    };
+    const Case cases[] = {
+        {10, 10, 50, false}, {5, 10, 25, false}, {1, 3, 16, false}, {4, 10, 20, false},
+        {3, 10, 15, true},     // 30 percent
+        {0, 10, 0, true},      {7, 0, 0, false},   // no maximum, no fill
+        {12, 10, 60, false},   // past the frame
+        {15, 10, 75, false},   // on into the columns under the SP frame
+        {40, 10, 200, false},  // cut at the sheet's right edge, 128
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.nHP << " of " << c.nMax);
+        Player[0].m_nHP = c.nHP;
+        Player[0].m_Def.m_nMaxHP = c.nMax;
+        DDFillRect(&m_Target, 0, 0, 640, 480, 5);
+        DrawStatusBar(&m_Target);
+        for (int32_t x = 0; x < 140; ++x) {
+            uint32_t nExpected = x < 50 ? 50 : 3;
+            if (x < c.nWidth && x < 128) nExpected = (x < 64 ? 60 : 61) + (c.bLow ? 2 : 0);
+            ASSERT_EQ(Raw(m_Target, gx + x, 3), Colour(nExpected)) << x;
+            ASSERT_EQ(Raw(m_Target, gx + x, 18), Colour(nExpected)) << x;
+        }
     }
 }
 

@@ -35,14 +35,6 @@ public:
         nBpp = m_nBpp;
         cPlayFixture::TearDown();
     }
-    void ShowStatus(int32_t i, int32_t bIcon, const char* lpName, int32_t nDigits)
-    {
-        cEdSystemStatus& s = g_System.m_vStatus[static_cast<size_t>(i)];
-        s.m_bShow = 1;
-        s.m_bIcon = bIcon;
-        s.m_strName = lpName;
-        s.m_nDigits = nDigits;
-    }
     void Tone(std::vector<int32_t> vParams)
     {
         cEdCommand cmd;
@@ -63,14 +55,14 @@ TEST_F(LayerStateTest, StatusBarCentresItsItems)
     for (int32_t x : aX) EXPECT_EQ(x, -1);
 
     // Only the HP gauge, with its icon: centred.
-    ShowStatus(2, 1, "HP", 0);
+    ShowStatusItem(2, 1, "HP", 0);
     EXPECT_EQ(StatusItemWidth(2), 16 + 50);
     EXPECT_EQ(StatusBarLayout(aX), (638 - 16 - 50) / 2);
     EXPECT_EQ(aX[2], (638 - 16 - 50) / 2);
 
     // Named numbers: 16 per character and 16 per digit; the gaps share what is left.
-    ShowStatus(0, 0, "SCORE", 6);
-    ShowStatus(4, 1, "", 2);
+    ShowStatusItem(0, 0, "SCORE", 6);
+    ShowStatusItem(4, 1, "", 2);
     EXPECT_EQ(StatusItemWidth(0), 16 * 5 + 16 * 6);
     EXPECT_EQ(StatusItemWidth(4), 16 + 32);
     const int32_t nGap = (638 - 176 - 66 - 48) / 4;

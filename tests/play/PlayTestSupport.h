@@ -41,6 +41,16 @@ public:
     cPlayState m_State;
 };
 
+// Shows status-bar item i with its icon or its name and, for a number, its digit count.
+inline void ShowStatusItem(int32_t i, int32_t bIcon, const char* lpName, int32_t nDigits)
+{
+    cEdSystemStatus& s = g_System.m_vStatus[static_cast<size_t>(i)];
+    s.m_bShow = 1;
+    s.m_bIcon = bIcon;
+    s.m_strName = lpName;
+    s.m_nDigits = nDigits;
+}
+
 // A stage for whole frames of play: nWidth x 15 blocks at two sub-steps a frame with solid ground
 // (of the graphic given) on row nGroundRow, played as free play without a replay, player 1's keys
 // up and the save data new. The caller adds its characters, then sets the stage up.

@@ -14,6 +14,9 @@
 #include "data/EdWorldMap.h"
 #include "data/StageLoader.h"
 #include "platform/graphics/BitmapFile.h"
+#include "tools/demo/DemoFlows.h"
+#include "tools/demo/DemoProject.h"
+#include "tools/demo/DemoStage.h"
 #include "tests/tools/DemoProjectFixture.h"
 
 namespace {
@@ -24,7 +27,7 @@ TEST_F(DemoProjectTest, SettingsAndDatabaseLoadThroughThePlayersLoaders)
 {
     cEdSystem system;
     ASSERT_EQ(system.LoadFromFile("data\\System.dat"), 1);
-    EXPECT_EQ(system.m_strGameTitle, "サンプルゲーム");
+    EXPECT_EQ(system.m_strGameTitle, "Sample Game");
     ASSERT_EQ(system.m_vSoundFile.size(), 17u);
     for (const std::string& file : system.m_vSoundFile) {
         SCOPED_TRACE(file);
@@ -34,7 +37,7 @@ TEST_F(DemoProjectTest, SettingsAndDatabaseLoadThroughThePlayersLoaders)
     // The options screen labels each value it shows: entry k of the list is option kind k (palette
     // pattern, music, volume, ranking mode, name, back); the palette pattern, which only the 8-bit
     // display uses, is not offered.
-    const char* const kOptionLabels[6] = {"パレット", "BGM", "SE", "ランキング登録", "ランキング登録名", "もどる"};
+    const char* const kOptionLabels[6] = {"Palette", "Music", "Sound", "Ranking", "Name", "Back"};
     ASSERT_EQ(system.m_vOptionMenu.size(), 6u);
     for (size_t k = 0; k < 6; ++k) {
         EXPECT_EQ(system.m_vOptionMenu[k].m_strText, kOptionLabels[k]) << k;
@@ -57,8 +60,113 @@ TEST_F(DemoProjectTest, SettingsAndDatabaseLoadThroughThePlayersLoaders)
     g_Database.SetDefaults();
 }
 
-// "System.ini" chooses a window through Direct3D at 32 bits (no start dialog), names only keys of
-// the project's option list and ends with "Exit".
+// Every text the project stores is plain ASCII, the English of the README: what the player shows
+// (system texts, menus, status names, map and stage names, messages) and the names the editor
+// lists.
+class cTextWalk {
+public:
+    void Text(const std::string& text, const std::string& where)
+    {
+        ++m_nTexts;
+        for (const char ch : text) {
+            if (static_cast<unsigned char>(ch) < 0x80) continue;
+            ADD_FAILURE() << where << ": \"" << text << "\" is not plain ASCII";
+            return;
+        }
+    }
+    void Commands(const std::vector<cEdCommand>& commands, const std::string& where)
+    {
+        for (const cEdCommand& cmd : commands) {
+            Text(cmd.m_strText, where + " command");
+            for (const cEdFlow& flow : cmd.m_vFlow) Flow(flow, where + " command's flow");
+        }
+    }
+    void Flow(const cEdFlow& flow, const std::string& where)
+    {
+        Text(flow.m_strName, where);
+        Commands(flow.m_vCommand, where);
+    }
+    void Definitions(const std::vector<cEdBlock>& blocks, const std::vector<cEdChara>& charas,
+                     const std::vector<cEdItem>& items, const std::string& where)
+    {
+        for (const cEdBlock& b : blocks) Text(b.m_strName, where + " block");
+        for (const cEdChara& c : charas) {
+            Text(c.m_strName, where + " character");
+            for (const cEdFlow& flow : c.m_vFlow) Flow(flow, where + " " + c.m_strName + "'s flow");
+        }
+        for (const cEdItem& i : items) {
+            Text(i.m_strName, where + " item");
+            Commands(i.m_vCommand, where + " " + i.m_strName);
+        }
+    }
+    template <class T>
+    void Names(const std::vector<T>& list, const std::string& where)
+    {
+        for (const T& entry : list) Text(entry.m_strName, where);
+    }
+    int m_nTexts = 0;
+};
+
+TEST_F(DemoProjectTest, EveryTextIsPlainAscii)
+{
+    cTextWalk walk;
+    cEdSystem system;
+    ASSERT_EQ(system.LoadFromFile("data\\System.dat"), 1);
+    walk.Text(system.m_strGameTitle, "game title");
+    for (size_t i = 0; i < system.m_vText.size(); ++i) walk.Text(system.m_vText[i], "system text " + std::to_string(i));
+    for (const auto* menu : {&system.m_vTitleMenu, &system.m_vMapMenu, &system.m_vOptionMenu})
+        for (const cEdSystemText& item : *menu) walk.Text(item.m_strText, "menu item");
+    for (const std::string& name : system.m_vRankingModeName) walk.Text(name, "ranking mode");
+    walk.Names(system.m_vStatus, "status item");
+
+    g_Database.SetDefaults();
+    ASSERT_EQ(g_Database.LoadDatabase(), 1);
+    for (const cEdAnimeSet& set : g_Database.m_vAnimeSet) {
+        walk.Text(set.m_strName, "animation set");
+        walk.Names(set.m_vAnimes, "animation set " + set.m_strName);
+    }
+    walk.Names(g_Database.m_vAnime, "animation");
+    walk.Names(g_Database.m_vBmpCharaExc, "character bitmap");
+    walk.Names(g_Database.m_vSwordType, "sword type");
+    walk.Names(g_Database.m_vEffect, "effect");
+    walk.Names(g_Database.m_vCharaEffect, "character effect");
+    walk.Names(g_Database.m_vScrEffect, "screen effect");
+    walk.Names(g_Database.m_vPicture, "picture");
+    walk.Names(g_Database.m_vSound, "sound");
+    walk.Names(g_Database.m_vBgm, "music");
+    g_Database.SetDefaults();
+
+    cEdWorldMap map;
+    ASSERT_EQ(map.LoadFromFile("data\\WorldMap.dat"), 1);
+    walk.Text(map.m_strName, "world map");
+    for (const cEdWorldMapChip& chip : map.m_vChip) {
+        walk.Text(chip.m_strName, "map chip");
+        walk.Text(chip.m_strText, "map chip " + chip.m_strName);
+    }
+    for (const auto* entries : {&map.m_vEntry, &map.m_vEntry2})
+        for (const cEdWorldEntry& entry : *entries) {
+            walk.Text(entry.m_strName, "map entry");
+            for (const cEdWorldEntryItem& item : entry.m_vEntryItem) walk.Text(item.m_strTitle, "map entry " + entry.m_strName);
+        }
+
+    cEdPalette palette;
+    ASSERT_EQ(palette.LoadFromFile("data\\CommonPalette.cplt4"), 1);
+    walk.Definitions(palette.m_vBlock, palette.m_vChara, palette.m_vItem, "palette");
+    for (const char* const* files : {DemoStageFiles, DemoChallengeFiles})
+        for (size_t i = 0; i < 3; ++i) {
+            SCOPED_TRACE(files[i]);
+            cEdStage stage;
+            ASSERT_EQ(stage.LoadFromFile(files[i]), 1);
+            walk.Text(stage.m_strName, "stage name");
+            walk.Definitions(stage.m_vBlock, stage.m_vChara, stage.m_vItem, "stage");
+            walk.Definitions(stage.m_vPaletteBlock, stage.m_vPaletteChara, stage.m_vPaletteItem, "stage palette");
+            for (const cEdStageText& text : stage.m_vText) walk.Text(text.m_strText, "stage text");
+        }
+    EXPECT_GT(walk.m_nTexts, 200);
+}
+
+// "System.ini" chooses a window through Direct3D at 32 bits (no start dialog), the player's
+// dialogs in English, names only keys of the project's option list and ends with "Exit".
 TEST_F(DemoProjectTest, SystemIniSelectsAWindowWithoutTheStartDialog)
 {
     cEdSystem system;
@@ -88,6 +196,7 @@ TEST_F(DemoProjectTest, SystemIniSelectsAWindowWithoutTheStartDialog)
     EXPECT_EQ(values["Direct3D"], "1");
     EXPECT_EQ(values["WindowMode"], "1");
     EXPECT_EQ(values["Bpp"], "32");
+    EXPECT_EQ(values["English"], "1");
 }
 
 TEST_F(DemoProjectTest, WorldMapLoadsAndItsStagePlacesAreReachableFromTheStart)
@@ -106,37 +215,48 @@ TEST_F(DemoProjectTest, WorldMapLoadsAndItsStagePlacesAreReachableFromTheStart)
         return chip >= 0 && static_cast<size_t>(chip) < map.m_vChip.size() && map.m_vChip[static_cast<size_t>(chip)].m_bBlocked == 0;
     };
     ASSERT_TRUE(passable(map.m_nStartX, map.m_nStartY));
-    // Flood the passable cells from the start.
-    std::vector<bool> seen(static_cast<size_t>(map.m_nWidth * map.m_nHeight), false);
+    // Flood the passable cells from the start, counting the steps to each.
+    std::vector<int32_t> steps(static_cast<size_t>(map.m_nWidth * map.m_nHeight), -1);
     std::queue<std::pair<int32_t, int32_t>> open;
     open.push({map.m_nStartX, map.m_nStartY});
-    seen[static_cast<size_t>(map.m_nStartY * map.m_nWidth + map.m_nStartX)] = true;
+    steps[static_cast<size_t>(map.m_nStartY * map.m_nWidth + map.m_nStartX)] = 0;
     while (!open.empty()) {
         const auto [x, y] = open.front();
         open.pop();
         const int32_t d[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
         for (const auto& step : d) {
             const int32_t nx = x + step[0], ny = y + step[1];
-            if (!passable(nx, ny) || seen[static_cast<size_t>(ny * map.m_nWidth + nx)]) continue;
-            seen[static_cast<size_t>(ny * map.m_nWidth + nx)] = true;
+            if (!passable(nx, ny) || steps[static_cast<size_t>(ny * map.m_nWidth + nx)] >= 0) continue;
+            steps[static_cast<size_t>(ny * map.m_nWidth + nx)] = steps[static_cast<size_t>(y * map.m_nWidth + x)] + 1;
             open.push({nx, ny});
         }
     }
+    // The road meets the stages in the order of their numbers, and a stage that waits for a clear
+    // waits for one before it.
+    std::map<int32_t, int32_t> stepsToStage;
     for (const cEdWorldEntry& entry : map.m_vEntry) {
         SCOPED_TRACE(entry.m_nX * 100 + entry.m_nY);
-        EXPECT_TRUE(seen[static_cast<size_t>(entry.m_nY * map.m_nWidth + entry.m_nX)]);
+        const int32_t nSteps = steps[static_cast<size_t>(entry.m_nY * map.m_nWidth + entry.m_nX)];
+        EXPECT_GE(nSteps, 0);
         ASSERT_EQ(entry.m_vEntryItem.size(), 1u);
-        EXPECT_EQ(entry.m_vEntryItem[0].m_nKind, 0);
-        EXPECT_FALSE(entry.m_vEntryItem[0].m_strStageFile.empty());
+        const cEdWorldEntryItem& item = entry.m_vEntryItem[0];
+        EXPECT_EQ(item.m_nKind, 0);
+        EXPECT_FALSE(item.m_strStageFile.empty());
+        EXPECT_LT(item.m_nNeedFlag, item.m_nStageNo);
+        stepsToStage[item.m_nStageNo] = nSteps;
     }
+    ASSERT_EQ(stepsToStage.size(), 3u);
+    EXPECT_EQ(stepsToStage.begin()->first, 1);
+    for (auto it = std::next(stepsToStage.begin()); it != stepsToStage.end(); ++it)
+        EXPECT_GT(it->second, std::prev(it)->second) << "stage " << it->first << " is reached before stage " << std::prev(it)->first;
 }
 
-// Opaque pixels of a rectangle of a bitmap.
+// Opaque pixels of a rectangle of a bitmap; none lie beyond its edges.
 int32_t CountOpaque(const DECODEDBITMAP& b, int32_t x, int32_t y, int32_t w, int32_t h)
 {
     int32_t n = 0;
-    for (int32_t j = y; j < y + h; ++j) {
-        for (int32_t i = x; i < x + w; ++i) n += DecodedBitmapRaw(b, i, j) != 0;
+    for (int32_t j = y; j < y + h && j < b.nHeight; ++j) {
+        for (int32_t i = x; i < x + w && i < b.nWidth; ++i) n += DecodedBitmapRaw(b, i, j) != 0;
     }
     return n;
 }
@@ -168,6 +288,9 @@ void ExpectGraphicDrawn(int8_t kind, int16_t n, int32_t minOpaque)
 
 TEST_F(DemoProjectTest, CommonPaletteLoadsWithDrawnDefinitions)
 {
+    // As at start-up: the database first, which the palette's references are checked against.
+    g_Database.SetDefaults();
+    ASSERT_EQ(g_Database.LoadDatabase(), 1);
     cEdPalette palette;
     ASSERT_EQ(palette.LoadFromFile("data\\CommonPalette.cplt4"), 1);
     EXPECT_GE(palette.m_vBlock.size(), 6u);
@@ -180,7 +303,17 @@ TEST_F(DemoProjectTest, CommonPaletteLoadsWithDrawnDefinitions)
         heroes += palette.m_vChara[i].m_nController == 0;
     }
     EXPECT_EQ(heroes, 1);
-    for (size_t i = 1; i < palette.m_vItem.size(); ++i) ExpectGraphicDrawn(palette.m_vItem[i].m_nGraphicKind, palette.m_vItem[i].m_nGraphicIndex, 100);
+    int32_t stars = 0;
+    for (size_t i = 1; i < palette.m_vItem.size(); ++i) {
+        const cEdItem& item = palette.m_vItem[i];
+        ExpectGraphicDrawn(item.m_nGraphicKind, item.m_nGraphicIndex, 100);
+        // The star sounds when taken: the saved palette keeps its reference to the project's sound.
+        if (item.m_nGraphicIndex != ItemStar) continue;
+        ++stars;
+        EXPECT_EQ(item.m_nSound, SoundPowerUp);
+    }
+    EXPECT_EQ(stars, 1);
+    g_Database.SetDefaults();
 }
 
 // Every stage the world map leads to loads through the stage loader with a hero standing on solid
@@ -260,8 +393,8 @@ const BitmapExpectation kBitmaps[] = {
     {"bmp\\Character4.bmp", 640, 480},  {"bmp\\Character5.bmp", 640, 480}, {"bmp\\Character6.bmp", 640, 480},
     {"bmp\\Character7.bmp", 640, 480},  {"bmp\\Character8.bmp", 640, 480}, {"bmp\\Shot.bmp", 128, 480},
     {"bmp\\Item.bmp", 128, 480},        {"bmp\\Item_Mini.bmp", 64, 240},    {"bmp\\Mark.bmp", 256, 480},
-    {"bmp\\Window.bmp", 640, 480},      {"bmp\\StatusWindow.bmp", 640, 176}, {"bmp\\Title.bmp", 640, 480},
-    {"bmp\\GameMode.bmp", 256, 224},    {"bmp\\Accessory.bmp", 128, 128},   {"bmp\\Symbol.bmp", 416, 16},
+    {"bmp\\Window.bmp", 640, 480},      {"bmp\\StatusWindow.bmp", 640, 64}, {"bmp\\Title.bmp", 640, 480},
+    {"bmp\\GameMode.bmp", 256, 224},    {"bmp\\Accessory.bmp", 128, 224},   {"bmp\\Symbol.bmp", 416, 16},
     {"bmp\\Word.bmp", 320, 192},        {"bmp\\WorldMapChip.bmp", 160, 64}, {"bmp\\WorldEvent.bmp", 64, 96},
     {"bmp\\WorldBack.bmp", 640, 480},   {"背景その1.bmp", 640, 480},        {"背景その2.bmp", 640, 480},
     {"背景その3.bmp", 640, 480},        {"背景その4.bmp", 640, 480},        {"背景その5.bmp", 640, 480},
@@ -321,6 +454,18 @@ TEST_F(DemoProjectTest, DrawnCellsHoldPicturesOnATransparentGround)
         {"bmp\\Accessory.bmp", 0, 0, 32, 32, 100},     // the menu cursor
         {"bmp\\Accessory.bmp", 64, 0, 16, 16, 20},     // the small cursor
         {"bmp\\StatusWindow.bmp", 16, 48, 16, 16, 20},  // the ranking place indicator
+        {"bmp\\StatusWindow.bmp", 0, 0, 640, 20, 640 * 20},   // the status bar's band
+        {"bmp\\Accessory.bmp", 0, 32, 16, 16, 60},    // the status bar's icons: total score,
+        {"bmp\\Accessory.bmp", 16, 32, 16, 16, 60},   // stage score,
+        {"bmp\\Accessory.bmp", 32, 32, 16, 16, 60},   // HP,
+        {"bmp\\Accessory.bmp", 48, 32, 16, 16, 60},   // SP,
+        {"bmp\\Accessory.bmp", 64, 32, 16, 16, 60},   // lives
+        {"bmp\\Accessory.bmp", 0, 128, 50, 16, 50 * 16},    // the bar's HP gauge frame,
+        {"bmp\\Accessory.bmp", 64, 128, 50, 16, 50 * 16},   // its SP gauge frame,
+        {"bmp\\Accessory.bmp", 0, 144, 50, 32, 46 * 24},    // their fills, normal and low
+        {"bmp\\Accessory.bmp", 64, 144, 50, 32, 46 * 24},
+        {"bmp\\Accessory.bmp", 0, 208, 50, 10, 50 * 10},    // the gauges over characters
+        {"bmp\\Accessory.bmp", 64, 208, 50, 10, 50 * 10},
         {"bmp\\WorldMapChip.bmp", 0, 0, 160, 64, 160 * 64},
     };
     for (const Cell& c : kCells) {

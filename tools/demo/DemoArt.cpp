@@ -100,24 +100,27 @@ void DrawHero(cDemoCanvas& c, int32_t x, int32_t y, Pose pose)
     c.FillRect(x + 21, top + 13, 1, 10, tunicDark);
     for (int32_t i = 0; i < 4; ++i) c.Set(x + 10 + i * 4, top + 22, tunicDark);   // a jagged hem
     c.FillRect(x + 10, top + 18, 12, 1, Shade(RampGreen, 5));
-    // The scarf: wound round the neck, its two tails streaming back (to the right).
+    // The scarf: wound round the neck, one short tail falling down his back and swaying as he
+    // moves. It hangs, so that nothing at the back of him reads as something he points.
     const uint8_t scarf = Shade(RampOrange, 8), scarfLight = Shade(RampOrange, 11), scarfDark = Shade(RampOrange, 5);
-    const int32_t wave = pose == Pose::StepA ? 1 : (pose == Pose::StepB ? -1 : (pose == Pose::Jump ? -2 : 0));
+    const int32_t sway = pose == Pose::StepA ? 1 : (pose == Pose::StepB ? -1 : 0);
     c.FillRect(x + 11, top + 12, 11, 3, scarf);
     c.FillRect(x + 11, top + 12, 11, 1, scarfLight);
-    c.FillRect(x + 21, top + 13, 4, 3, scarf);
-    c.FillRect(x + 25, top + 14 + wave, 3, 3, scarf);
-    c.FillRect(x + 28, top + 15 + wave * 2, 2, 2, scarfDark);
-    c.FillRect(x + 22, top + 16, 3, 2, scarfDark);
-    // Arm swinging forward (to the left).
-    const int32_t arm = pose == Pose::StepA ? 2 : (pose == Pose::StepB ? -2 : 0);
-    if (pose == Pose::Jump || pose == Pose::Hurt) {
-        c.FillRect(x + 6, top + 9, 4, 4, tunicLight);
-        c.FillRect(x + 5, top + 7, 3, 3, ColSkin);
-    } else {
-        c.FillRect(x + 8 - arm / 2, top + 14, 3, 6, tunicLight);
-        c.FillRect(x + 8 - arm / 2, top + 20, 3, 2, ColSkin);
-    }
+    c.FillRect(x + 20, top + 14, 3, 5, scarf);
+    c.FillRect(x + 21 + sway, top + 19, 2, 2, scarfDark);
+    // The blaster, held out in front (to the left) at chest height, its muzzle leading: a dark
+    // blue body with a glowing cell, the barrel, and the hand round the grip. Raised in a jump,
+    // and still held while hurt.
+    const int32_t lift = pose == Pose::Jump ? -3 : (pose == Pose::Hurt ? -2 : 0);
+    const int32_t by = top + 15 + lift;
+    c.FillRect(x + 9, by - 1 - lift, 4, 3, tunicLight);                        // the arm, from the shoulder
+    c.FillRect(x + 4, by, 7, 4, Shade(RampBlue, 3));                          // body
+    c.FillRect(x + 4, by, 7, 1, Shade(RampBlue, 6));
+    c.FillRect(x + 1, by + 1, 4, 2, Shade(RampGrey, 3));                      // barrel
+    c.Set(x + 1, by + 1, Shade(RampGrey, 1));
+    c.FillRect(x + 6, by + 1, 3, 2, Shade(RampCyan, 13));                     // the cell
+    c.FillRect(x + 8, by + 4, 2, 2, Shade(RampGrey, 2));                      // grip
+    c.FillRect(x + 9, by + 3, 3, 2, ColSkin);                                 // the hand
     // Head: a round hood that falls to the shoulders at the back, the face peeking out in front.
     const uint8_t hood = Shade(RampGreen, 6), hoodLight = Shade(RampGreen, 9), hoodDark = Shade(RampGreen, 3);
     c.FillEllipse(x + 17, top + 7, 7, 7, hood);
@@ -723,9 +726,49 @@ cDemoCanvas MakeGameMode()
     return c;
 }
 
+// The gauge colours: HP green (lime over a character, where it must stand out from the hills),
+// SP blue; each turns red or orange when its value runs low.
+struct GaugeRamps {
+    int32_t nNormal, nLow;
+};
+constexpr GaugeRamps kHPGauge = {RampGreen, RampRed};
+constexpr GaugeRamps kHPCharaGauge = {RampLime, RampRed};
+constexpr GaugeRamps kSPGauge = {RampSky, RampOrange};
+
+// The status bar's gauge at (x, 128): a 50 x 16 frame, and below it the fills the bar cuts to the
+// value's width, normal at y = 144 and low at y = 160. A fill keeps clear of the frame's border,
+// so a part-filled gauge still shows its whole frame.
+void DrawBarGauge(cDemoCanvas& c, int32_t x, const GaugeRamps& ramps)
+{
+    c.FillRect(x, 128, 50, 16, Shade(RampGrey, 13));
+    c.FillRect(x + 1, 129, 48, 14, Shade(RampGrey, 2));
+    c.FillRect(x + 1, 142, 48, 1, Shade(RampGrey, 4));
+    for (int32_t j = 0; j < 12; ++j) {
+        const int32_t s = j < 3 ? 12 - j : (j < 9 ? 9 : 7);   // a lit top edge, a darker foot
+        c.FillRect(x + 2, 146 + j, 46, 1, Shade(ramps.nNormal, s));
+        c.FillRect(x + 2, 162 + j, 46, 1, Shade(ramps.nLow, s));
+    }
+}
+
+// The gauge drawn over a character, in rows of two pixels from y = 208 (the player reads them
+// there from a sheet taller than 208 pixels): the frame, the bar, the bar when low, the part just
+// lost and the part just gained.
+void DrawCharaGauge(cDemoCanvas& c, int32_t x, const GaugeRamps& ramps)
+{
+    // A light row over a dark one reads on the sky and on the hills alike.
+    const struct { int32_t y; int32_t ramp; int32_t top, bottom; } kRows[5] = {
+        {208, RampGrey, 1, 3}, {210, ramps.nNormal, 13, 4}, {212, ramps.nLow, 13, 4},
+        {214, RampRed, 14, 11}, {216, RampYellow, 15, 12},
+    };
+    for (const auto& row : kRows) {
+        c.FillRect(x, row.y, 50, 1, Shade(row.ramp, row.top));
+        c.FillRect(x, row.y + 1, 50, 1, Shade(row.ramp, row.bottom));
+    }
+}
+
 cDemoCanvas MakeAccessory(const cDemoCanvas& charas)
 {
-    cDemoCanvas c(128, 128);
+    cDemoCanvas c(128, 224);
     // (0, 0) and (32, 0): the big menu cursor, a pointing arrow, in two blink shades.
     for (int32_t f = 0; f < 2; ++f) {
         const int32_t x = f * 32;
@@ -742,6 +785,14 @@ cDemoCanvas MakeAccessory(const cDemoCanvas& charas)
         Outline(c, x, 0, 16, 16, Shade(RampRed, 3));
     }
     DrawItem(c, 96, 0, 3, 1, 32);
+    // Icons of the status bar at y = 32, one per item: score (acorn), stage score (star), HP
+    // (heart), SP (potion), lives (the hero's head).
+    const int32_t kIconItems[5] = {1, 3, 2, 6, 7};
+    for (int32_t i = 0; i < 5; ++i) DrawItem(c, 16 * i, 32, kIconItems[i], 0, 16);
+    DrawBarGauge(c, 0, kHPGauge);
+    DrawBarGauge(c, 64, kSPGauge);
+    DrawCharaGauge(c, 0, kHPCharaGauge);
+    DrawCharaGauge(c, 64, kSPGauge);
     // (0, 48): the 16 x 16 life icon, the hero at half size.
     HalfSize(c, 0, 48, charas, 0, 0);
     // Map cursors: the hero in small, two blink frames per facing.
@@ -780,31 +831,14 @@ cDemoCanvas MakeWindow()
     return c;
 }
 
-cDemoCanvas MakeStatusWindow(const cDemoCanvas& items, const cDemoCanvas& charas)
+// The status bar's band at (0, 0), and the indicator the rankings and the results panel put
+// beside a new entry at (16, 48). The bar's icons and gauges are on the accessory sheet.
+cDemoCanvas MakeStatusWindow()
 {
-    cDemoCanvas c(640, 176);
+    cDemoCanvas c(640, 64);
     c.Bevel(0, 0, 640, 20, Shade(RampBlue, 2), Shade(RampBlue, 5), Shade(RampBlue, 1), 1);
-    // Icons at y = 32: score (acorn), stage score (star), HP (heart), SP (potion), lives (head).
-    const int32_t kIconItems[4] = {1, 3, 2, 6};
-    for (int32_t i = 0; i < 4; ++i) DrawItem(c, 16 * i, 32, kIconItems[i], 0, 16);
-    HalfSize(c, 64, 32, charas, 0, 0);
-    (void)items;
-    // (16, 48): the indicator the rankings and the results panel put beside a new entry.
     for (int32_t k = 0; k < 6; ++k) c.FillRect(16 + 4 + k, 48 + 2 + k, 1, 12 - 2 * k, Shade(RampYellow, 11));
     Outline(c, 16, 48, 16, 16, Shade(RampRed, 3));
-    // Gauge frames at (0, 128) for HP and (64, 128) for SP, 50 x 16.
-    c.FrameRect(0, 128, 50, 16, ColWhite);
-    c.FillRect(1, 129, 48, 14, Shade(RampGrey, 2));
-    c.FrameRect(64, 128, 50, 16, ColWhite);
-    c.FillRect(65, 129, 48, 14, Shade(RampGrey, 2));
-    // Gauge fills: normal at y = 144 (HP green, SP blue side by side), low at y = 160.
-    for (int32_t y = 0; y < 16; ++y) {
-        const int32_t s = y < 8 ? 10 - y / 2 : 7;
-        c.FillRect(0, 144 + y, 50, 1, Shade(RampGreen, s));
-        c.FillRect(64, 144 + y, 50, 1, Shade(RampSky, s));
-        c.FillRect(0, 160 + y, 50, 1, Shade(RampRed, s));
-        c.FillRect(64, 160 + y, 50, 1, Shade(RampOrange, s));
-    }
     return c;
 }
 
@@ -992,8 +1026,8 @@ const std::vector<DemoBitmapFile>& DemoBitmapFiles()
         {"bmp\\SwordR.bmp", 96, 16},     {"bmp\\Super.bmp", 160, 48},
         {"bmp\\Item.bmp", 128, 480},          {"bmp\\Item_Mini.bmp", 64, 240},
         {"bmp\\Mark.bmp", 256, 480},          {"bmp\\Window.bmp", 640, 480},
-        {"bmp\\StatusWindow.bmp", 640, 176},  {"bmp\\Title.bmp", 640, 480},
-        {"bmp\\GameMode.bmp", 256, 224},      {"bmp\\Accessory.bmp", 128, 128},
+        {"bmp\\StatusWindow.bmp", 640, 64},  {"bmp\\Title.bmp", 640, 480},
+        {"bmp\\GameMode.bmp", 256, 224},      {"bmp\\Accessory.bmp", 128, 224},
         {"bmp\\Symbol.bmp", 416, 16},         {"bmp\\Word.bmp", 320, 192},
         {"bmp\\WorldMapChip.bmp", 160, 64},   {"bmp\\WorldEvent.bmp", 64, 96},
         {"bmp\\WorldBack.bmp", 640, 480},     {"背景その1.bmp", 640, 480},
@@ -1028,7 +1062,7 @@ bool WriteDemoBitmaps(std::string* failed)
     pictures.push_back({"bmp\\Item_Mini.bmp", MakeItemMiniSheet()});
     pictures.push_back({"bmp\\Mark.bmp", MakeMarkSheet()});
     pictures.push_back({"bmp\\Window.bmp", MakeWindow()});
-    pictures.push_back({"bmp\\StatusWindow.bmp", MakeStatusWindow(items, charas)});
+    pictures.push_back({"bmp\\StatusWindow.bmp", MakeStatusWindow()});
     pictures.push_back({"bmp\\Title.bmp", MakeTitle(blocks, charas)});
     pictures.push_back({"bmp\\GameMode.bmp", MakeGameMode()});
     pictures.push_back({"bmp\\Accessory.bmp", MakeAccessory(charas)});

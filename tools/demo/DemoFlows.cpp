@@ -195,11 +195,12 @@ cEdCommand AddSystemValue(int32_t nValue, int32_t nAmount)
     return cmd;
 }
 
-// Item "画面の色を変更": the screen flashes toward the colour.
+// Item "画面の色を変更": the screen glows toward the colour twice. Each glow ends at once, so it
+// stays faint and slow: a strong or quick one strobes.
 cEdCommand Flash(int32_t r, int32_t g, int32_t b)
 {
     cEdCommand cmd = ItemCommand(18, 0);
-    cmd.m_vParam = {r, g, b, 70, 0, 2, 1, 3};   // strength 70, 0.2 s a flash, three flashes
+    cmd.m_vParam = {r, g, b, 25, 0, 4, 1, 2};   // strength 25, 0.4 s a glow, two glows
     return cmd;
 }
 
@@ -225,7 +226,7 @@ void AddDemoFlows(cEdChara& chara)
     // Every enemy bursts when defeated.
     if (chara.m_nController != 0) chara.m_vFlow.push_back(Flow(kOnDeath, {EffectOnSelf(1)}));
     if (chara.m_nController == 0) {
-        chara.m_vFlow.push_back(Flow(kBeforeStart, {Message("カギを取ればステージクリア！　Ｚでジャンプ、Ｘでショット、Ｃでソード", 40)}));
+        chara.m_vFlow.push_back(Flow(kBeforeStart, {Message("Take the key to clear the stage!\nZ jump, X shoot, C sword", 40)}));
         chara.m_vFlow.push_back(KeyFlow(kKeyRight, 1, Move(3, 25, 1)));
         chara.m_vFlow.push_back(KeyFlow(kKeyLeft, 1, Move(2, 25, 1)));
         chara.m_vFlow.push_back(KeyFlow(kKeyButton1, 0, Jump(9)));
@@ -255,7 +256,7 @@ cEdChara DemoCloudPlatform()
 {
     cEdChara c;
     c.SetDefaults();
-    c.m_strName = "動く雲";
+    c.m_strName = "Moving cloud";
     c.m_nGraphicKind = 0;   // drawn from the block sheet
     c.m_nGraphicIndex = BlockCloud;
     c.m_nController = 1;

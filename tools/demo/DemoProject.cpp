@@ -16,7 +16,7 @@
 #include "tools/demo/DemoStage.h"
 #include "tools/demo/DemoPalette.h"
 
-const char* const DemoGameTitle = "サンプルゲーム";
+const char* const DemoGameTitle = "Sample Game";
 const char* const DemoStageFiles[3] = {"data\\stg4\\Stage1.stg4_000", "data\\stg4\\Stage2.stg4_000",
                                       "data\\stg4\\Stage3.stg4_000"};
 const char* const DemoChallengeFiles[3] = {"data\\stg4\\c01-1.stg4_000", "data\\stg4\\c02-1.stg4_000",
@@ -45,7 +45,8 @@ bool MakeFolders(std::string* error)
     return true;
 }
 
-// "System.ini": a window through Direct3D at 32 bits, so the start dialog is not shown.
+// "System.ini": a window through Direct3D at 32 bits, so the start dialog is not shown, and the
+// player's own dialogs in English, as the project's texts are.
 bool WriteSystemIni(std::string* error)
 {
     const std::string text =
@@ -57,7 +58,7 @@ bool WriteSystemIni(std::string* error)
         "DD_FontCache=1\r\n"
         "DD_VideoStretch=0\r\n"
         "ShowFps=0\r\n"
-        "English=0\r\n"
+        "English=1\r\n"
         "Exit\r\n";
     if (!WriteProjectFile("System.ini", std::vector<uint8_t>(text.begin(), text.end()))) {
         *error = "cannot write System.ini";
@@ -66,11 +67,39 @@ bool WriteSystemIni(std::string* error)
     return true;
 }
 
+// The texts the menus, prompts, captions and results show, by their fixed numbers. The fonts give
+// every letter a full cell, so the texts are kept short; the challenge list's label has the four
+// letters that line its best scores up under their heading.
+const char* const kSystemTexts[28] = {
+    "No. ", "Stage", "Best ", "Best", "Total ",
+    "Score", "Time left", "Clear time", "HP left", "SP left",   // the five result kinds
+    "Play this stage", "Not now", "Save here", "Cancel", "Auto-save on", "Auto-save off",
+    "Choose a slot with Save first!", "Back to the title", "Cancel",
+    "Quit", "Continue", "Retry",   // the pause menu
+    "Retry", "Back to the map",    // after a lost life
+    "V: next ranking", "Space: back to the title", "Space: quit", "F3: enter the ranking",
+};
+
+void SetTexts(std::vector<cEdSystemText>& list, std::initializer_list<const char*> texts)
+{
+    size_t i = 0;
+    for (const char* text : texts) {
+        if (i < list.size()) list[i].m_strText = text;
+        ++i;
+    }
+}
+
 bool WriteSystem(std::string* error)
 {
     cEdSystem system;
     system.SetDefaults();
     system.m_strGameTitle = DemoGameTitle;
+    system.m_vText.assign(std::begin(kSystemTexts), std::end(kSystemTexts));
+    SetTexts(system.m_vTitleMenu, {"New game", "Continue", "Challenge", "Free play", "Replay", "Options", "Exit"});
+    SetTexts(system.m_vMapMenu, {"Save", "Auto-save", "Close", "Back to the title"});
+    system.m_vRankingModeName = {"Ask for a name", "Fixed name", "Automatic, ask for a name", "Automatic, fixed name"};
+    static const char* const kStatusNames[5] = {"Score", "Stage", "HP", "SP", "Lives"};
+    for (size_t i = 0; i < system.m_vStatus.size() && i < 5; ++i) system.m_vStatus[i].m_strName = kStatusNames[i];
     const std::vector<DemoSoundFile>& sounds = DemoSystemSounds();
     for (size_t i = 0; i < sounds.size() && i < system.m_vSoundFile.size(); ++i) system.m_vSoundFile[i] = sounds[i].m_lpPath;
     // Every menu scene plays the title music (database music 1).
@@ -78,12 +107,17 @@ bool WriteSystem(std::string* error)
     // The options screen: one label per option, in the order of the values it shows. The palette
     // pattern acts only in the 8-bit display mode, which the demo does not use, so it is not
     // offered.
-    static const char* const kOptionLabels[6] = {"パレット", "BGM", "SE", "ランキング登録", "ランキング登録名", "もどる"};
+    static const char* const kOptionLabels[6] = {"Palette", "Music", "Sound", "Ranking", "Name", "Back"};
     system.m_vOptionMenu.assign(6, cEdSystemText());
     for (size_t i = 0; i < 6; ++i) {
         system.m_vOptionMenu[i].m_strText = kOptionLabels[i];
         system.m_vOptionMenu[i].m_bEnabled = i == 0 ? 0 : 1;
     }
+    // The status bar: the scores, the hero's HP gauge (red from 30 percent down) and the lives,
+    // each behind its icon. The demo's hero has no SP, so its gauge is not shown.
+    system.m_vStatus[3].m_bShow = 0;
+    system.m_vStatus[2].m_nThreshold = 30;
+    system.m_vStatus[2].m_bThresholdPercent = 1;
     system.m_nChallengeStages = 3;
     if (!system.SaveToFile(ProjectPathTable[35])) {
         *error = std::string("cannot write ") + ProjectPathTable[35];
@@ -118,17 +152,17 @@ bool WriteDatabase(std::string* error)
     const cEdBgm bgmPrototype = db.m_vBgm[0];
     db.m_vBgm.resize(1);
     cEdBgm title = bgmPrototype;
-    title.m_strName = "タイトル";
+    title.m_strName = "Title";
     title.m_strFile = "bgm\\Title.ogg";
     db.m_vBgm.push_back(title);
     cEdBgm titleMidi = bgmPrototype;
-    titleMidi.m_strName = "タイトル（MIDI）";
+    titleMidi.m_strName = "Title (MIDI)";
     titleMidi.m_strFile = "bgm\\Title.mid";
     db.m_vBgm.push_back(titleMidi);
 
     // Effect 1: the burst a defeated character leaves.
     cEdEffect burst = db.m_vEffect[0];
-    burst.m_strName = "はじける";
+    burst.m_strName = "Burst";
     burst.m_strFile = "bmp\\Burst.bmp";
     burst.m_nCellWidth = 32;
     burst.m_nCellHeight = 32;
@@ -144,7 +178,7 @@ bool WriteDatabase(std::string* error)
 
     // Sword type 1: the hero's sword, three poses in front of him.
     cEdSwordType sword = db.m_vSwordType[0];
-    sword.m_strName = "つるぎ";
+    sword.m_strName = "Sword";
     sword.m_strLeftFile = "bmp\\SwordL.bmp";
     sword.m_strRightFile = "bmp\\SwordR.bmp";
     sword.m_vSteps.clear();
@@ -164,10 +198,17 @@ bool WriteDatabase(std::string* error)
 
     // Picture 1: what a star shows for a moment.
     cEdPicture super = db.m_vPicture[0];
-    super.m_strName = "スーパー";
+    super.m_strName = "Super";
     super.m_strFile = "bmp\\Super.bmp";
     db.m_vPicture.resize(1);
     db.m_vPicture.push_back(super);
+
+    // The animations' names, as the editor lists them.
+    db.m_vAnime[0].m_strName = "None";
+    db.m_vAnime[1].m_strName = "Action A";
+    static const char* const kAnimeNames[4] = {"Stand", "Walk", "Fly", "Fly and move"};
+    for (cEdAnimeSet& set : db.m_vAnimeSet)
+        for (size_t k = 0; k < set.m_vAnimes.size() && k < 4; ++k) set.m_vAnimes[k].m_strName = kAnimeNames[k];
 
     // Entry 0 of both effect lists is "no effect"; the loader makes it so, and the files say so.
     db.m_vCharaEffect[0].m_nKind = 0;
@@ -179,6 +220,9 @@ bool WriteDatabase(std::string* error)
                SaveList(db.m_vScrEffect, DatabaseFilePath(6)) && SaveList(db.m_vPicture, DatabaseFilePath(7)) &&
                SaveList(db.m_vSound, DatabaseFilePath(8)) && SaveList(db.m_vBgm, DatabaseFilePath(9));
     if (!bOk) *error = "cannot write the database lists";
+    // Saving the palette and the stages checks their sound and effect numbers against the
+    // database: it is this one, as it will be when the player loads them.
+    g_Database = db;
     return bOk;
 }
 
@@ -187,8 +231,14 @@ bool WriteWorldMap(std::string* error)
 {
     cEdWorldMap map;
     map.SetDefaults();
-    static const char* const kChipNames[10] = {"海", "山", "森", "岩", "浅瀬", "草原", "砂浜", "道", "橋", "花畑"};
-    for (int32_t i = 0; i < 10; ++i) map.m_vChip[static_cast<size_t>(i)].m_strName = kChipNames[i];
+    map.m_strName = "Island";
+    static const char* const kChipNames[10] = {"Sea", "Mountain", "Forest", "Rocks", "Shallows", "Grass", "Sand", "Road", "Bridge", "Flowers"};
+    for (int32_t i = 0; i < 10; ++i) {
+        cEdWorldMapChip& chip = map.m_vChip[static_cast<size_t>(i)];
+        chip.m_strName = kChipNames[i];
+        chip.m_strText = chip.m_bBlocked != 0 ? "Blocked" : "Open";
+    }
+    for (cEdWorldEntry& entry : map.m_vEntry2) entry.m_strName = "Default";
     // Rows of the map, one letter per cell: ~ sea, ^ mountain, T forest, o rocks, - shallows,
     // . grass, s sand, = road, H bridge, * flowers.
     static const char* const kRows[15] = {
@@ -215,14 +265,14 @@ bool WriteWorldMap(std::string* error)
             map.m_vCell[static_cast<size_t>(x + (y << map.m_nPitchShift))] = k == std::string::npos ? 0 : static_cast<int32_t>(k);
         }
     }
-    // The meadow at the start may be walked past; the riverside path on the road east of the
-    // bridge must be played to go on; the castle appears once the meadow is cleared and must be
-    // played too.
+    // Stages in the order the road meets them: the meadow at the start may be walked past; the
+    // riverside path on the road east of the bridge must be played to go on; the castle at the
+    // road's end appears once the riverside path is cleared and must be played too.
     struct Place { int32_t x, y, icon, stage, passable, needFlag; const char* title; const char* file; };
     const Place kPlaces[3] = {
-        {5, 7, 0, 1, 1, 0, "ステージ1　はじまりの草原", DemoStageFiles[0]},
-        {16, 11, 1, 2, 0, 1, "ステージ2　いわやまの城", DemoStageFiles[1]},
-        {14, 7, 2, 3, 0, 0, "ステージ3　かわべのこみち", DemoStageFiles[2]},
+        {5, 7, 0, 1, 1, 0, "Stage 1: the meadow", DemoStageFiles[0]},
+        {14, 7, 2, 2, 0, 0, "Stage 2: the riverside path", DemoStageFiles[1]},
+        {16, 11, 1, 3, 0, 2, "Stage 3: the rocky castle", DemoStageFiles[2]},
     };
     for (const Place& p : kPlaces) {
         cEdWorldEntry entry;

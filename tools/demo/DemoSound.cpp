@@ -13,6 +13,12 @@ namespace {
 
 constexpr int32_t kRate = 22050;
 constexpr double kPi = 3.14159265358979323846;
+// Levels with headroom: the player adds every sound and the music into one stream, and a few
+// effects at once over the music must stay below full scale. Every effect peaks at this many
+// steps of its 8-bit samples, its segments' volumes giving only its own shape; the music peaks
+// at this part of full scale.
+constexpr double kEffectPeak = 42.0;
+constexpr double kMusicPeak = 0.28;
 
 // ---------------------------------------------------------------- effects
 
@@ -36,34 +42,34 @@ const std::vector<Effect>& Effects()
 {
     using W = Wave;
     static const std::vector<Effect> effects = {
-        {"wave\\Cursor.wav", "カーソル", {{W::Square, 880, 880, 40, 0.5, 0.1}}},
-        {"wave\\Decide.wav", "決定", {{W::Square, 660, 660, 60, 0.5, 0.4}, {W::Square, 990, 990, 90, 0.5, 0.0}}},
-        {"wave\\Cancel.wav", "キャンセル", {{W::Square, 660, 330, 130, 0.5, 0.0}}},
-        {"wave\\Buzzer.wav", "ブザー", {{W::Square, 110, 100, 220, 0.5, 0.1}}},
-        {"wave\\Pause.wav", "ポーズ", {{W::Square, 1046, 1046, 70, 0.4, 0.3}, {W::Square, 784, 784, 110, 0.4, 0.0}}},
-        {"wave\\Select.wav", "選択", {{W::Square, 1200, 1200, 30, 0.4, 0.0}}},
-        {"wave\\Switch.wav", "切り替え", {{W::Triangle, 523, 784, 120, 0.7, 0.0}}},
-        {"wave\\Damage.wav", "ダメージ", {{W::Noise, 2000, 500, 60, 0.6, 0.4}, {W::Square, 220, 90, 120, 0.5, 0.0}}},
-        {"wave\\Miss.wav", "ミス",
+        {"wave\\Cursor.wav", "Cursor", {{W::Square, 880, 880, 40, 0.5, 0.1}}},
+        {"wave\\Decide.wav", "Decide", {{W::Square, 660, 660, 60, 0.5, 0.4}, {W::Square, 990, 990, 90, 0.5, 0.0}}},
+        {"wave\\Cancel.wav", "Cancel", {{W::Square, 660, 330, 130, 0.5, 0.0}}},
+        {"wave\\Buzzer.wav", "Buzzer", {{W::Square, 110, 100, 220, 0.5, 0.1}}},
+        {"wave\\Pause.wav", "Pause", {{W::Square, 1046, 1046, 70, 0.4, 0.3}, {W::Square, 784, 784, 110, 0.4, 0.0}}},
+        {"wave\\Select.wav", "Select", {{W::Square, 1200, 1200, 30, 0.4, 0.0}}},
+        {"wave\\Switch.wav", "Switch", {{W::Triangle, 523, 784, 120, 0.7, 0.0}}},
+        {"wave\\Damage.wav", "Damage", {{W::Noise, 2000, 500, 60, 0.6, 0.4}, {W::Square, 220, 90, 120, 0.5, 0.0}}},
+        {"wave\\Miss.wav", "Miss",
          {{W::Square, 784, 784, 110, 0.5, 0.4}, {W::Square, 659, 659, 110, 0.5, 0.4},
           {W::Square, 523, 523, 110, 0.5, 0.4}, {W::Square, 392, 196, 350, 0.5, 0.0}}},
-        {"wave\\Defeat.wav", "撃破", {{W::Noise, 3000, 300, 220, 0.7, 0.0}}},
-        {"wave\\Spring.wav", "ジャンプ台", {{W::Triangle, 200, 1200, 250, 0.8, 0.1}}},
-        {"wave\\Item.wav", "アイテム", {{W::Square, 988, 988, 60, 0.4, 0.4}, {W::Square, 1319, 1319, 200, 0.4, 0.0}}},
-        {"wave\\Message.wav", "メッセージ", {{W::Sine, 660, 660, 35, 0.6, 0.0}}},
-        {"wave\\Warning.wav", "警告", {{W::Square, 880, 880, 80, 0.4, 0.4}, {W::Sine, 0, 0, 60, 0, 0}, {W::Square, 880, 880, 80, 0.4, 0.0}}},
-        {"wave\\Clear.wav", "クリア",
+        {"wave\\Defeat.wav", "Defeat", {{W::Noise, 3000, 300, 220, 0.7, 0.0}}},
+        {"wave\\Spring.wav", "Spring", {{W::Triangle, 200, 1200, 250, 0.8, 0.1}}},
+        {"wave\\Item.wav", "Item", {{W::Square, 988, 988, 60, 0.4, 0.4}, {W::Square, 1319, 1319, 200, 0.4, 0.0}}},
+        {"wave\\Message.wav", "Message", {{W::Sine, 660, 660, 35, 0.6, 0.0}}},
+        {"wave\\Warning.wav", "Warning", {{W::Square, 880, 880, 80, 0.4, 0.4}, {W::Sine, 0, 0, 60, 0, 0}, {W::Square, 880, 880, 80, 0.4, 0.0}}},
+        {"wave\\Clear.wav", "Clear",
          {{W::Square, 523, 523, 100, 0.4, 0.4}, {W::Square, 659, 659, 100, 0.4, 0.4},
           {W::Square, 784, 784, 100, 0.4, 0.4}, {W::Square, 1046, 1046, 400, 0.45, 0.0}}},
         {"wave\\OneUp.wav", "1UP",
          {{W::Square, 659, 659, 80, 0.4, 0.4}, {W::Square, 784, 784, 80, 0.4, 0.4}, {W::Square, 1319, 1319, 80, 0.4, 0.4},
           {W::Square, 1046, 1046, 80, 0.4, 0.4}, {W::Square, 1175, 1175, 80, 0.4, 0.4}, {W::Square, 1568, 1568, 160, 0.4, 0.0}}},
-        {"wave\\Open.wav", "オープン", {{W::Triangle, 440, 880, 150, 0.7, 0.0}}},
+        {"wave\\Open.wav", "Open", {{W::Triangle, 440, 880, 150, 0.7, 0.0}}},
         // The project's own sounds.
-        {"wave\\Jump.wav", "ジャンプ", {{W::Square, 300, 700, 150, 0.45, 0.0}}},
-        {"wave\\Shot.wav", "ショット", {{W::Noise, 4000, 4000, 30, 0.5, 0.2}, {W::Square, 1200, 400, 100, 0.4, 0.0}}},
-        {"wave\\Hit.wav", "ヒット", {{W::Noise, 1500, 1500, 80, 0.7, 0.0}}},
-        {"wave\\PowerUp.wav", "パワーアップ",
+        {"wave\\Jump.wav", "Jump", {{W::Square, 300, 700, 150, 0.45, 0.0}}},
+        {"wave\\Shot.wav", "Shot", {{W::Noise, 4000, 4000, 30, 0.5, 0.2}, {W::Square, 1200, 400, 100, 0.4, 0.0}}},
+        {"wave\\Hit.wav", "Hit", {{W::Noise, 1500, 1500, 80, 0.7, 0.0}}},
+        {"wave\\PowerUp.wav", "Power up",
          {{W::Triangle, 392, 784, 120, 0.7, 0.6}, {W::Triangle, 523, 1046, 120, 0.7, 0.6}, {W::Triangle, 659, 1319, 200, 0.7, 0.0}}},
     };
     return effects;
@@ -77,6 +83,7 @@ void Synthesise(const std::vector<Segment>& segments, std::vector<uint8_t>& samp
     int32_t nNoise = 0;
     int32_t nNoiseCountdown = 0;
     GameSrand(12345);   // the same noise on every run
+    std::vector<double> wave;
     for (const Segment& s : segments) {
         const int32_t n = s.nMillis * kRate / 1000;
         for (int32_t i = 0; i < n; ++i) {
@@ -99,10 +106,13 @@ void Synthesise(const std::vector<Segment>& segments, std::vector<uint8_t>& samp
                 v = nNoise / 16384.0;
                 break;
             }
-            const int32_t sample = 128 + static_cast<int32_t>(std::lround(v * vol * 120.0));
-            samples.push_back(static_cast<uint8_t>(std::clamp(sample, 1, 255)));
+            wave.push_back(v * vol);
         }
     }
+    double dPeak = 0.0;
+    for (const double v : wave) dPeak = std::max(dPeak, std::fabs(v));
+    const double dGain = dPeak > 0.0 ? kEffectPeak / dPeak : 0.0;
+    for (const double v : wave) samples.push_back(static_cast<uint8_t>(128 + std::lround(v * dGain)));
     // A few silent samples so the sound ends at rest.
     for (int32_t i = 0; i < 32; ++i) samples.push_back(128);
 }
@@ -303,7 +313,14 @@ std::vector<float> RenderScore()
             out[s0 + i] += static_cast<float>(v * attack * decay * vel);
         }
     }
-    for (float& s : out) s = std::clamp(s, -1.0f, 1.0f);
+    // The parts add up to more than full scale where the beats fall together: the whole is
+    // scaled to its peak instead of being cut there.
+    float peak = 0.0f;
+    for (const float s : out) peak = std::max(peak, std::fabs(s));
+    if (peak > 0.0f) {
+        const float gain = static_cast<float>(kMusicPeak) / peak;
+        for (float& s : out) s *= gain;
+    }
     return out;
 }
 

@@ -18,11 +18,11 @@ struct BlockKind {
 };
 
 const BlockKind kBlocks[] = {
-    {BlockGrass, "草地", 1},       {BlockEarth, "土", 1},          {BlockMossStone, "コケ石", 1},
-    {BlockStone, "石", 1},         {BlockCrystal, "水晶", 1},   {BlockIce, "氷", 1},
-    {BlockWood, "木", 1},          {BlockBlue, "青ブロック", 1},   {BlockGreen, "緑ブロック", 1},
-    {BlockPurple, "紫ブロック", 1}, {BlockSpikes, "トゲ", 2},       {BlockCloud, "雲", 1},
-    {BlockLadder, "はしご", 0},    {BlockWater, "水", 0},
+    {BlockGrass, "Grass", 1},       {BlockEarth, "Earth", 1},          {BlockMossStone, "Mossy stones", 1},
+    {BlockStone, "Stone", 1},         {BlockCrystal, "Crystal", 1},   {BlockIce, "Ice", 1},
+    {BlockWood, "Wood", 1},          {BlockBlue, "Blue block", 1},   {BlockGreen, "Green block", 1},
+    {BlockPurple, "Purple block", 1}, {BlockSpikes, "Spikes", 2},       {BlockCloud, "Cloud", 1},
+    {BlockLadder, "Ladder", 0},    {BlockWater, "Water", 0},
 };
 
 struct CharaKind {
@@ -34,12 +34,12 @@ struct CharaKind {
 };
 
 const CharaKind kCharas[] = {
-    {CharaHero, "主人公", 0, 0, 10, 1, 0},
-    {CharaSlime, "スライム", 1, 0, 2, 1, 100},
-    {CharaBat, "コウモリ", 1, 1, 2, 1, 150},
-    {CharaBeetle, "マルムシ", 1, 0, 3, 1, 200},
-    {CharaRobot, "ロボット", 1, 0, 6, 2, 500},
-    {CharaGhost, "おばけ", 1, 1, 4, 1, 300},
+    {CharaHero, "Hero", 0, 0, 10, 1, 0},
+    {CharaSlime, "Slime", 1, 0, 2, 1, 100},
+    {CharaBat, "Bat", 1, 1, 2, 1, 150},
+    {CharaBeetle, "Beetle", 1, 0, 3, 1, 200},
+    {CharaRobot, "Robot", 1, 0, 6, 2, 500},
+    {CharaGhost, "Ghost", 1, 1, 4, 1, 300},
 };
 
 struct ItemKind {
@@ -48,8 +48,8 @@ struct ItemKind {
 };
 
 const ItemKind kItems[] = {
-    {ItemAcorn, "どんぐり"}, {ItemHeart, "ハート"}, {ItemStar, "スター"}, {ItemGem, "宝石"},
-    {ItemKey, "カギ"},    {ItemPotion, "くすり"}, {ItemLife, "1UP"},    {ItemFruit, "リンゴ"},
+    {ItemAcorn, "Acorn"}, {ItemHeart, "Heart"}, {ItemStar, "Star"}, {ItemGem, "Gem"},
+    {ItemKey, "Key"},    {ItemPotion, "Potion"}, {ItemLife, "1UP"},    {ItemFruit, "Apple"},
 };
 
 cEdBlock MakeBlock(const BlockKind& k)
@@ -221,7 +221,7 @@ bool BuildStage(cEdStage& stage, const std::vector<const char*>& rows, int16_t n
 }
 
 // Stage 1, the meadow: 60 x 15 blocks.
-const std::vector<const char*> kStage1 = {
+const std::vector<const char*> kMeadow = {
     "                                                            ",
     "                                                            ",
     "                                                            ",
@@ -239,27 +239,8 @@ const std::vector<const char*> kStage1 = {
     "EEEEEEEEEEEEEEEEEEEEEEEEEEEE~~EEEEEEEEEEEEEEEEEEEEE~~EEEEEEE",
 };
 
-// Stage 2, the rocky castle: 50 x 15 blocks.
-const std::vector<const char*> kStage2 = {
-    "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
-    "S                                                S",
-    "S                   o                d           S",
-    "S        ccc                       SSSSS         S",
-    "S       SSSSS             v                      S",
-    "S                      BBBBB              o      S",
-    "S   c              H                 c c c       S",
-    "S  BBB    v        H   k           BBBBBBBB      S",
-    "S                  H  SSS                        S",
-    "S         IIIIII   H                      *      S",
-    "S                  H         r           ppp     S",
-    "S P     s       SSSSS    m  SSS    s          lG S",
-    "SSSSSSSSSS^^^SSSSSSSSSSSSSSSSSSSSSSSSSSS^^^SSSSSSS",
-    "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
-    "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
-};
-
-// Stage 3, the riverside path: 40 x 15 blocks.
-const std::vector<const char*> kStage3 = {
+// Stage 2, the riverside path: 40 x 15 blocks.
+const std::vector<const char*> kRiverside = {
     "                                        ",
     "                                        ",
     "                                        ",
@@ -275,6 +256,25 @@ const std::vector<const char*> kStage3 = {
     "###########  ##########  ###############",
     "EEEEEEEEEEE~~EEEEEEEEEE~~EEEEEEEEEEEEEEE",
     "EEEEEEEEEEE~~EEEEEEEEEE~~EEEEEEEEEEEEEEE",
+};
+
+// Stage 3, the rocky castle: 50 x 15 blocks.
+const std::vector<const char*> kCastle = {
+    "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
+    "S                                                S",
+    "S                   o                d           S",
+    "S        ccc                       SSSSS         S",
+    "S       SSSSS             v                      S",
+    "S                      BBBBB              o      S",
+    "S   c              H                 c c c       S",
+    "S  BBB    v        H   k           BBBBBBBB      S",
+    "S                  H  SSS                        S",
+    "S         IIIIII   H                      *      S",
+    "S                  H         r           ppp     S",
+    "S P     s       SSSSS    m  SSS    s          lG S",
+    "SSSSSSSSSS^^^SSSSSSSSSSSSSSSSSSSSSSSSSSS^^^SSSSSSS",
+    "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
+    "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
 };
 
 // Challenges 1, the slime meadow, and 2, the bat valley: 24 x 15 blocks each.
@@ -358,12 +358,12 @@ bool WriteDemoPaletteAndStages(std::string* error)
         int32_t nTimeLimit;
     };
     const StageFile kFiles[6] = {
-        {DemoStageFiles[0], &kStage1, 0, "はじまりの草原", 300},
-        {DemoStageFiles[1], &kStage2, 1, "いわやまの城", 300},
-        {DemoStageFiles[2], &kStage3, 0, "かわべのこみち", 300},
-        {DemoChallengeFiles[0], &kChallenge1, 0, "スライムの原っぱ", 120},
-        {DemoChallengeFiles[1], &kChallenge2, 1, "コウモリの谷", 120},
-        {DemoChallengeFiles[2], &kStage2, 1, "チャレンジ3　城", 200},
+        {DemoStageFiles[0], &kMeadow, 0, "The meadow", 300},
+        {DemoStageFiles[1], &kRiverside, 0, "The riverside path", 300},
+        {DemoStageFiles[2], &kCastle, 1, "The rocky castle", 300},
+        {DemoChallengeFiles[0], &kChallenge1, 0, "Slime field", 120},
+        {DemoChallengeFiles[1], &kChallenge2, 1, "Bat valley", 120},
+        {DemoChallengeFiles[2], &kCastle, 1, "Castle challenge", 200},
     };
     for (const StageFile& file : kFiles) {
         cEdStage stage;
