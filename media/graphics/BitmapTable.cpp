@@ -6,6 +6,7 @@
 #include "core/Log.h"
 #include "core/MainWindow.h"
 #include "core/MessageBox.h"
+#include "core/Thread.h"
 #include "media/graphics/GraphicsState.h"
 #include "media/graphics/PaletteIndexMap.h"
 #include "media/graphics/SceneTarget.h"
@@ -420,6 +421,8 @@ bool DDReportSurfaceError(int32_t nResult) {
 bool DDLoadBitmapTable(DDSURFACEDATA* lpSurfaces, const int32_t* lpIndices, int32_t nCount) {
     if (lpSurfaces == nullptr || lpIndices == nullptr || lpBitmapTable == nullptr) return nCount <= 0;
     for (int32_t i = 0; i < nCount; ++i) {
+        // A thread asked to stop (the program is closing) loads no more pictures.
+        if (cThread::StopRequested()) return false;
         const int32_t a = lpIndices[i];
         if (a < 0 || a >= nSurfaceCount) {
             WriteReportTrace("DDLoadBitmapTable index %d out of range (%d)", a, nSurfaceCount);
