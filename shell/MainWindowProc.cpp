@@ -304,6 +304,9 @@ LRESULT cMainWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     switch (message) {
     case WM_CREATE:
         OnWmCreate();
+        m_nServingRequests = 0;
+        m_bClosing = false;
+        m_bCloseDeferred = false;
         return 0;
     case WM_DESTROY:
         WriteTraceLogF("WM_DESTROY");
