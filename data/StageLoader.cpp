@@ -236,9 +236,10 @@ int LoadStageFile(const char* lpName, int32_t nUseLatest, cEdStage* lpStart)
             DispatchMessage(&msg);
         }
     }
-    // Exited from outside while it ran (a close request): the load does not count, whatever the
+    // Exited from outside while it ran (a close request), or the calling thread is itself being
+    // stopped (and may not have started the loader at all): the load does not count, whatever the
     // loader thread had got to. The exit waits for the loader, so the job tells it all.
-    const bool bStopped = lpJob->m_bStopped != 0;
+    const bool bStopped = lpJob->m_bStopped != 0 || cThread::StopRequested();
     thLoad.Join();
 
     if (bStopped) {
