@@ -9,10 +9,11 @@ namespace {
 constexpr int ExitPollLimit = 200;
 // A resume that keeps failing means the handle is no longer a thread we can reach.
 constexpr int ResumeRetryLimit = 1000;
-// Every thread of the program takes its stop within a long step (one picture, one buffer of a
-// stage file). One that still runs after this long is stuck for good: it is given up, so that
+// Every thread of the program takes its stop within a step (one read of a picture, one buffer of
+// a stage file), which takes a second or two at most even for a picture of many megabytes on a
+// busy machine. One that still runs after this long is stuck for good: it is given up, so that
 // the program can at least end.
-constexpr DWORD ExitLastResortMs = 10000;
+constexpr DWORD ExitLastResortMs = 30000;
 
 // The thread object whose thread this is; null on threads no thread object started.
 thread_local cThread* t_lpCurrentThread = nullptr;

@@ -74,6 +74,8 @@ int32_t CreateFromFileD3D(DDSURFACEDATA* lpSD, const char* lpFileName, int32_t b
         if (lpFileName && lpFileName[0]) WriteReportTrace("LoadImage Err %s", lpFileName);
         return LOADIMAGE_ERR;
     }
+    // A large picture takes a while to read twice: a thread asked to stop meanwhile goes no further.
+    if (cThread::StopRequested()) return LOADIMAGE_ERR;
     if (bView) {
         lpSD->nWidth = lpSD->nTexWidth = nWidth;
         lpSD->nHeight = lpSD->nTexHeight = nHeight;
@@ -159,6 +161,7 @@ int32_t CreateFromFileDirectDraw(DDSURFACEDATA* lpSD, const char* lpFileName, in
         WriteTraceLog(lpFileName ? lpFileName : "");
         return LOADIMAGE_ERR;
     }
+    if (cThread::StopRequested()) return LOADIMAGE_ERR;
     char szName[260];
     CopyName(szName, lpFileName);
     if (!DDCreateSurface(lpSD, nWidth, nHeight, bColorKey, nDDMemoryType, 0, 0, 0)) return CREATESURFACE_ERR;
@@ -441,6 +444,7 @@ bool DDLoadBitmapTable(DDSURFACEDATA* lpSurfaces, const int32_t* lpIndices, int3
             const bool bFailed = !DDReportSurfaceError(nResult) || nResult < 0;
             if (bFailed) {
                 DDReleaseSurface(lpSD);
+                if (cThread::StopRequested()) return false;
                 if (!e.bOptional) {
                     ErrorBoxF("%s の読み込みに失敗！", szName);
                     return false;
