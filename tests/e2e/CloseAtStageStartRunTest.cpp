@@ -91,16 +91,18 @@ TEST_P(CloseAtStageStart, EscOnEveryFrameEndsTheProgramCleanly)
             args.push_back("--dialogs=dialogs.txt");
         }
         args.insert(args.end(), start.args.begin(), start.args.end());
-        const PlayerResult result = RunPlayer(folder, args, MakeTempFolder("runtime"), 30);
+        // A hang would be stopped at the time-out; on a busy machine the run itself takes a while.
+        const PlayerResult result = RunPlayer(folder, args, MakeTempFolder("runtime"), 120);
         ASSERT_FALSE(result.timedOut);
         EXPECT_EQ(result.exitCode, 0) << result.errorText;
         EXPECT_EQ(result.errorText.find("Sanitizer"), std::string::npos) << result.errorText;
         EXPECT_EQ(result.errorText.find("runtime error"), std::string::npos) << result.errorText;
-        // The Esc ended the run, not the frame limit, and it ended a few seconds at most after the
-        // last frame shown (the frame log is written at every frame).
+        // The Esc ended the run, not the frame limit, and the program was gone a few seconds at
+        // most after the last frame it showed (the frame log is written at every frame), its
+        // shut-down and the sanitizers' leak check included.
         const std::string frameLog = folder + "/frames.txt";
         EXPECT_LE(ReadFrameLog(frameLog).size(), size_t(frame) + 20);
-        EXPECT_LT(fs::file_time_type::clock::now() - fs::last_write_time(frameLog), std::chrono::seconds(5));
+        EXPECT_LT(fs::file_time_type::clock::now() - fs::last_write_time(frameLog), std::chrono::seconds(10));
     }
 }
 
