@@ -2,26 +2,58 @@
 
 #include "core/Log.h"
 #include "platform/win/WinMessage.h"
+#include "platform/win/WinTime.h"
 
 namespace {
 
 constexpr int ExitPollLimit = 200;
 // A resume that keeps failing means the handle is no longer a thread we can reach.
 constexpr int ResumeRetryLimit = 1000;
+// Every thread of the program takes its stop within a step (one read of a picture, one buffer of
+// a stage file), which takes a second or two at most even for a picture of many megabytes on a
+// busy machine. One that still runs after this long is stuck for good: it is given up, so that
+// the program can at least end.
+constexpr DWORD ExitLastResortMs = 30000;
+
+// The thread object whose thread this is; null on threads no thread object started.
+thread_local cThread* t_lpCurrentThread = nullptr;
 
 }  // namespace
 
-cThread::cThread() : m_dwThreadId(0), m_hThread(nullptr) {}
+cThread::cThread() : m_dwThreadId(0), m_hThread(nullptr), m_bStopRequested(0), m_lpfnRoutine(nullptr), m_lpArgument(nullptr)
+{
+}
 
 cThread::~cThread()
 {
     Exit();
 }
 
+unsigned cThread::ThreadEntry(void* lpThis)
+{
+    cThread* lpThread = static_cast<cThread*>(lpThis);
+    t_lpCurrentThread = lpThread;
+    return lpThread->m_lpfnRoutine(lpThread->m_lpArgument);
+}
+
+void cThread::RequestStop()
+{
+    m_bStopRequested = 1;
+}
+
+bool cThread::StopRequested()
+{
+    return t_lpCurrentThread != nullptr && t_lpCurrentThread->m_bStopRequested.load() != 0;
+}
+
 bool cThread::Start(THREAD_START_ROUTINE routine, void* argument)
 {
+    if (StopRequested()) return false;
+    m_bStopRequested = 0;
+    m_lpfnRoutine = routine;
+    m_lpArgument = argument;
     DWORD id = 0;
-    HANDLE handle = BeginThread(routine, argument, &id);
+    HANDLE handle = routine != nullptr ? BeginThread(&cThread::ThreadEntry, this, &id) : nullptr;
     m_dwThreadId = handle != nullptr ? id : 0;
     m_hThread = handle;
     return handle != nullptr;
@@ -31,7 +63,15 @@ void cThread::Join()
 {
     HANDLE handle = m_hThread.load();
     if (handle == nullptr) return;
-    while (WaitForSingleObject(handle, 0) == WAIT_TIMEOUT) Sleep(1);
+    while (WaitForSingleObject(handle, 0) == WAIT_TIMEOUT) {
+        // A thread that is asked to stop while it waits here asks the other to stop too, and
+        // goes on waiting for it.
+        if (StopRequested()) {
+            RequestStop();
+            PostThreadMessage(m_dwThreadId, WM_QUIT, 0, 0);
+        }
+        Sleep(1);
+    }
     CloseHandle(handle);
     m_hThread = nullptr;
 }
@@ -54,6 +94,7 @@ void cThread::Exit()
 {
     HANDLE handle = m_hThread.load();
     if (handle == nullptr) return;
+    m_bStopRequested = 1;
     // A thread suspended once must run again to take its quit message.
     for (int tries = 0; !Resume() && tries < ResumeRetryLimit; ++tries) {
     }
@@ -61,11 +102,25 @@ void cThread::Exit()
     PostThreadMessage(m_dwThreadId, WM_QUIT, 0, 0);
     WriteTraceLogF("Exit B");
     WriteTraceLogF("Exit C");
+    // A thread cannot be ended by force without leaving the program's state half changed under
+    // it, so Exit waits for the thread to end. The quit message is repeated, since a nested loop
+    // of the thread may have taken one.
+    const DWORD dwStart = GetTickCount();
     int polls = 0;
     while (WaitForSingleObject(handle, 0) == WAIT_TIMEOUT) {
         Sleep(1);
         PostThreadMessage(m_dwThreadId, WM_QUIT, 0, 0);
-        if (++polls >= ExitPollLimit) TerminateThread(handle, 0);
+        if (++polls == ExitPollLimit) {
+            // Still running: either deep in a long step, or suspended more than once, and then it
+            // would never take the quit message. Every suspension is lifted.
+            WriteTraceLogF("Exit: thread %u still runs after %d polls", static_cast<unsigned>(m_dwThreadId), polls);
+            for (DWORD n = ResumeThread(handle); n != 0xFFFFFFFFu && n > 1; n = ResumeThread(handle)) {
+            }
+        }
+        if (polls >= ExitPollLimit && GetTickCount() - dwStart >= ExitLastResortMs) {
+            WriteReportTrace("Exit: thread %u does not end", static_cast<unsigned>(m_dwThreadId));
+            TerminateThread(handle, 0);
+        }
     }
     WriteTraceLogF("Exit D");
     CloseHandle(handle);

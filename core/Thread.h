@@ -1,6 +1,7 @@
 #pragma once
-// A worker thread: start, join, suspend, resume and exit. Exit asks the thread to end with
-// WM_QUIT and polls every millisecond; after 200 polls the thread is given up.
+// A worker thread: start, join, suspend, resume and exit. Exit asks the thread to stop: it marks
+// the stop request that the thread's long steps look at, posts WM_QUIT every millisecond, and
+// waits until the thread has ended.
 #include <atomic>
 #include <cstdint>
 
@@ -15,11 +16,27 @@ public:
     cThread& operator=(const cThread&) = delete;
 
     bool Start(THREAD_START_ROUTINE routine, void* argument);
+    // Waits until the thread has ended. A calling thread that is asked to stop meanwhile passes
+    // the request on, so that a stop never waits on a thread that nobody told.
     void Join();
     bool Suspend();
     bool Resume();
     void Exit();
 
+    // Marks the stop request without waiting (Exit marks it too); Start clears it.
+    void RequestStop();
+    // True on a thread started by a thread object whose stop has been asked for: its long steps
+    // return early, its waits give up, and it starts no other thread. False on every other thread.
+    static bool StopRequested();
+
     DWORD m_dwThreadId;
     std::atomic<HANDLE> m_hThread;
+
+private:
+    static unsigned ThreadEntry(void* lpThis);
+
+    std::atomic<int32_t> m_bStopRequested;
+
+    THREAD_START_ROUTINE m_lpfnRoutine;
+    void* m_lpArgument;
 };

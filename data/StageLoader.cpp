@@ -17,7 +17,7 @@
 #include "platform/win/WinMessage.h"
 #include "platform/win/WinThread.h"
 
-cStageLoaderThread thLoad;
+cThread thLoad;
 
 namespace {
 
@@ -26,9 +26,9 @@ constexpr size_t kStopCheckBytes = 1024;
 // How long (in 1 ms polls) a load waits for a loader thread that its thread object gave up on.
 constexpr int kLoaderWaitPolls = 2000;
 
-// Loader threads that have not returned yet. A thread object gives its thread up when it does not
-// end within its polls; such a loader still stops at its next read, and is waited for before the
-// next load starts, since both would set the one file version of the reader.
+// Loader threads that have not returned yet. A thread object gives its thread up only as a last
+// resort; such a loader still stops at its next read, and is waited for before the next load
+// starts, since both would set the one file version of the reader.
 std::atomic<int32_t> s_nLoadersRunning{0};
 
 void WaitForLoaders()
@@ -56,12 +56,12 @@ struct cStopAwareFile {
     std::atomic<int32_t>* m_lpStopped;
 };
 
-// The stop request of thLoad, kept in the job once seen: a later load resets the thread object's
-// request, but never revives a load that was told to stop.
+// The stop request of the loader's thread object, kept in the job once seen: a later load resets
+// the thread object's request, but never revives a load that was told to stop.
 bool JobStopRequested(void* lpStopped)
 {
     std::atomic<int32_t>& bStopped = *static_cast<std::atomic<int32_t>*>(lpStopped);
-    if (thLoad.m_bStopRequested) bStopped = 1;
+    if (cThread::StopRequested()) bStopped = 1;
     return bStopped != 0;
 }
 
@@ -145,17 +145,6 @@ void FillStartStage(cEdStage& start, cEdStage& stage)
 
 }  // namespace
 
-void cStageLoaderThread::Exit()
-{
-    m_bStopRequested = 1;
-    cThread::Exit();
-}
-
-cStageLoaderThread::~cStageLoaderThread()
-{
-    m_bStopRequested = 1;
-}
-
 unsigned LoadStageThreadProc(void* lpArgument)
 {
     // Counted down last, once the job has been let go.
@@ -221,7 +210,6 @@ int LoadStageFile(const char* lpName, int32_t nUseLatest, cEdStage* lpStart)
     lpJob->m_Stage.m_strFilePath = g_Stage.m_strFilePath;
     lpJob->m_Stage.m_bUseLatest = g_Stage.m_bUseLatest;
     auto* lpArgument = new std::shared_ptr<cStageLoadJob>(lpJob);
-    thLoad.m_bStopRequested = 0;
     ++s_nLoadersRunning;
     if (!thLoad.Start(&LoadStageThreadProc, lpArgument)) {
         delete lpArgument;
@@ -248,10 +236,11 @@ int LoadStageFile(const char* lpName, int32_t nUseLatest, cEdStage* lpStart)
             DispatchMessage(&msg);
         }
     }
-    // Exited from outside while it ran (a close request): the load does not count, whatever the
-    // loader thread had got to.
-    const bool bStopped = thLoad.m_bStopRequested != 0 || lpJob->m_bStopped != 0;
-    thLoad.cThread::Exit();
+    // Exited from outside while it ran (a close request), or the calling thread is itself being
+    // stopped (and may not have started the loader at all): the load does not count, whatever the
+    // loader thread had got to. The exit waits for the loader, so the job tells it all.
+    const bool bStopped = lpJob->m_bStopped != 0 || cThread::StopRequested();
+    thLoad.Join();
 
     if (bStopped) {
         WaitForLoaders();

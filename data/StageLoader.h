@@ -7,20 +7,10 @@
 
 class cEdStage;
 
-#include <atomic>
-
-// The thread object of the stage loader. Its Exit first tells a running load to stop reading, so
-// that a load stops at once without touching g_Stage, then ends the thread as every thread object
-// does. Used only by LoadStageFile; the shell suspends, resumes and exits it.
-class cStageLoaderThread : public cThread {
-public:
-    ~cStageLoaderThread();
-    void Exit();
-
-    std::atomic<int32_t> m_bStopRequested{0};
-};
-
-extern cStageLoaderThread thLoad;
+// The thread object of the stage loader. Its Exit stops a running load within one buffer of the
+// file, without touching g_Stage. Used only by LoadStageFile; the shell suspends, resumes and
+// exits it.
+extern cThread thLoad;
 
 // Loads a stage file (with nUseLatest, the latest numbered "stg4" file of the name) into g_Stage
 // and, when lpStart is given, fills it as the start-of-stage stage. 1 when the stage is loaded
@@ -35,6 +25,6 @@ int CheckStageFile(const char* lpPath);
 // The loader thread's body. It stops early, without touching g_Stage, when thLoad is exited.
 unsigned LoadStageThreadProc(void* lpArgument);
 
-// Loader threads that have not returned yet. A loader that its thread object gave up on (it did not
-// end within the object's polls) still ends by itself at its next read; a new load waits for it.
+// Loader threads that have not returned yet. A loader that its thread object gave up on as a last
+// resort still ends by itself at its next read; a new load waits for it.
 int32_t StageLoadersRunning();

@@ -10,7 +10,6 @@
 #include "media/graphics/GraphicsState.h"
 #include "media/text/Font.h"
 #include "platform/win/WinMessage.h"
-#include "platform/win/WinThread.h"
 #include "shell/MainWindowProc.h"
 #include "shell/SettingsRecords.h"
 #include "shell/ShellGlobals.h"
@@ -115,9 +114,7 @@ void cOptionsScene::OptionsPhase()
                 MenuCursor.PushMenuCursor(0);
                 m_nPhaseStep = 2;
             } else if (m_nKind == 4) {
-                NameEntryDone = 0;
-                SendMessage(hMainWnd.load(), UM_NAMEENTRY, 0, 0);
-                while (NameEntryDone.load() == 0) Sleep(1);
+                SendRequestAndWait(UM_NAMEENTRY, 0, NameEntryDone);
                 DrawScreen();
                 ShowScreen();
                 DDBlt(&BackBuffer, MenuCursor.Current().x, MenuCursor.Current().y, 16, 16, &SystemSurfaces[49], 64,

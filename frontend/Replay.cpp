@@ -20,7 +20,6 @@
 #include "platform/win/WinFile.h"
 #include "platform/win/WinKeyboard.h"
 #include "platform/win/WinMessage.h"
-#include "platform/win/WinThread.h"
 #include "shell/FileDialogs.h"
 #include "shell/MainWindowProc.h"
 #include "shell/SceneManager.h"
@@ -400,13 +399,10 @@ int PollReplayHotkeys()
         }
         return 0;
     }
-    const HWND hWnd = hMainWnd.load();
     // Without the main window nobody would ever answer the request.
-    if (hWnd == nullptr) return 0;
+    if (hMainWnd.load() == nullptr) return 0;
     PlayMenuSound(1);
-    FileDialogDone = 0;
-    SendMessage(hWnd, UM_SAVEREPLAY, bF1 ? 0 : 1, 0);
-    while (FileDialogDone.load() == 0 && hMainWnd.load() != nullptr) Sleep(1);
+    SendRequestAndWait(UM_SAVEREPLAY, bF1 ? 0 : 1, FileDialogDone);
     HotkeyHeld = true;
     return 1;
 }

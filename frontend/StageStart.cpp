@@ -5,6 +5,7 @@
 #include "core/CheckedAccess.h"
 #include "core/MessageBox.h"
 #include "core/Path.h"
+#include "core/Thread.h"
 #include "data/EdStage.h"
 #include "data/EdSystem.h"
 #include "data/StageLoader.h"
@@ -14,7 +15,9 @@
 bool LoadStageForStart(const char* lpName)
 {
     if (LoadStageFile(lpName, 1, &g_StageStart)) return true;
-    ErrorBoxF("ステージファイル %s が読み込めません！", lpName);
+    // A load stopped by the close of the program has nothing to report, and a box would hold the
+    // close up until someone answered it.
+    if (!cThread::StopRequested()) ErrorBoxF("ステージファイル %s が読み込めません！", lpName);
     return false;
 }
 

@@ -15,7 +15,6 @@
 #include "media/graphics/GraphicsState.h"
 #include "media/text/Font.h"
 #include "platform/win/WinMessage.h"
-#include "platform/win/WinThread.h"
 #include "shell/MainWindowProc.h"
 #include "shell/ShellGlobals.h"
 
@@ -46,9 +45,7 @@ int32_t RankingSwitchOf(int32_t nMode)
 // Sends a file request to the main window and waits for its dialog to end.
 int RequestFileViaUi(UINT message)
 {
-    FileDialogDone = 0;
-    SendMessage(hMainWnd.load(), message, 0, 0);
-    while (FileDialogDone.load() == 0) Sleep(1);
+    SendRequestAndWait(message, 0, FileDialogDone);
     return FileDialogResult.load() != 0 ? 1 : 0;
 }
 

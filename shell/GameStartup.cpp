@@ -448,7 +448,8 @@ unsigned GameLoop(void*)
             }
             continue;
         }
-        if (bAppActive.load() == 0) {
+        // Once the program has begun to close, no frame runs: the thread waits for its quit.
+        if (bAppActive.load() == 0 || cThread::StopRequested()) {
             Sleep(1);
             continue;
         }

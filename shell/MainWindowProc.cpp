@@ -75,6 +75,13 @@ int StartStageFile(const char* lpPath, int32_t bNewestVersion)
     return lpfnStart != nullptr ? lpfnStart(lpPath, bNewestVersion) : 0;
 }
 
+void SendRequestAndWait(UINT message, WPARAM wParam, std::atomic<int32_t>& bDone)
+{
+    bDone = 0;
+    SendMessage(hMainWnd.load(), message, wParam, 0);
+    while (bDone.load() == 0 && hMainWnd.load() != nullptr && !cThread::StopRequested()) Sleep(1);
+}
+
 void NotifyEditorStart()
 {
     NotifyEditor(1, 1);
@@ -92,6 +99,18 @@ LRESULT StaticWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 
 void cMainWindow::OnClose(HWND hwnd)
 {
+    if (m_nServingRequests > 0) {
+        // A game thread waits further down this stack for the request being served: it could
+        // not be ended before that request returns. The request is cut short (its stage load
+        // stopped, its dialog closed) and the close is asked for again once it has returned.
+        WriteTraceLogF("WM_CLOSE during a request");
+        m_bClosing = true;
+        m_bCloseDeferred = true;
+        thLoad.Exit();
+        if (HWND hDialog = GetActiveWindow(); hDialog != nullptr && hDialog != hwnd)
+            PostMessage(hDialog, WM_CLOSE, 0, 0);
+        return;
+    }
     if (SystemIni.WindowMode != 0 && bInitDone.load() != 0 && !IsIconic(hwnd)) {
         RECT rcWindow{}, rcClientArea{};
         GetWindowRect(hwnd, &rcWindow);
@@ -107,6 +126,12 @@ void cMainWindow::OnClose(HWND hwnd)
         return;
     }
     WriteTraceLogF("WM_CLOSE 成功！");
+    // From here on the requests of the game threads are refused, so that none of them waits on
+    // this thread while it waits for them; and every thread hears of the close at once, so that
+    // a long step (a stage being set up, a file being read) ends early instead of running on
+    // until its own thread's turn.
+    m_bClosing = true;
+    for (cThread* lpThread : {&thLoad, &thPause, &thRanking, &thGame}) lpThread->RequestStop();
     BgmManager.StopBgm();
     thLoad.Exit();
     thPause.Exit();
@@ -224,6 +249,54 @@ void cMainWindow::OnSaveReplay(WPARAM wParam)
     FileDialogDone = 1;
 }
 
+void cMainWindow::OnRequest(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case UM_NAMEENTRY:
+        OnNameEntry();
+        return;
+    case UM_OPENSTAGE:
+        OnOpenStage();
+        return;
+    case UM_OPENREPLAY:
+        OnOpenReplay();
+        return;
+    case UM_SAVEREPLAY:
+        OnSaveReplay(wParam);
+        return;
+    case UM_PLAYSE:
+        DS_Play(CheckedAt(SoundTable, static_cast<int32_t>(wParam)), 0);
+        return;
+    case UM_PLAYBGM:
+        OnPlayBgm(wParam, lParam);
+        return;
+    case UM_RESTOREDEVICE:
+        DDRestoreSurface();
+        return;
+    default:
+        return;
+    }
+}
+
+// A request that comes while the program closes does nothing, and its requester is let go at once:
+// a dialog counts as cancelled, a name as left unchanged.
+void cMainWindow::RefuseRequest(UINT message)
+{
+    switch (message) {
+    case UM_NAMEENTRY:
+        NameEntryDone = 1;
+        return;
+    case UM_OPENSTAGE:
+    case UM_OPENREPLAY:
+    case UM_SAVEREPLAY:
+        FileDialogResult = 0;
+        FileDialogDone = 1;
+        return;
+    default:
+        return;
+    }
+}
+
 LRESULT cMainWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     m_hWnd = hwnd;
@@ -231,6 +304,9 @@ LRESULT cMainWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     switch (message) {
     case WM_CREATE:
         OnWmCreate();
+        m_nServingRequests = 0;
+        m_bClosing = false;
+        m_bCloseDeferred = false;
         return 0;
     case WM_DESTROY:
         WriteTraceLogF("WM_DESTROY");
@@ -281,25 +357,22 @@ LRESULT cMainWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     case 0x0204:   // WM_RBUTTONDOWN
         return 0;
     case UM_NAMEENTRY:
-        OnNameEntry();
-        return 0;
     case UM_OPENSTAGE:
-        OnOpenStage();
-        return 0;
     case UM_OPENREPLAY:
-        OnOpenReplay();
-        return 0;
     case UM_SAVEREPLAY:
-        OnSaveReplay(wParam);
-        return 0;
     case UM_PLAYSE:
-        DS_Play(CheckedAt(SoundTable, static_cast<int32_t>(wParam)), 0);
-        return 0;
     case UM_PLAYBGM:
-        OnPlayBgm(wParam, lParam);
-        return 0;
     case UM_RESTOREDEVICE:
-        DDRestoreSurface();
+        if (m_bClosing) {
+            RefuseRequest(message);
+            return 0;
+        }
+        ++m_nServingRequests;
+        OnRequest(message, wParam, lParam);
+        if (--m_nServingRequests == 0 && m_bCloseDeferred) {
+            m_bCloseDeferred = false;
+            PostMessage(hwnd, WM_CLOSE, 0, 0);
+        }
         return 0;
     default:
         return DefWindowProc(hwnd, message, wParam, lParam);

@@ -27,6 +27,8 @@ public:
     void OnWmCreate() { m_bCreated = 1; }
 private:
     void OnClose(HWND hwnd);
+    void OnRequest(UINT message, WPARAM wParam, LPARAM lParam);
+    void RefuseRequest(UINT message);
     void OnPlayBgm(WPARAM wParam, LPARAM lParam);
     void OnNameEntry();
     void OnOpenStage();
@@ -34,6 +36,14 @@ private:
     void OnSaveReplay(WPARAM wParam);
     bool ChooseFileToOpen(char (&szPath)[260], const char* lpEnglishTitle, const char* lpTitle, const char* lpFolder,
                           const char* lpFilter, const char* lpDefExt);
+
+    // The requests of game threads being served on this thread's stack, the close order begun
+    // (from then on requests are answered at once, as refused or cancelled), and a close that came
+    // while a request was served and is asked for again once it has returned. The window
+    // procedure runs on the user-interface thread only.
+    int32_t m_nServingRequests = 0;
+    bool m_bClosing = false;
+    bool m_bCloseDeferred = false;
 };
 
 extern cMainWindow MainWindow;
@@ -54,6 +64,11 @@ int StartStageFile(const char* lpPath, int32_t bNewestVersion);
 using ReplaySaveHandler = int (*)(int32_t nWhich);
 using ReplayOpenHandler = int (*)(const char* lpPath);
 void SetReplayHandlers(ReplaySaveHandler lpfnSave, ReplayOpenHandler lpfnOpen);
+
+// Sends the main window a request whose work ends by setting a done flag (the name entry, the file
+// requests) and waits for that flag in 1 ms sleeps. The wait ends without it when there is no
+// main window to answer, or when the calling thread is asked to stop (the program is closing).
+void SendRequestAndWait(UINT message, WPARAM wParam, std::atomic<int32_t>& bDone);
 
 // The editor is told by WM_COPYDATA to its window (class "Quillmoor_Editor", caption
 // "Quillmoor"); without one the notice is only written for a debugger.

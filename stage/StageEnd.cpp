@@ -134,7 +134,7 @@ void cPlayState::AwardExtraLives()
             PostMessage(hMainWnd.load(), WM_CLOSE, 0, 0);
             break;
         }
-        while (bAppActive.load() == 0 && m_bClosing.load() == 0) Sleep(1);
+        while (bAppActive.load() == 0 && m_bClosing.load() == 0 && !cThread::StopRequested()) Sleep(1);
     }
 }
 
@@ -252,9 +252,7 @@ void cPlayState::EnterRanking()
         m_RankName = OptionData.strPlayerName;
     } else {
         m_RankName = g_SaveData.strPlayerName;
-        NameEntryDone = 0;
-        SendMessage(hMainWnd.load(), UM_NAMEENTRY, 0, 0);
-        while (NameEntryDone.load() == 0) Sleep(1);
+        SendRequestAndWait(UM_NAMEENTRY, 0, NameEntryDone);
         g_SaveData.strPlayerName = m_RankName;
     }
     PlaySystemSound(16);

@@ -6,6 +6,7 @@
 #include "core/MainWindow.h"
 #include "core/MessageBox.h"
 #include "core/Text.h"
+#include "core/Thread.h"
 #include "data/EdStage.h"
 #include "data/EdSystem.h"
 #include "frontend/MenuCursor.h"
@@ -131,6 +132,11 @@ void cPlayState::Enter()
     } else if (!DDLoadBitmapTable(SystemSurfaces, StageRestartBitmapIds, 8)) {
         m_bSetupFailed = 1;
         PostClose();
+        return;
+    }
+    // The program began to close during the loads: the stage is not set up, and never drawn.
+    if (cThread::StopRequested()) {
+        m_bSetupFailed = 1;
         return;
     }
     SetStage(bRestart ? 1 : 0, 1);

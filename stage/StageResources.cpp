@@ -2,6 +2,8 @@
 // each plain and mirrored), the two shot sheets, and the emptying of the picture and message
 // surfaces of a previous play.
 //
+// A thread asked to stop (the program is closing) loads no more of them.
+//
 // A mirrored or system-memory surface names the plain one as its mirror source. The surface
 // vectors keep every element at its own address whatever they grow to, so such pointers hold
 // for as long as both surfaces are in the vector; the descriptor vectors are reserved up front.
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "core/Log.h"
+#include "core/Thread.h"
 #include "data/EdDatabase.h"
 #include "data/EdEffect.h"
 #include "data/EdMediaEntry.h"
@@ -120,6 +123,7 @@ void LoadStageCharaBitmaps()
     const int32_t bView = ViewFlag();
     static const int32_t kSources[4] = {-1, 0, 0, 0};
     for (size_t e = 1; e < list.size(); ++e) {
+        if (cThread::StopRequested()) return;
         const cEdBmpCharaExc& entry = list[e];
         const int32_t nCell = entry.GetCellSide();
         const BITMAPFILEENTRY descs[4] = {SurfaceDesc(entry.m_strFile, 0, 0, 0),
@@ -138,6 +142,7 @@ void LoadStageSwords()
     const int32_t bView = ViewFlag();
     static const int32_t kSources[4] = {-1, -1, 0, 1};
     for (const cEdSwordType& entry : list) {
+        if (cThread::StopRequested()) return;
         // Picture A faces left and picture B right, so that type x 4 + facing finds its picture.
         const std::string& a = entry.m_strLeftFile;
         const std::string& b = entry.m_strRightFile;
@@ -156,6 +161,7 @@ void LoadStageEffects()
     const int32_t bView = ViewFlag();
     static const int32_t kSources[2] = {-1, 0};
     for (size_t e = 1; e < list.size(); ++e) {
+        if (cThread::StopRequested()) return;
         const std::string& file = list[e].m_strFile;
         const BITMAPFILEENTRY descs[2] = {SurfaceDesc(file, 0, 0, 0), SurfaceDesc(file, 1, 0, bView)};
         AddGroup(StageEffectSurfaces, StageEffectSurfaceDescs, descs, kSources, 2, "エフェクト %s 読み込み失敗！");

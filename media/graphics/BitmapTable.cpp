@@ -6,6 +6,7 @@
 #include "core/Log.h"
 #include "core/MainWindow.h"
 #include "core/MessageBox.h"
+#include "core/Thread.h"
 #include "media/graphics/GraphicsState.h"
 #include "media/graphics/PaletteIndexMap.h"
 #include "media/graphics/SceneTarget.h"
@@ -73,6 +74,8 @@ int32_t CreateFromFileD3D(DDSURFACEDATA* lpSD, const char* lpFileName, int32_t b
         if (lpFileName && lpFileName[0]) WriteReportTrace("LoadImage Err %s", lpFileName);
         return LOADIMAGE_ERR;
     }
+    // A large picture takes a while to read twice: a thread asked to stop meanwhile goes no further.
+    if (cThread::StopRequested()) return LOADIMAGE_ERR;
     if (bView) {
         lpSD->nWidth = lpSD->nTexWidth = nWidth;
         lpSD->nHeight = lpSD->nTexHeight = nHeight;
@@ -158,6 +161,7 @@ int32_t CreateFromFileDirectDraw(DDSURFACEDATA* lpSD, const char* lpFileName, in
         WriteTraceLog(lpFileName ? lpFileName : "");
         return LOADIMAGE_ERR;
     }
+    if (cThread::StopRequested()) return LOADIMAGE_ERR;
     char szName[260];
     CopyName(szName, lpFileName);
     if (!DDCreateSurface(lpSD, nWidth, nHeight, bColorKey, nDDMemoryType, 0, 0, 0)) return CREATESURFACE_ERR;
@@ -420,6 +424,8 @@ bool DDReportSurfaceError(int32_t nResult) {
 bool DDLoadBitmapTable(DDSURFACEDATA* lpSurfaces, const int32_t* lpIndices, int32_t nCount) {
     if (lpSurfaces == nullptr || lpIndices == nullptr || lpBitmapTable == nullptr) return nCount <= 0;
     for (int32_t i = 0; i < nCount; ++i) {
+        // A thread asked to stop (the program is closing) loads no more pictures.
+        if (cThread::StopRequested()) return false;
         const int32_t a = lpIndices[i];
         if (a < 0 || a >= nSurfaceCount) {
             WriteReportTrace("DDLoadBitmapTable index %d out of range (%d)", a, nSurfaceCount);
@@ -438,6 +444,7 @@ bool DDLoadBitmapTable(DDSURFACEDATA* lpSurfaces, const int32_t* lpIndices, int3
             const bool bFailed = !DDReportSurfaceError(nResult) || nResult < 0;
             if (bFailed) {
                 DDReleaseSurface(lpSD);
+                if (cThread::StopRequested()) return false;
                 if (!e.bOptional) {
                     ErrorBoxF("%s の読み込みに失敗！", szName);
                     return false;

@@ -16,8 +16,9 @@ BYTE HostKeyEvent(int32_t scancode, bool down);
 // Sets one virtual key directly (headless script, tests).
 void HostSetKeyDown(int virtualKey, bool down);
 // The window that receives WM_KEYDOWN and WM_KEYUP for host key events and the script's key
-// actions (the program's main window); null sends none.
-// The first top-level window created is taken by default.
+// actions (the program's main window). The first top-level window created is taken by default.
+// While there is none, the script's key messages wait for the next one (so a key of frame 0
+// reaches the program's window as soon as it exists).
 void HostSetKeyMessageWindow(HWND window);
 HWND HostKeyMessageWindow();
 void HostPostKeyMessage(int virtualKey, bool down);

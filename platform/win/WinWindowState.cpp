@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 #include "platform/host/Host.h"
 #include "platform/win/DialogInternal.h"
@@ -29,6 +31,11 @@ struct Placement {
 std::mutex PlacementLock;
 std::map<HWND, Placement> Placements;
 std::atomic<HWND> KeyWindow{nullptr};
+// Key messages that came while no window took them (a script's first keys, before the program has
+// made its window), kept for the next window that does. Bounded: nobody may ever take them.
+constexpr size_t kMaximumPendingKeys = 64;
+std::mutex KeyWindowLock;
+std::vector<std::pair<int, bool>> PendingKeys;
 
 
 Placement& Find(HWND hwnd)   // PlacementLock held
@@ -142,7 +149,14 @@ void OutputDebugString(const char* text)
 
 void HostSetKeyMessageWindow(HWND window)
 {
-    KeyWindow = window;
+    std::vector<std::pair<int, bool>> pending;
+    {
+        std::lock_guard<std::mutex> lock(KeyWindowLock);
+        KeyWindow = window;
+        if (window != nullptr) pending.swap(PendingKeys);
+    }
+    for (const auto& [virtualKey, down] : pending)
+        PostMessage(window, down ? WM_KEYDOWN : WM_KEYUP, static_cast<WPARAM>(virtualKey), 0);
 }
 
 HWND HostKeyMessageWindow()
@@ -152,7 +166,15 @@ HWND HostKeyMessageWindow()
 
 void HostPostKeyMessage(int virtualKey, bool down)
 {
-    HWND window = KeyWindow.load();
-    if (window == nullptr || virtualKey <= 0 || virtualKey > 255) return;
+    if (virtualKey <= 0 || virtualKey > 255) return;
+    HWND window;
+    {
+        std::lock_guard<std::mutex> lock(KeyWindowLock);
+        window = KeyWindow.load();
+        if (window == nullptr) {
+            if (PendingKeys.size() < kMaximumPendingKeys) PendingKeys.emplace_back(virtualKey, down);
+            return;
+        }
+    }
     PostMessage(window, down ? WM_KEYDOWN : WM_KEYUP, static_cast<WPARAM>(virtualKey), 0);
 }

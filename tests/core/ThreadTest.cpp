@@ -1,4 +1,7 @@
+#include <unistd.h>
+
 #include <atomic>
+#include <string>
 #include <vector>
 
 #include "CoreTestSupport.h"
@@ -90,17 +93,108 @@ TEST_F(ThreadTest, ThreadSuspendedOnceIsResumedByExit)
     EXPECT_EQ(thread.m_hThread.load(), nullptr);
 }
 
-TEST_F(ThreadTest, ThreadSuspendedTwiceIsGivenUpWithoutHanging)
+// A thread cannot be ended by force here, so one that the single resume leaves suspended has
+// every suspension lifted once the polls are over, and ends on its quit message.
+TEST_F(ThreadTest, ThreadSuspendedTwiceEndsOnItsQuitMessageAfterThePolls)
 {
-    static LoopState state;   // the given-up thread may still hold it after the test
-    static cThread thread;
+    LoopState state;
+    cThread thread;
     ASSERT_TRUE(thread.Start(MessageLoop, &state));
     while (state.loops.load() == 0) Sleep(1);
     ASSERT_TRUE(thread.Suspend());
     ASSERT_TRUE(thread.Suspend());
     thread.Exit();
     EXPECT_EQ(thread.m_hThread.load(), nullptr);
-    EXPECT_EQ(state.quits.load(), 0) << "still suspended: it never took the quit message";
+    EXPECT_EQ(state.quits.load(), 1);
+}
+
+// A long step (a stage being set up) that looks neither at its queue nor at the stop request for
+// longer than the polls last: Exit waits for it instead of leaving it running.
+unsigned LongStepThenReturn(void* argument)
+{
+    usleep(700000);
+    ++*static_cast<std::atomic<int>*>(argument);
+    return 0;
+}
+
+TEST_F(ThreadTest, ExitWaitsForAThreadInALongStep)
+{
+    testing::internal::CaptureStderr();
+    std::atomic<int> finished{0};
+    cThread thread;
+    ASSERT_TRUE(thread.Start(LongStepThenReturn, &finished));
+    thread.Exit();
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(finished.load(), 1) << "Exit returned while the thread still ran";
+    EXPECT_EQ(thread.m_hThread.load(), nullptr);
+    EXPECT_EQ(errors.find("given up"), std::string::npos) << errors;
+}
+
+// Long steps look at the stop request of their own thread object: it is set by Exit, seen only on
+// that object's thread, and cleared by the next start.
+struct StopState {
+    std::atomic<int> seenAtStart{-1};
+    std::atomic<int> stopped{0};
+};
+
+unsigned StepUntilStopped(void* argument)
+{
+    auto* state = static_cast<StopState*>(argument);
+    state->seenAtStart = cThread::StopRequested() ? 1 : 0;
+    while (!cThread::StopRequested()) usleep(100);
+    ++state->stopped;
+    return 0;
+}
+
+TEST_F(ThreadTest, ExitSetsTheStopRequestThatTheThreadsOwnStepsSee)
+{
+    EXPECT_FALSE(cThread::StopRequested()) << "a thread no thread object started";
+    for (int round = 1; round <= 2; ++round) {
+        StopState state;
+        cThread thread;
+        ASSERT_TRUE(thread.Start(StepUntilStopped, &state));
+        while (state.seenAtStart.load() < 0) usleep(100);
+        EXPECT_EQ(state.seenAtStart.load(), 0) << "round " << round;
+        thread.Exit();
+        EXPECT_EQ(state.stopped.load(), 1) << "round " << round;
+    }
+    EXPECT_FALSE(cThread::StopRequested());
+}
+
+// A thread that waits in Join for another when it is asked to stop passes the request on, and a
+// thread being stopped starts no other.
+struct JoinState {
+    cThread inner;
+    LoopState innerLoop;
+    std::atomic<int> joined{0};
+    std::atomic<int> restarted{-1};
+};
+
+unsigned StartAndJoin(void* argument)
+{
+    auto* state = static_cast<JoinState*>(argument);
+    if (!state->inner.Start(MessageLoop, &state->innerLoop)) return 0;
+    state->inner.Join();
+    ++state->joined;
+    state->restarted = state->inner.Start(MessageLoop, &state->innerLoop) ? 1 : 0;
+    state->inner.Join();
+    return 0;
+}
+
+TEST_F(ThreadTest, AThreadStoppedWhileItJoinsStopsTheThreadItWaitsFor)
+{
+    testing::internal::CaptureStderr();
+    JoinState state;
+    cThread outer;
+    ASSERT_TRUE(outer.Start(StartAndJoin, &state));
+    while (state.innerLoop.loops.load() == 0) Sleep(1);
+    outer.Exit();
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(state.joined.load(), 1);
+    EXPECT_EQ(state.innerLoop.quits.load(), 1);
+    EXPECT_EQ(state.restarted.load(), 0);
+    EXPECT_EQ(state.inner.m_hThread.load(), nullptr);
+    EXPECT_EQ(errors.find("given up"), std::string::npos) << errors;
 }
 
 TEST_F(ThreadTest, FailedStartLeavesNoThread)

@@ -8,6 +8,7 @@
 #include "StageFixtures.h"
 #include "core/Log.h"
 #include "core/MainWindow.h"
+#include "core/Thread.h"
 #include "data/EdDatabase.h"
 #include "data/EdPalette.h"
 #include "data/EdStage.h"
@@ -325,4 +326,26 @@ TEST_F(StageLoaderTest, CloseWhileLoadingStopsTheLoaderWithoutAnErrorBox)
     WriteWholeFile("data/stg4/short.stg4_000", StageFile(PlayableStage(50)));
     ASSERT_EQ(LoadStageFile("data\\stg4\\short.stg4_000", 0, &g_StageStart), 1);
     EXPECT_EQ(g_Stage.m_nWidth, 50);
+}
+
+// A thread asked to stop (the program is closing) starts no loader: its load fails at once,
+// without a box that would hold the close up.
+static unsigned LoadOnceStopped(void* lpResult)
+{
+    while (!cThread::StopRequested()) Sleep(1);
+    *static_cast<int*>(lpResult) = LoadStageFile("data\\stg4\\short.stg4_000", 0, &g_StageStart);
+    return 0;
+}
+
+TEST_F(StageLoaderTest, ThreadAskedToStopLoadsNothingAndShowsNoBox)
+{
+    WriteWholeFile("data/stg4/short.stg4_000", StageFile(PlayableStage(50)));
+    MarkWorkingStage();
+    int nResult = -1;
+    cThread thread;
+    ASSERT_TRUE(thread.Start(LoadOnceStopped, &nResult));
+    thread.Exit();
+    EXPECT_EQ(nResult, 0);
+    EXPECT_TRUE(HostRecordedMessageBoxes().empty());
+    ExpectWorkingStageUntouched();
 }

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <gtest/gtest.h>
+
 #include "tests/e2e/TestProject.h"
 
 int StartPlayer(const std::string& folder, const std::vector<std::string>& args, const std::string& runtimeDir,
@@ -57,6 +59,8 @@ PlayerResult WaitPlayer(int pid, const std::string& errorFile, int timeoutSecond
     }
     if (!result.timedOut && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
     result.errorText = ReadWholeFile(errorFile);
+    // No run may leave a thread running when it ends, whatever else its test looks at.
+    EXPECT_EQ(result.errorText.find("given up"), std::string::npos) << result.errorText;
     return result;
 }
 

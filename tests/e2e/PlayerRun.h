@@ -24,7 +24,8 @@ struct PlayerEnvironment {
 PlayerResult RunPlayer(const std::string& folder, const std::vector<std::string>& args,
                        const std::string& runtimeDir, int timeoutSeconds = 60, const PlayerEnvironment& env = {});
 
-// The same, started in the background; WaitPlayer collects it.
+// The same, started in the background; WaitPlayer collects it. A run whose standard error tells of a
+// thread given up at its end fails the test that made it.
 int StartPlayer(const std::string& folder, const std::vector<std::string>& args, const std::string& runtimeDir,
                 const std::string& errorFile, const PlayerEnvironment& env = {});
 PlayerResult WaitPlayer(int pid, const std::string& errorFile, int timeoutSeconds = 60);

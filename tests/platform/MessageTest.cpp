@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "platform/host/Host.h"
+#include "platform/win/HostInput.h"
+#include "platform/win/WinKeyboard.h"
 #include "platform/win/WinKernel.h"
 #include "platform/win/WinMessage.h"
 #include "platform/win/WinThread.h"
@@ -240,6 +242,32 @@ TEST_F(Messages, PeekFiltersAndQuitComesAfterPostedMessages)
     EXPECT_FALSE(PeekMessage(&m, nullptr, 0, 0, PM_REMOVE));
     EXPECT_EQ(GetMessage(&m, reinterpret_cast<HWND>(0x1234), 0, 0), -1);
     DestroyWindow(hwnd);
+}
+
+// A script's keys of frame 0 come before the program has made its window: they wait for it.
+TEST_F(Messages, KeyMessagesWithNoWindowToTakeThemGoToTheNextWindowThatDoes)
+{
+    HostSetKeyMessageWindow(nullptr);
+    HostPostKeyMessage(VK_ESCAPE, true);
+    HostPostKeyMessage(VK_ESCAPE, false);
+    HWND hwnd = Make();
+    ASSERT_EQ(HostKeyMessageWindow(), hwnd);
+    MSG m;
+    ASSERT_TRUE(PeekMessage(&m, hwnd, 0, 0, PM_REMOVE));
+    EXPECT_EQ(m.message, WM_KEYDOWN);
+    EXPECT_EQ(m.wParam, static_cast<WPARAM>(VK_ESCAPE));
+    ASSERT_TRUE(PeekMessage(&m, hwnd, 0, 0, PM_REMOVE));
+    EXPECT_EQ(m.message, WM_KEYUP);
+    // From then on they go straight to that window, and nothing waits for another.
+    HostPostKeyMessage('A', true);
+    ASSERT_TRUE(PeekMessage(&m, hwnd, 0, 0, PM_REMOVE));
+    EXPECT_EQ(m.message, WM_KEYDOWN);
+    EXPECT_EQ(m.wParam, static_cast<WPARAM>('A'));
+    EXPECT_FALSE(PeekMessage(&m, hwnd, 0, 0, PM_REMOVE));
+    DestroyWindow(hwnd);
+    HWND next = Make();
+    EXPECT_FALSE(PeekMessage(&m, next, 0, 0, PM_REMOVE));
+    DestroyWindow(next);
 }
 
 TEST_F(Messages, WindowsControlsAndTheirTexts)
