@@ -332,6 +332,9 @@ void cPlayState::SetStage(int32_t bRestart, int32_t bNewMusic)
         std::memcpy(ColorPaletteWork, ColorPalette, sizeof(ColorPaletteWork));
         if (lpDDPalette != nullptr) lpDDPalette->SetEntries(0, 0, 255, ColorPalette);
     }
+    // The colour cycles run with every drawn frame of the program, menus included: each attempt
+    // starts them afresh, so that what it shows does not depend on what was shown before it.
+    ResetColourCycling();
     SceneManager.FrameRate = g_Stage.m_nFrameRate > 0 ? g_Stage.m_nFrameRate : 60;
 
     // The stage-start trigger, before anything moves.
