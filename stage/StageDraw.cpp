@@ -131,7 +131,7 @@ void cPlayState::DrawStageFrame(int32_t bLive, int32_t bFrozen, int32_t bEffectS
 
     DrawBlockLayer(lpTarget, 1);
     DrawBackgroundLayer(lpTarget, 1);
-    DrawConditionRanges(lpTarget);
+    DrawConditionRanges(lpTarget, bCycle ? 1 : 0);
     if (!Player.empty()) Player[0].DrawSightMask(lpTarget);
     DrawPicturesOfLayer(lpTarget, 1, bFrozen);
 

@@ -203,7 +203,9 @@ TEST_F(ReplayRun, PlaybackShowsEveryFrameOfTheAttemptItHolds)
     // scroll by themselves, so that every frame shows how long the stage has been drawn. Colours
     // that cycle with the drawn frames: high in the sky an invincible slime that stays where it
     // is, drawn in the ninth blink colour, whose pulse runs through its four colours in some 120
-    // frames under Direct3D; at 8 bits the palette animation turns the colours of the sky.
+    // frames under Direct3D, with the range of a distance condition shown around it; the frame
+    // of the hero's hit box. Where the palette animation runs (at 8 bits) it turns the colours
+    // of the sky, the range and the box instead.
     WriteStage("Spikes", kSpikeStage, [](cEdStage& stage) {
         for (cEdStageBackground& background : stage.m_vBackground) {
             background.m_bAutoScrollX = 1;
@@ -215,10 +217,23 @@ TEST_F(ReplayRun, PlaybackShowsEveryFrameOfTheAttemptItHolds)
         glowing.m_nX = 15;
         glowing.m_nY = 3;
         glowing.m_nFlying = 1;
-        glowing.m_vFlow.clear();
         glowing.m_nInvincible = 1;
         glowing.m_nInvincibleSub = 9;
+        // Its flow for its defeat, which never comes, keeps only a circle of 35 pixels, shown.
+        glowing.m_vFlow.resize(1);
+        cEdCondition range;
+        range.m_nKind = 7;
+        range.m_nLeftKind = 1;
+        range.m_nRightKind = 1;
+        range.m_nRightOwner = 1;
+        range.m_nValue = 2;
+        range.m_nRightVarIndex = 3;
+        range.m_nLeftStatus = 1;
+        range.m_nExtra = 6;
+        glowing.m_vFlow[0].m_vCondition.push_back(range);
         stage.m_vChara.push_back(glowing);
+        stage.m_nHeroBoxValue[0] = 2;
+        stage.m_nHeroBoxIndex[0] = 1;
     });
     FiniteFreePlayLives(5);
     ChangeSystem([](cEdSystem& s) {
