@@ -109,6 +109,12 @@ TEST(PingPong, StaysInBoundsAndReportsEachCycleOnceAtTheBottom)
 
 namespace {
 
+// Direct3D at every depth, and the one DirectDraw depth with a palette to turn.
+bool HasColourCycles(const ModeCase& m)
+{
+    return m.nBackEnd != 0 || m.nDepth == 8;
+}
+
 // The colour cycles on a running graphics layer: the pulse of the blink colours under Direct3D,
 // the rotation of palette entries 208..239 at 8 bits.
 class ColourCycling : public GraphicsTest {
@@ -151,9 +157,15 @@ protected:
         return shown;
     }
     // Entry i of frame f as ShownAfterReset gives it.
-    uint32_t Pulse(const std::vector<uint32_t>& shown, int f, int i) const { return shown[size_t(f * 18 + (i - 1) * 2)]; }
-    int32_t Op(const std::vector<uint32_t>& shown, int f, int i) const { return int32_t(shown[size_t(f * 18 + (i - 1) * 2 + 1)]); }
-    uint32_t Entry(const std::vector<uint32_t>& shown, int f, int i) const { return shown[size_t(f * 32 + i - 208)]; }
+    static uint32_t Pulse(const std::vector<uint32_t>& shown, int f, int i)
+    {
+        return shown[size_t(f * 18 + i * 2 - 2)];
+    }
+    static int32_t Op(const std::vector<uint32_t>& shown, int f, int i)
+    {
+        return int32_t(shown[size_t(f * 18 + i * 2 - 1)]);
+    }
+    static uint32_t Entry(const std::vector<uint32_t>& shown, int f, int i) { return shown[size_t(f * 32 + i - 208)]; }
     static uint32_t Rgb(int i)
     {
         return uint32_t(ColorPalette[i].peRed) << 16 | uint32_t(ColorPalette[i].peGreen) << 8 | ColorPalette[i].peBlue;
@@ -189,6 +201,4 @@ TEST_P(ColourCycling, StartsAfreshAtEveryReset)
     for (int h : {1, 17, 45, 77}) EXPECT_EQ(ShownAfterReset(h, 130), fresh) << "after " << h << " frames";
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, ColourCycling,
-                         testing::ValuesIn(ModesWhere([](const ModeCase& m) { return m.nBackEnd != 0 || m.nDepth == 8; })),
-                         ModeName);
+INSTANTIATE_TEST_SUITE_P(Modes, ColourCycling, testing::ValuesIn(ModesWhere(HasColourCycles)), ModeName);
