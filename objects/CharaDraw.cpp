@@ -741,9 +741,14 @@ void cCharaBase::DrawGauge(DDSURFACEDATA* lpTarget, GaugeDisplay& gauge, int32_t
 
 // ------------------------------------------------------------------ ranges of distance conditions
 
-void DrawConditionRanges(DDSURFACEDATA* lpTarget)
+void ResetRangeColours()
 {
-    if (!PaletteAnimatesColours() && ++RangeColourCounter > 31) RangeColourCounter = 0;
+    RangeColourCounter = 0;
+}
+
+void DrawConditionRanges(DDSURFACEDATA* lpTarget, int32_t bCycle)
+{
+    if (bCycle != 0 && !PaletteAnimatesColours() && ++RangeColourCounter > 31) RangeColourCounter = 0;
     cPlayState* lpState = PlayState();
     if (lpState == nullptr) return;
 

@@ -15,7 +15,10 @@ using CharaEffectDraw = int32_t (*)(cCharaBase* lpChara, DDSURFACEDATA* lpTarget
 extern const CharaEffectDraw CharaEffectDrawTable[17];
 
 // Defined in CharaDraw.cpp.
-void DrawConditionRanges(DDSURFACEDATA* lpTarget);
+// The range display of every character; bCycle 0 leaves the ranges' colour where it is.
+void DrawConditionRanges(DDSURFACEDATA* lpTarget, int32_t bCycle);
+// Puts the ranges' colour cycle back to its start.
+void ResetRangeColours();
 int32_t DrawConditionRange(cCharaBase* lpChara, DDSURFACEDATA* lpTarget,
                            const cEdCondition& condition, int32_t nCounter);
 int32_t ChooseSheetVariant(int32_t nSheet, int32_t bStretched);

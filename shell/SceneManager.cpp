@@ -277,36 +277,47 @@ int PingPong(int32_t& nValue, int32_t& nDirection, int32_t nStep, int32_t nLow, 
     return 0;
 }
 
+namespace {
+
+// One step of the colour pulse under Direct3D: each blink colour is written from its value before
+// the step.
+void StepPulse()
+{
+    const int32_t nStep = g_System.m_nPaletteCycleStep;
+    auto argb = [](uint32_t r, uint32_t g, uint32_t b) { return 0xFF000000u | (r << 16) | (g << 8) | b; };
+    for (int32_t i = 1; i <= 9; ++i) {
+        const uint32_t v = static_cast<uint32_t>(PulseValue[i]) & 0xFF;
+        const int turned = PingPong(PulseValue[i], PulseDirection[i], nStep, 0, 255);
+        BLINKCOLOUR& c = BlinkColours[i];
+        c.nColorOp = 7;
+        switch (i) {
+        case 1: c.dwDiffuse = argb(v, v, v); break;
+        case 2: c.dwDiffuse = argb(v, v, v); c.nColorOp = 10; break;
+        case 3: c.dwDiffuse = argb(v, 0, 0); break;
+        case 4: c.dwDiffuse = argb(0, v, 0); break;
+        case 5: c.dwDiffuse = argb(0, 0, v); break;
+        case 6: c.dwDiffuse = argb(v, v, 0); break;
+        case 7: c.dwDiffuse = argb(v, 0, v >> 2); break;
+        case 8: c.dwDiffuse = argb(v >> 2, 0, v); break;
+        default:
+            switch (PulsePhase) {
+            case 0: c.dwDiffuse = argb(v, 0, 0); break;
+            case 1: c.dwDiffuse = argb(0, v, 0); break;
+            case 2: c.dwDiffuse = argb(0, 0, v); break;
+            default: c.dwDiffuse = argb(v, v, 0); break;
+            }
+            if (turned == 1) PulsePhase = (PulsePhase + 1) & 3;
+            break;
+        }
+    }
+}
+
+}  // namespace
+
 void CyclePalette()
 {
     if (Direct3DActive()) {
-        const int32_t nStep = g_System.m_nPaletteCycleStep;
-        auto argb = [](uint32_t r, uint32_t g, uint32_t b) { return 0xFF000000u | (r << 16) | (g << 8) | b; };
-        for (int32_t i = 1; i <= 9; ++i) {
-            const uint32_t v = static_cast<uint32_t>(PulseValue[i]) & 0xFF;
-            const int turned = PingPong(PulseValue[i], PulseDirection[i], nStep, 0, 255);
-            BLINKCOLOUR& c = BlinkColours[i];
-            c.nColorOp = 7;
-            switch (i) {
-            case 1: c.dwDiffuse = argb(v, v, v); break;
-            case 2: c.dwDiffuse = argb(v, v, v); c.nColorOp = 10; break;
-            case 3: c.dwDiffuse = argb(v, 0, 0); break;
-            case 4: c.dwDiffuse = argb(0, v, 0); break;
-            case 5: c.dwDiffuse = argb(0, 0, v); break;
-            case 6: c.dwDiffuse = argb(v, v, 0); break;
-            case 7: c.dwDiffuse = argb(v, 0, v >> 2); break;
-            case 8: c.dwDiffuse = argb(v >> 2, 0, v); break;
-            default:
-                switch (PulsePhase) {
-                case 0: c.dwDiffuse = argb(v, 0, 0); break;
-                case 1: c.dwDiffuse = argb(0, v, 0); break;
-                case 2: c.dwDiffuse = argb(0, 0, v); break;
-                default: c.dwDiffuse = argb(v, v, 0); break;
-                }
-                if (turned == 1) PulsePhase = (PulsePhase + 1) & 3;
-                break;
-            }
-        }
+        StepPulse();
         return;
     }
     if (g_System.m_bPaletteCycle == 0 || nBpp != 8) return;
@@ -315,4 +326,17 @@ void CyclePalette()
     for (int32_t k = 0; k < 8; ++k)
         DDRotatePalette(ColorPaletteWork, 208 + 4 * k, 211 + 4 * k, 1, 1, ColorPaletteWork);
     if (lpDDPalette != nullptr) lpDDPalette->SetEntries(0, 208, 32, &ColorPaletteWork[208]);
+}
+
+void ResetColourCycling()
+{
+    for (int32_t i = 0; i < 10; ++i) {
+        PulseValue[i] = 0;
+        PulseDirection[i] = 0;
+    }
+    PulsePhase = 0;
+    PaletteRotateCount = 0;
+    // A frame draws with the blink colours that the step of the frame before wrote: the first
+    // step is taken now, so the next frame shows the pulse's first colours.
+    if (Direct3DActive()) StepPulse();
 }

@@ -78,6 +78,9 @@ void PollFrameInput(std::vector<cKeyInput>& states);
 // The 8-bit palette pattern 0..23 (DirectDraw at 8 bits only): 1 done or nothing to do, 0 failed.
 int LoadHbtPalette(int32_t nPattern);
 void CyclePalette();
+// Puts the colour pulse and the count of the 8-bit palette rotation back to their start (the
+// rotated palette entries are the caller's to restore).
+void ResetColourCycling();
 int PingPong(int32_t& nValue, int32_t& nDirection, int32_t nStep, int32_t nLow, int32_t nHigh);
 
 struct BLINKCOLOUR {

@@ -90,6 +90,11 @@ public:
 
     // One frame of the stage picture. Defined in StageDraw.cpp.
     void DrawStageFrame(int32_t bLive, int32_t bFrozen, int32_t bEffectStep, int32_t bCaption);
+    // What moves with the drawn frames alone (the self-scrolling backgrounds, the colour cycles)
+    // stands still while an entry into the scene fades in and sets out with the start banner: a
+    // restart has no fade-in, and a replay played from the title must find it where the play it
+    // recorded did.
+    bool FadingIn() const { return m_nPhase == 0; }
     void DrawPlayer(int32_t bFrozen);
     int32_t DrawCharacter(cChara& chara, int32_t bFrozen);
 

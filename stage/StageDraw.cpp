@@ -77,10 +77,8 @@ void cPlayState::DrawStageFrame(int32_t bLive, int32_t bFrozen, int32_t bEffectS
         SystemSurfaces[kShotSheetB].bLost = 0;
     }
     if (m_ScreenEffect.m_nScrEffect != 0) DDSetVirtualBackBuffer(1);
-    // The backgrounds set out with the start banner: only an entry into the scene fades in before
-    // it, a restart does not, and a replay played from the title must find them where the play it
-    // recorded did.
-    if (m_nPhase != 0) ScrollBackgrounds();
+    bool bCycle = !FadingIn();
+    if (bCycle) ScrollBackgrounds();
     DrawBackgroundLayer(lpTarget, 0);
     if (bLive == 0 && m_nPhase == 3 && StageHiddenInPause()) {
         DrawBackgroundLayer(lpTarget, 1);
@@ -103,6 +101,9 @@ void cPlayState::DrawStageFrame(int32_t bLive, int32_t bFrozen, int32_t bEffectS
             if (m_nPhase != nPhase) {
                 bFrozen = 1;
                 bEffectStep = 0;
+                // A new start has put the colour cycles back to their start, where they stay
+                // until its first frame.
+                if (m_nPhase == 1) bCycle = false;
             }
         }
         // The hero's end of a defeat may have set the stage up again: the lists are new.
@@ -131,7 +132,7 @@ void cPlayState::DrawStageFrame(int32_t bLive, int32_t bFrozen, int32_t bEffectS
 
     DrawBlockLayer(lpTarget, 1);
     DrawBackgroundLayer(lpTarget, 1);
-    DrawConditionRanges(lpTarget);
+    DrawConditionRanges(lpTarget, bCycle ? 1 : 0);
     if (!Player.empty()) Player[0].DrawSightMask(lpTarget);
     DrawPicturesOfLayer(lpTarget, 1, bFrozen);
 
@@ -157,7 +158,7 @@ void cPlayState::DrawStageFrame(int32_t bLive, int32_t bFrozen, int32_t bEffectS
         if (lpCaption != nullptr)
             FontDraw(&FontTable[1], lpTarget, 320 - 8 * CountChars(lpCaption), 456, lpCaption);
     }
-    CyclePalette();
+    if (bCycle) CyclePalette();
     ApplyScreenTone(bFrozen);
 }
 

@@ -200,23 +200,58 @@ std::string Attempt(int from)
 TEST_F(ReplayRun, PlaybackShowsEveryFrameOfTheAttemptItHolds)
 {
     // Five lives in free play, so that the status bar shows what a death took; backgrounds that
-    // scroll by themselves, so that every frame shows how long the stage has been drawn.
+    // scroll by themselves, so that every frame shows how long the stage has been drawn. Colours
+    // that cycle with the drawn frames: high in the sky an invincible slime that stays where it
+    // is, drawn in the ninth blink colour, whose pulse runs through its four colours in some 120
+    // frames under Direct3D, with the range of a distance condition shown around it; the frame
+    // of the hero's hit box. Where the palette animation runs (at 8 bits) it turns the colours
+    // of the sky, the range and the box instead.
     WriteStage("Spikes", kSpikeStage, [](cEdStage& stage) {
         for (cEdStageBackground& background : stage.m_vBackground) {
             background.m_bAutoScrollX = 1;
             background.m_dFactorX = 1.5;
         }
+        cEdChara glowing;
+        for (const cEdChara& chara : stage.m_vChara)
+            if (chara.m_nController == 1) glowing = chara;
+        glowing.m_nX = 15;
+        glowing.m_nY = 3;
+        glowing.m_nFlying = 1;
+        glowing.m_nInvincible = 1;
+        glowing.m_nInvincibleSub = 9;
+        // Its flow for its defeat, which never comes, keeps only a circle of 35 pixels, shown.
+        glowing.m_vFlow.resize(1);
+        cEdCondition range;
+        range.m_nKind = 7;
+        range.m_nLeftKind = 1;
+        range.m_nRightKind = 1;
+        range.m_nRightOwner = 1;
+        range.m_nValue = 2;
+        range.m_nRightVarIndex = 3;
+        range.m_nLeftStatus = 1;
+        range.m_nExtra = 6;
+        glowing.m_vFlow[0].m_vCondition.push_back(range);
+        stage.m_vChara.push_back(glowing);
+        stage.m_nHeroBoxValue[0] = 2;
+        stage.m_nHeroBoxIndex[0] = 1;
     });
     FiniteFreePlayLives(5);
+    ChangeSystem([](cEdSystem& s) {
+        s.m_bSwitch287 = 1;   // blink colours
+        s.m_bPaletteCycle = 1;
+    });
     struct Case {
         const char* name;
         std::string play;   // input from the stage's first start on
         int after;          // the attempt starts after this frame
         int saveFrame;      // F1: the attempt ends before this frame
+        int direct3d = 1;
+        int bpp = 32;
     };
+    const std::string afterDeath = "250 down RIGHT\n320 up RIGHT\n" + Attempt(460);
     const Case cases[] = {
         // Right walks the hero into the spikes; the stage starts again after his defeat.
-        {"after a death", "250 down RIGHT\n320 up RIGHT\n" + Attempt(460), 320, 720},
+        {"after a death", afterDeath, 320, 720},
         // A few steps and a shot, then the pause menu's retry (down from resume, confirm).
         {"after a retry from the pause menu",
          "250 down RIGHT\n265 up RIGHT\n" + Press(275, "X") + Press(300, "SPACE") + Press(315, "DOWN") +
@@ -227,10 +262,12 @@ TEST_F(ReplayRun, PlaybackShowsEveryFrameOfTheAttemptItHolds)
          "250 down RIGHT\n320 up RIGHT\n330 down LEFT\n340 down Z\n350 down X\n470 up Z\n480 up X\n500 up LEFT\n" +
              Attempt(520),
          350, 780},
+        {"after a death, DirectDraw at 8 bits", afterDeath, 320, 720, 0, 8},
     };
     const std::string replayFile = m_Folder + "/user_data/rpl4/Spikes_00.rpl4_751";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        SetDisplay(c.direct3d, c.bpp);
         // Live play to F1, which saves the attempt in progress.
         const std::string dialogs = "choose data\\stg4\\Spikes.stg4_000\nchoose " + std::string(kSpikeReplay) + "\n";
         fs::remove(replayFile);

@@ -1,10 +1,14 @@
-// The scene switch and the colour pulse helper.
+// The scene switch, the colour pulse helper and the start of the colour cycles.
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "data/EdSystem.h"
+#include "media/graphics/ColorPalette.h"
 #include "shell/SceneManager.h"
+#include "tests/media_graphics/GraphicsTestSupport.h"
 
 namespace {
 
@@ -102,3 +106,99 @@ TEST(PingPong, StaysInBoundsAndReportsEachCycleOnceAtTheBottom)
     }
     EXPECT_EQ(reports, 1);
 }
+
+namespace {
+
+// Direct3D at every depth, and the one DirectDraw depth with a palette to turn.
+bool HasColourCycles(const ModeCase& m)
+{
+    return m.nBackEnd != 0 || m.nDepth == 8;
+}
+
+// The colour cycles on a running graphics layer: the pulse of the blink colours under Direct3D,
+// the rotation of palette entries 208..239 at 8 bits.
+class ColourCycling : public GraphicsTest {
+protected:
+    void SetUp() override
+    {
+        GraphicsTest::SetUp();
+        g_System.m_bPaletteCycle = 1;
+        g_System.m_nPaletteCycleStep = 16;
+    }
+    void TearDown() override
+    {
+        g_System.m_bPaletteCycle = 0;
+        ResetColourCycling();
+        GraphicsTest::TearDown();
+    }
+    // What n frames show after a reset that follows h frames of other drawing: the blink colours
+    // a frame draws with (those the step of the frame before wrote), or the palette entries it is
+    // presented with (its own step has run). As at a stage's set-up, the rotated entries are put
+    // back before the reset.
+    std::vector<uint32_t> ShownAfterReset(int h, int n)
+    {
+        for (int i = 0; i < h; ++i) CyclePalette();
+        std::memcpy(ColorPaletteWork, ColorPalette, sizeof(ColorPaletteWork));
+        ResetColourCycling();
+        std::vector<uint32_t> shown;
+        for (int f = 0; f < n; ++f) {
+            if (IsD3D())
+                for (int i = 1; i <= 9; ++i) {
+                    shown.push_back(BlinkColours[i].dwDiffuse);
+                    shown.push_back(static_cast<uint32_t>(BlinkColours[i].nColorOp));
+                }
+            CyclePalette();
+            if (!IsD3D())
+                for (int i = 208; i < 240; ++i) {
+                    const PALETTEENTRY& e = ColorPaletteWork[i];
+                    shown.push_back(uint32_t(e.peRed) << 16 | uint32_t(e.peGreen) << 8 | e.peBlue);
+                }
+        }
+        return shown;
+    }
+    // Entry i of frame f as ShownAfterReset gives it.
+    static uint32_t Pulse(const std::vector<uint32_t>& shown, int f, int i)
+    {
+        return shown[size_t(f * 18 + i * 2 - 2)];
+    }
+    static int32_t Op(const std::vector<uint32_t>& shown, int f, int i)
+    {
+        return int32_t(shown[size_t(f * 18 + i * 2 - 1)]);
+    }
+    static uint32_t Entry(const std::vector<uint32_t>& shown, int f, int i) { return shown[size_t(f * 32 + i - 208)]; }
+    static uint32_t Rgb(int i)
+    {
+        return uint32_t(ColorPalette[i].peRed) << 16 | uint32_t(ColorPalette[i].peGreen) << 8 | ColorPalette[i].peBlue;
+    }
+};
+
+}  // namespace
+
+TEST_P(ColourCycling, StartsAfreshAtEveryReset)
+{
+    // 130 frames hold a whole round of entry 9's four colours.
+    const std::vector<uint32_t> fresh = ShownAfterReset(0, 130);
+    if (IsD3D()) {
+        // The first frame draws every blink colour at the pulse's bottom, the second one step up.
+        for (int i = 1; i <= 9; ++i) {
+            EXPECT_EQ(Pulse(fresh, 0, i), 0xFF000000u) << i;
+            EXPECT_EQ(Op(fresh, 0, i), i == 2 ? 10 : 7) << i;
+        }
+        EXPECT_EQ(Pulse(fresh, 1, 1), 0xFF101010u);
+        EXPECT_EQ(Pulse(fresh, 1, 9), 0xFF100000u);
+    } else {
+        // The first rotation comes with the sixth frame: each group of four turns by one place.
+        for (int f = 0; f < 5; ++f)
+            for (int i = 208; i < 240; ++i) ASSERT_EQ(Entry(fresh, f, i), Rgb(i)) << "frame " << f << " entry " << i;
+        for (int k = 0; k < 8; ++k) {
+            const int first = 208 + 4 * k;
+            EXPECT_EQ(Entry(fresh, 5, first), Rgb(first + 1));
+            EXPECT_EQ(Entry(fresh, 5, first + 3), Rgb(first));
+        }
+    }
+    // Whatever was drawn before: the pulse rising, falling, in entry 9's second colour; the
+    // rotation's count part way.
+    for (int h : {1, 17, 45, 77}) EXPECT_EQ(ShownAfterReset(h, 130), fresh) << "after " << h << " frames";
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ColourCycling, testing::ValuesIn(ModesWhere(HasColourCycles)), ModeName);
