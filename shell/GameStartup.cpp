@@ -271,8 +271,13 @@ bool StartDirectStage()
     }
     std::strcpy(SystemIni.FreeStage, szLatest);
     bDirectStage = 1;
-    if (!StartStageFile(SystemIni.FreeStage, 1))
+    if (!StartStageFile(SystemIni.FreeStage, 1)) {
+        // Closed while the file loaded: the load put the quit back in the queue, and start-up
+        // ends as the player asked, without a failure.
+        MSG msg;
+        if (PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE)) return false;
         return FailStartup("the stage file %s cannot be started", SystemIni.FreeStage);
+    }
     if (!HasSceneFactory(kSceneStagePlay)) {
         // Loaded, but there is no stage play to start it in: the title is shown instead of an
         // empty screen.
