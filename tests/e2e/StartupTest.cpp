@@ -228,8 +228,10 @@ TEST(PlayerRun, EscClosesAndWindowPlacementIsWritten)
     run.result = RunPlayer(run.folder, {"--input=input.txt", "--frame-log=frames.txt"}, run.runtime);
     ASSERT_FALSE(run.result.timedOut);
     EXPECT_EQ(run.result.exitCode, 0) << run.result.errorText;
+    // Frames up to the Esc's own (the fifth) are shown; how many follow while the close reaches
+    // the game thread depends on the machine's load.
     const auto frames = ReadFrameLog(run.folder + "/frames.txt");
-    EXPECT_GE(frames.size(), 6u);
+    EXPECT_GE(frames.size(), 5u);
     EXPECT_LT(frames.size(), 60u);
     // Window mode: the placement is stored on close, 32 bytes of the record format.
     const std::string placement = ReadWholeFile(run.folder + "/user_data/Window.dat");
