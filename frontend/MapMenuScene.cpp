@@ -6,13 +6,14 @@
 #include "core/Text.h"
 #include "data/EdSystem.h"
 #include "frontend/MenuCursor.h"
-#include "frontend/NumberFormat.h"
-#include "frontend/SaveData.h"
+#include "frontend/SaveSlotList.h"
 #include "media/graphics/DDBlitEffects.h"
 #include "media/graphics/DDBlt.h"
 #include "media/graphics/DDFill.h"
 #include "media/graphics/GraphicsState.h"
 #include "media/text/Font.h"
+#include "records/NumberFormat.h"
+#include "records/SaveData.h"
 #include "shell/ShellGlobals.h"
 
 namespace {

@@ -9,10 +9,6 @@
 #include "core/Text.h"
 #include "data/EdStage.h"
 #include "data/EdSystem.h"
-#include "frontend/NumberFormat.h"
-#include "frontend/RankingDraw.h"
-#include "frontend/RankingFile.h"
-#include "frontend/SaveData.h"
 #include "frontend/StageStart.h"
 #include "media/graphics/DDBatch.h"
 #include "media/graphics/DDBlt.h"
@@ -20,6 +16,10 @@
 #include "media/graphics/GraphicsState.h"
 #include "media/text/Font.h"
 #include "platform/win/WinMessage.h"
+#include "records/NumberFormat.h"
+#include "records/RankingDraw.h"
+#include "records/RankingFile.h"
+#include "records/SaveData.h"
 #include "shell/ShellGlobals.h"
 
 namespace {

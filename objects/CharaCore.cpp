@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "core/CheckedAccess.h"
-#include "objects/PlayNumbers.h"
 #include "data/EdCondition.h"
 #include "data/EdStage.h"
 #include "data/EdSystem.h"
@@ -13,10 +12,11 @@
 #include "flows/FlowInstance.h"
 #include "flows/FlowRuntime.h"
 #include "flows/StatusOps.h"
-#include "frontend/SaveData.h"
 #include "objects/CharaBase.h"
 #include "objects/Item.h"
+#include "objects/PlayNumbers.h"
 #include "objects/Shot.h"
+#include "records/SaveData.h"
 #include "stage/BlockCharaRules.h"
 #include "stage/PlayState.h"
 #include "stage/Player.h"

@@ -7,9 +7,9 @@
 
 #include "core/Random.h"
 #include "flows/Evaluator.h"
-#include "frontend/SaveData.h"
 #include "objects/Chara.h"
 #include "platform/host/Host.h"
+#include "records/SaveData.h"
 #include "stage/Player.h"
 #include "tests/play/PlayTestSupport.h"
 

@@ -7,9 +7,9 @@
 #include "data/EdCondition.h"
 #include "data/EdFlow.h"
 #include "flows/FlowInstance.h"
-#include "frontend/SaveData.h"
 #include "objects/Chara.h"
 #include "objects/Item.h"
+#include "records/SaveData.h"
 #include "stage/Conditions.h"
 #include "tests/play/PlayTestSupport.h"
 

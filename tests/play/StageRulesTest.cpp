@@ -10,7 +10,7 @@
 #include "data/EdWorldMap.h"
 #include "frontend/MenuCursor.h"
 #include "frontend/WorldMapScene.h"
-#include "frontend/SaveData.h"
+#include "records/SaveData.h"
 #include "shell/SceneManager.h"
 #include "shell/ShellGlobals.h"
 #include "stage/StageEnd.h"

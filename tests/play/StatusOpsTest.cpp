@@ -10,9 +10,9 @@
 #include "data/EdFlow.h"
 #include "flows/FlowInstance.h"
 #include "flows/StatusOps.h"
-#include "frontend/SaveData.h"
 #include "objects/Chara.h"
 #include "platform/host/Host.h"
+#include "records/SaveData.h"
 #include "stage/Conditions.h"
 #include "tests/play/PlayTestSupport.h"
 
