@@ -14,6 +14,7 @@
 #include "media/text/Font.h"
 #include "records/NumberFormat.h"
 #include "records/SaveData.h"
+#include "shell/MainWindowProc.h"
 #include "shell/ShellGlobals.h"
 
 namespace {

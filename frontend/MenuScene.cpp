@@ -5,7 +5,7 @@
 #include "frontend/ChallengeSelectScene.h"
 #include "frontend/MapMenuScene.h"
 #include "frontend/OptionsScene.h"
-#include "frontend/Replay.h"
+#include "frontend/ReplayFiles.h"
 #include "frontend/StageStart.h"
 #include "frontend/TitleScene.h"
 #include "frontend/WorldMapScene.h"
@@ -39,11 +39,6 @@ int cMenuScene::RunFrame()
     if (m_nPhase >= 0 && m_nPhase < static_cast<int32_t>(m_vPhases.size()))
         (this->*m_vPhases[static_cast<size_t>(m_nPhase)])();
     return 1;
-}
-
-void PlayMenuSound(int32_t nSound)
-{
-    SendMessage(hMainWnd.load(), UM_PLAYSE, static_cast<WPARAM>(nSound), 0);
 }
 
 void RequestSceneMusic(int32_t nSlot)

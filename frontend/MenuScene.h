@@ -32,8 +32,6 @@ protected:
     uint16_t m_wLatchMask;
 };
 
-// System sound n through the main window, which plays it; returns once it has started.
-void PlayMenuSound(int32_t nSound);
 // The scene music of slot n of the project settings: requested when it is 0 or differs from the
 // music last requested.
 void RequestSceneMusic(int32_t nSlot);

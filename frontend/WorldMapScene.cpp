@@ -20,6 +20,7 @@
 #include "records/RankingDraw.h"
 #include "records/RankingFile.h"
 #include "records/SaveData.h"
+#include "shell/MainWindowProc.h"
 #include "shell/ShellGlobals.h"
 
 namespace {

@@ -8,12 +8,12 @@
 
 #include "data/EdStage.h"
 #include "data/EdSystem.h"
-#include "frontend/Replay.h"
 #include "fuzz/FuzzChecks.h"
 #include "fuzz/FuzzFiles.h"
 #include "media/input/KeyConfig.h"
 #include "media/input/KeyInput.h"
 #include "records/RankingFile.h"
+#include "records/Replay.h"
 #include "records/SaveData.h"
 #include "shell/SettingsRecords.h"
 #include "shell/SystemIni.h"

@@ -9,7 +9,6 @@
 #include "core/CheckedAccess.h"
 #include "core/MainWindow.h"
 #include "data/EdSystem.h"
-#include "frontend/Replay.h"
 #include "media/graphics/GraphicsState.h"
 #include "media/input/KeyInput.h"
 #include "platform/win/WinMessage.h"
@@ -21,6 +20,7 @@
 #include "shell/SceneManager.h"
 #include "shell/ShellGlobals.h"
 #include "stage/PlayState.h"
+#include "stage/ReplayKeys.h"
 #include "stage/StageSounds.h"
 
 namespace {

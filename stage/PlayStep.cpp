@@ -11,10 +11,10 @@
 #include "data/EdStage.h"
 #include "data/EdSystem.h"
 #include "flows/FlowRuntime.h"
-#include "frontend/Replay.h"
 #include "media/input/KeyInput.h"
 #include "objects/ObjectLinks.h"
 #include "platform/win/WinMessage.h"
+#include "records/Replay.h"
 #include "records/SaveData.h"
 #include "shell/SceneManager.h"
 #include "stage/BlockCharaRules.h"
@@ -26,6 +26,7 @@
 #include "stage/PlayState.h"
 #include "stage/PlayStep.h"
 #include "stage/Player.h"
+#include "stage/ReplayKeys.h"
 #include "stage/StageSounds.h"
 
 namespace {
