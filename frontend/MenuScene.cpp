@@ -9,6 +9,7 @@
 #include "frontend/StageStart.h"
 #include "frontend/TitleScene.h"
 #include "frontend/WorldMapScene.h"
+#include "stage/StageEnd.h"
 
 #include "core/CheckedAccess.h"
 #include "core/Log.h"
@@ -133,4 +134,5 @@ void RegisterFrontendScenes()
     RegisterChallengeSelectScene();
     SetStageFileStarter(StartFromStageFile);
     RegisterReplayRequests();
+    SetStoryClearQuery(PlayingWorldItemEndAction);
 }

@@ -278,9 +278,12 @@ public:
         g_SaveData.bPartChain = 0;
         SceneManager.TitleChoice = 1;
         MenuCursor.ResetMenuCursor();
+        // The world map answers what a story clear leads to, as start-up makes it.
+        SetStoryClearQuery(PlayingWorldItemEndAction);
     }
     void TearDown() override
     {
+        SetStoryClearQuery(nullptr);
         SetPlayingWorldItem(nullptr);
         g_WorldMap = cEdWorldMap();
         SceneManager.TitleChoice = 0;
