@@ -8,7 +8,6 @@
 #include "data/EdStage.h"
 #include "data/EdSystem.h"
 #include "data/ProjectPaths.h"
-#include "frontend/MenuCursor.h"
 #include "frontend/StageStart.h"
 #include "media/graphics/DDBlt.h"
 #include "media/graphics/DDFill.h"
@@ -19,6 +18,7 @@
 #include "records/RankingFile.h"
 #include "records/SaveData.h"
 #include "shell/MainWindowProc.h"
+#include "shell/MenuCursor.h"
 #include "shell/ShellGlobals.h"
 
 namespace {

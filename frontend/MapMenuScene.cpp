@@ -5,7 +5,6 @@
 #include "core/CheckedAccess.h"
 #include "core/Text.h"
 #include "data/EdSystem.h"
-#include "frontend/MenuCursor.h"
 #include "frontend/SaveSlotList.h"
 #include "media/graphics/DDBlitEffects.h"
 #include "media/graphics/DDBlt.h"
@@ -15,6 +14,7 @@
 #include "records/NumberFormat.h"
 #include "records/SaveData.h"
 #include "shell/MainWindowProc.h"
+#include "shell/MenuCursor.h"
 #include "shell/ShellGlobals.h"
 
 namespace {

@@ -7,7 +7,6 @@
 #include "core/MainWindow.h"
 #include "core/Text.h"
 #include "data/EdSystem.h"
-#include "frontend/MenuCursor.h"
 #include "frontend/SaveSlotList.h"
 #include "media/graphics/DDBlitEffects.h"
 #include "media/graphics/DDBlt.h"
@@ -17,6 +16,7 @@
 #include "platform/win/WinMessage.h"
 #include "records/SaveData.h"
 #include "shell/MainWindowProc.h"
+#include "shell/MenuCursor.h"
 #include "shell/ShellGlobals.h"
 
 int32_t TitleMenuX = 192;

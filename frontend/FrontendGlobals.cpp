@@ -1,4 +1,0 @@
-// The front end's game-wide object: the menu cursor.
-#include "frontend/MenuCursor.h"
-
-cMenuCursor MenuCursor;
