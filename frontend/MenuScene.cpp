@@ -16,7 +16,6 @@
 #include "core/MainWindow.h"
 #include "data/EdSystem.h"
 #include "media/graphics/BitmapTable.h"
-#include "media/graphics/ColorPalette.h"
 #include "media/graphics/DDBlitEffects.h"
 #include "media/graphics/Surface.h"
 #include "media/input/KeyInput.h"
@@ -49,16 +48,6 @@ void RequestSceneMusic(int32_t nSlot)
         SceneManager.LastBgm = nBgm;
         SendMessage(hMainWnd.load(), UM_PLAYBGM, static_cast<WPARAM>(nSlot), 0);
     }
-}
-
-int32_t SceneFadeInStep()
-{
-    return DDFadeIn(ColorPaletteWork, 0, 255, 0, 0, 0, SceneManager.FadeSpeed, ColorPalette, 0);
-}
-
-int32_t SceneFadeOutStep()
-{
-    return DDFadeOut(ColorPaletteWork, 0, 255, 0, 0, 0, SceneManager.FadeSpeed, ColorPalette, 0);
 }
 
 void LoadSceneSurfaces(const int32_t* lpIndices, int32_t nCount)

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/SceneFade.h"
 #include "shell/SceneManager.h"
 
 class cMenuScene : public cScene {
@@ -35,9 +36,6 @@ protected:
 // The scene music of slot n of the project settings: requested when it is 0 or differs from the
 // music last requested.
 void RequestSceneMusic(int32_t nSlot);
-// One step of the fade from black (in) or to black (out) over the whole palette; 1 when done.
-int32_t SceneFadeInStep();
-int32_t SceneFadeOutStep();
 // Loads system surfaces; a failure asks the program to close and the scene goes on.
 void LoadSceneSurfaces(const int32_t* lpIndices, int32_t nCount);
 void ReleaseSceneSurfaces(const int32_t* lpIndices, int32_t nCount);
