@@ -42,7 +42,6 @@
 #include "data/StageLoader.h"
 #include "flows/CharaEffect.h"
 #include "flows/ScreenEffect.h"
-#include "frontend/StageStart.h"
 #include "media/graphics/ColorPalette.h"
 #include "media/graphics/DDBlt.h"
 #include "media/graphics/DDPalette.h"
@@ -64,6 +63,7 @@
 #include "stage/PlayState.h"
 #include "stage/Player.h"
 #include "stage/StagePlayScene.h"
+#include "stage/StageStart.h"
 #include "tools/demo/DemoProject.h"
 #include "tools/demo/DemoStage.h"
 

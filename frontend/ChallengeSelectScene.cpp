@@ -8,7 +8,6 @@
 #include "data/EdStage.h"
 #include "data/EdSystem.h"
 #include "data/ProjectPaths.h"
-#include "frontend/StageStart.h"
 #include "media/graphics/DDBlt.h"
 #include "media/graphics/DDFill.h"
 #include "media/graphics/GraphicsState.h"
@@ -20,6 +19,7 @@
 #include "shell/MainWindowProc.h"
 #include "shell/MenuCursor.h"
 #include "shell/ShellGlobals.h"
+#include "stage/StageStart.h"
 
 namespace {
 

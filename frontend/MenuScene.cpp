@@ -6,10 +6,10 @@
 #include "frontend/MapMenuScene.h"
 #include "frontend/OptionsScene.h"
 #include "frontend/ReplayFiles.h"
-#include "frontend/StageStart.h"
 #include "frontend/TitleScene.h"
 #include "frontend/WorldMapScene.h"
 #include "stage/StageEnd.h"
+#include "stage/StageStart.h"
 
 #include "core/CheckedAccess.h"
 #include "core/Log.h"

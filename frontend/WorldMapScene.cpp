@@ -9,7 +9,6 @@
 #include "core/Text.h"
 #include "data/EdStage.h"
 #include "data/EdSystem.h"
-#include "frontend/StageStart.h"
 #include "media/graphics/DDBatch.h"
 #include "media/graphics/DDBlt.h"
 #include "media/graphics/DDFill.h"
@@ -22,6 +21,7 @@
 #include "records/SaveData.h"
 #include "shell/MainWindowProc.h"
 #include "shell/ShellGlobals.h"
+#include "stage/StageStart.h"
 
 namespace {
 

@@ -9,7 +9,6 @@
 #include "core/Thread.h"
 #include "data/EdStage.h"
 #include "data/EdSystem.h"
-#include "frontend/StageStart.h"
 #include "media/graphics/BitmapTable.h"
 #include "media/graphics/DDBlitEffects.h"
 #include "media/graphics/DDBlt.h"
@@ -34,6 +33,7 @@
 #include "stage/StageBitmaps.h"
 #include "stage/StageResources.h"
 #include "stage/StageSounds.h"
+#include "stage/StageStart.h"
 
 namespace {
 

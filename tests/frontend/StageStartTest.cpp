@@ -11,12 +11,12 @@
 #include "data/EdStage.h"
 #include "data/EdSystem.h"
 #include "data/StageLoader.h"
-#include "frontend/StageStart.h"
 #include "platform/host/Host.h"
 #include "platform/win/WinFile.h"
 #include "platform/win/WinMessage.h"
 #include "records/SaveData.h"
 #include "shell/ShellGlobals.h"
+#include "stage/StageStart.h"
 #include "tests/data/StageFixtures.h"
 #include "tests/platform/TestWindow.h"
 

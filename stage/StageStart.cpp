@@ -1,4 +1,4 @@
-#include "frontend/StageStart.h"
+#include "stage/StageStart.h"
 
 #include <cstring>
 
