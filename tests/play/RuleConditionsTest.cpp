@@ -10,7 +10,7 @@
 #include "objects/Chara.h"
 #include "objects/Item.h"
 #include "records/SaveData.h"
-#include "stage/Conditions.h"
+#include "rules/Conditions.h"
 #include "tests/play/PlayTestSupport.h"
 
 namespace {

@@ -10,7 +10,7 @@
 //
 // Groups nest by recursion, which a depth cap keeps far from the end of any thread's stack
 // however many parentheses a line holds.
-#include "flows/Evaluator.h"
+#include "rules/Evaluator.h"
 
 #include <cstdint>
 #include <cstdio>
