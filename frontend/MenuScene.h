@@ -43,7 +43,8 @@ void ReleaseSceneSurfaces(const int32_t* lpIndices, int32_t nCount);
 // cannot be made.
 bool MakeScenePicture(int32_t nWidth, int32_t nHeight, int32_t bColorKey);
 
-// The menu scenes as the scene manager makes them.
+// The menu scenes as the scene manager makes them, and the front end's answers to the main
+// window's stage and replay requests and to stage play's question of what a story clear leads to.
 void RegisterFrontendScenes();
 
 // The title items offered: every enabled entry of the project's title list in list order, or
