@@ -19,7 +19,7 @@
 #include "flows/ParamBinding.h"
 #include "media/input/KeyInput.h"
 #include "objects/CharaBase.h"
-#include "stage/Conditions.h"
+#include "rules/Conditions.h"
 #include "stage/PlayState.h"
 
 namespace {

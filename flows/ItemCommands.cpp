@@ -10,7 +10,7 @@
 #include "flows/MessageCommand.h"
 #include "flows/MiscCommands.h"
 #include "flows/ObjectCommands.h"
-#include "flows/StatusOps.h"
+#include "rules/StatusOps.h"
 #include "stage/PlayState.h"
 #include "stage/Player.h"
 

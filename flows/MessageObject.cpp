@@ -9,8 +9,6 @@
 
 #include "core/CheckedAccess.h"
 #include "core/MainWindow.h"
-#include "frontend/NumberFormat.h"
-#include "frontend/SaveData.h"
 #include "media/graphics/DDBlt.h"
 #include "media/graphics/DDFill.h"
 #include "media/graphics/DisplayReport.h"
@@ -20,6 +18,8 @@
 #include "objects/GraphicSource.h"
 #include "objects/ObjectLinks.h"
 #include "platform/graphics/Gdi.h"
+#include "records/NumberFormat.h"
+#include "records/SaveData.h"
 #include "shell/ShellGlobals.h"
 #include "stage/PlayState.h"
 

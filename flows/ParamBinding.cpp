@@ -12,9 +12,9 @@
 #include "data/EdCommand.h"
 #include "data/ShotOptionTables.h"
 #include "flows/FlowInstance.h"
-#include "frontend/SaveData.h"
 #include "objects/CharaBase.h"
 #include "objects/Hero.h"
+#include "records/SaveData.h"
 #include "stage/PlayState.h"
 
 namespace {

@@ -5,17 +5,17 @@
 #include "frontend/ChallengeSelectScene.h"
 #include "frontend/MapMenuScene.h"
 #include "frontend/OptionsScene.h"
-#include "frontend/Replay.h"
-#include "frontend/StageStart.h"
+#include "frontend/ReplayFiles.h"
 #include "frontend/TitleScene.h"
 #include "frontend/WorldMapScene.h"
+#include "stage/StageEnd.h"
+#include "stage/StageStart.h"
 
 #include "core/CheckedAccess.h"
 #include "core/Log.h"
 #include "core/MainWindow.h"
 #include "data/EdSystem.h"
 #include "media/graphics/BitmapTable.h"
-#include "media/graphics/ColorPalette.h"
 #include "media/graphics/DDBlitEffects.h"
 #include "media/graphics/Surface.h"
 #include "media/input/KeyInput.h"
@@ -41,11 +41,6 @@ int cMenuScene::RunFrame()
     return 1;
 }
 
-void PlayMenuSound(int32_t nSound)
-{
-    SendMessage(hMainWnd.load(), UM_PLAYSE, static_cast<WPARAM>(nSound), 0);
-}
-
 void RequestSceneMusic(int32_t nSlot)
 {
     const int32_t nBgm = CheckedAt(g_System.m_vSystemBgm, nSlot);
@@ -53,16 +48,6 @@ void RequestSceneMusic(int32_t nSlot)
         SceneManager.LastBgm = nBgm;
         SendMessage(hMainWnd.load(), UM_PLAYBGM, static_cast<WPARAM>(nSlot), 0);
     }
-}
-
-int32_t SceneFadeInStep()
-{
-    return DDFadeIn(ColorPaletteWork, 0, 255, 0, 0, 0, SceneManager.FadeSpeed, ColorPalette, 0);
-}
-
-int32_t SceneFadeOutStep()
-{
-    return DDFadeOut(ColorPaletteWork, 0, 255, 0, 0, 0, SceneManager.FadeSpeed, ColorPalette, 0);
 }
 
 void LoadSceneSurfaces(const int32_t* lpIndices, int32_t nCount)
@@ -138,4 +123,5 @@ void RegisterFrontendScenes()
     RegisterChallengeSelectScene();
     SetStageFileStarter(StartFromStageFile);
     RegisterReplayRequests();
+    SetStoryClearQuery(PlayingWorldItemEndAction);
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/SceneFade.h"
 #include "shell/SceneManager.h"
 
 class cMenuScene : public cScene {
@@ -32,14 +33,9 @@ protected:
     uint16_t m_wLatchMask;
 };
 
-// System sound n through the main window, which plays it; returns once it has started.
-void PlayMenuSound(int32_t nSound);
 // The scene music of slot n of the project settings: requested when it is 0 or differs from the
 // music last requested.
 void RequestSceneMusic(int32_t nSlot);
-// One step of the fade from black (in) or to black (out) over the whole palette; 1 when done.
-int32_t SceneFadeInStep();
-int32_t SceneFadeOutStep();
 // Loads system surfaces; a failure asks the program to close and the scene goes on.
 void LoadSceneSurfaces(const int32_t* lpIndices, int32_t nCount);
 void ReleaseSceneSurfaces(const int32_t* lpIndices, int32_t nCount);
@@ -47,7 +43,8 @@ void ReleaseSceneSurfaces(const int32_t* lpIndices, int32_t nCount);
 // cannot be made.
 bool MakeScenePicture(int32_t nWidth, int32_t nHeight, int32_t bColorKey);
 
-// The menu scenes as the scene manager makes them.
+// The menu scenes as the scene manager makes them, and the front end's answers to the main
+// window's stage and replay requests and to stage play's question of what a story clear leads to.
 void RegisterFrontendScenes();
 
 // The title items offered: every enabled entry of the project's title list in list order, or

@@ -1,8 +1,9 @@
-// The story slot list as the title's continue and the world-map menu draw it.
+#include "frontend/SaveSlotList.h"
+
 #include "core/CheckedAccess.h"
-#include "frontend/SaveData.h"
 #include "media/graphics/DDFill.h"
 #include "media/text/Font.h"
+#include "records/SaveData.h"
 
 void DrawSaveSlotDate(const cSaveSlotInfo& slot, DDSURFACEDATA* lpSurface, int32_t x, int32_t y)
 {

@@ -7,15 +7,16 @@
 #include "core/MainWindow.h"
 #include "core/Text.h"
 #include "data/EdSystem.h"
-#include "frontend/MenuCursor.h"
-#include "frontend/SaveData.h"
+#include "frontend/SaveSlotList.h"
 #include "media/graphics/DDBlitEffects.h"
 #include "media/graphics/DDBlt.h"
 #include "media/graphics/DDFill.h"
 #include "media/graphics/GraphicsState.h"
 #include "media/text/Font.h"
 #include "platform/win/WinMessage.h"
+#include "records/SaveData.h"
 #include "shell/MainWindowProc.h"
+#include "shell/MenuCursor.h"
 #include "shell/ShellGlobals.h"
 
 int32_t TitleMenuX = 192;

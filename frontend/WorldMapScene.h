@@ -6,9 +6,9 @@
 #include <cstdint>
 
 #include "data/EdWorldMap.h"
-#include "frontend/MenuCursor.h"
 #include "frontend/MenuScene.h"
 #include "media/graphics/Surface.h"
+#include "shell/MenuCursor.h"
 
 class cWorldMapScene : public cMenuScene {
 public:

@@ -82,6 +82,11 @@ void SendRequestAndWait(UINT message, WPARAM wParam, std::atomic<int32_t>& bDone
     while (bDone.load() == 0 && hMainWnd.load() != nullptr && !cThread::StopRequested()) Sleep(1);
 }
 
+void PlayMenuSound(int32_t nSound)
+{
+    SendMessage(hMainWnd.load(), UM_PLAYSE, static_cast<WPARAM>(nSound), 0);
+}
+
 void NotifyEditorStart()
 {
     NotifyEditor(1, 1);

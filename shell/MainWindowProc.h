@@ -69,6 +69,8 @@ void SetReplayHandlers(ReplaySaveHandler lpfnSave, ReplayOpenHandler lpfnOpen);
 // requests) and waits for that flag in 1 ms sleeps. The wait ends without it when there is no
 // main window to answer, or when the calling thread is asked to stop (the program is closing).
 void SendRequestAndWait(UINT message, WPARAM wParam, std::atomic<int32_t>& bDone);
+// System sound n through the main window, which plays it; returns once it has started.
+void PlayMenuSound(int32_t nSound);
 
 // The editor is told by WM_COPYDATA to its window (class "Quillmoor_Editor", caption
 // "Quillmoor"); without one the notice is only written for a debugger.

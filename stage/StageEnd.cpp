@@ -2,6 +2,7 @@
 // rankings, the ranking entry, and on leaving the results the carry-over of the player and the
 // scene to go to (the next part of a stage, the world map, the challenge list, the title).
 #include <algorithm>
+#include <atomic>
 #include <limits>
 
 #include "core/CheckedAccess.h"
@@ -13,14 +14,13 @@
 #include "data/EdSystem.h"
 #include "data/StageLoader.h"
 #include "flows/MessageObject.h"
-#include "frontend/MenuCursor.h"
-#include "frontend/RankingFile.h"
-#include "frontend/Replay.h"
-#include "frontend/SaveData.h"
-#include "frontend/WorldMapScene.h"
 #include "platform/win/WinMessage.h"
 #include "platform/win/WinThread.h"
+#include "records/RankingFile.h"
+#include "records/Replay.h"
+#include "records/SaveData.h"
 #include "shell/MainWindowProc.h"
+#include "shell/MenuCursor.h"
 #include "shell/SceneManager.h"
 #include "shell/SettingsRecords.h"
 #include "shell/ShellGlobals.h"
@@ -42,6 +42,15 @@ int32_t ClampToInt(int64_t v)
     return static_cast<int32_t>(v);
 }
 
+// Set at start-up, before the game thread runs.
+std::atomic<StoryClearQuery> StoryClearAnswer{nullptr};
+
+int32_t AskStoryClearFollowUp()
+{
+    const StoryClearQuery lpfnQuery = StoryClearAnswer.load();
+    return lpfnQuery != nullptr ? lpfnQuery() : kClearBackToMap;
+}
+
 // Runs a display loop on its thread and waits for it; the thread has its message queue from its
 // start, so no handshake is needed before the wait.
 void RunDisplayThread(cThread& thread, unsigned (*lpfnLoop)(void*), cPlayState* lpState)
@@ -51,6 +60,11 @@ void RunDisplayThread(cThread& thread, unsigned (*lpfnLoop)(void*), cPlayState* 
 }
 
 }  // namespace
+
+void SetStoryClearQuery(StoryClearQuery lpfnQuery)
+{
+    StoryClearAnswer = lpfnQuery;
+}
 
 int32_t ExtraLivesEarned(int32_t nOldTotal, int32_t nNewTotal, int32_t nPointsPerLife)
 {
@@ -232,9 +246,9 @@ int32_t cPlayState::CarryOverPlayer()
         g_SaveData.RecordStageHighScore(g_SaveData.CurrentStageName, g_SaveData.nTotalScore);
         // The map's stage place says what its clear leads to: a new play-through, or the end of
         // the game with the title's cursor on the story item.
-        switch (PlayingWorldItemEndAction()) {
-        case 1: g_SaveData.BeginNewPlaythrough(); break;
-        case 2: MenuCursor.Current().row = SceneManager.TitleChoice; return kSceneTitle;
+        switch (AskStoryClearFollowUp()) {
+        case kClearNewPlaythrough: g_SaveData.BeginNewPlaythrough(); break;
+        case kClearToTitle: MenuCursor.Current().row = SceneManager.TitleChoice; return kSceneTitle;
         default: break;
         }
         g_SaveData.nPart = nSaved;

@@ -1,7 +1,7 @@
 // The layers of the stage picture: scrolled background images, the block map, pictures, the
 // status bar, the time-limit counter, the sight mask and the colour tone over everything.
-#include "stage/StageLayers.h"
 #include "objects/PlayNumbers.h"
+#include "stage/StageLayers.h"
 
 #include <cmath>
 #include <cstdint>
@@ -16,7 +16,6 @@
 #include "data/EdStage.h"
 #include "data/EdSystem.h"
 #include "flows/FlowInstance.h"
-#include "frontend/SaveData.h"
 #include "media/graphics/ColorPalette.h"
 #include "media/graphics/DDBatch.h"
 #include "media/graphics/DDBlitEffects.h"
@@ -26,9 +25,10 @@
 #include "media/graphics/GraphicsState.h"
 #include "media/text/Font.h"
 #include "objects/GraphicSource.h"
+#include "records/SaveData.h"
+#include "rules/Conditions.h"
 #include "shell/ShellGlobals.h"
 #include "stage/BlockMap.h"
-#include "stage/Conditions.h"
 #include "stage/PlayState.h"
 #include "stage/Player.h"
 #include "stage/StageSounds.h"

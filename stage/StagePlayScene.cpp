@@ -3,9 +3,9 @@
 
 #include "core/Log.h"
 #include "core/MainWindow.h"
-#include "frontend/SaveData.h"
 #include "media/graphics/Surface.h"
 #include "platform/win/WinMessage.h"
+#include "records/SaveData.h"
 #include "shell/ShellGlobals.h"
 #include "stage/ScreenEffectDraw.h"
 #include "stage/StageBitmaps.h"

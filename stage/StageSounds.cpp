@@ -3,8 +3,8 @@
 #include "stage/StageSounds.h"
 
 #include "core/MainWindow.h"
-#include "frontend/SaveData.h"
 #include "platform/win/WinMessage.h"
+#include "records/SaveData.h"
 #include "shell/MainWindowProc.h"
 
 void PlaySystemSound(int32_t n)

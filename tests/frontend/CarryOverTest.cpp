@@ -2,7 +2,7 @@
 
 #include "data/EdStage.h"
 #include "data/EdSystem.h"
-#include "frontend/SaveData.h"
+#include "records/SaveData.h"
 
 namespace {
 

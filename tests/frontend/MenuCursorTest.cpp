@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "frontend/MenuCursor.h"
+#include "shell/MenuCursor.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "frontend/NumberFormat.h"
+#include "records/NumberFormat.h"
 
 namespace {
 

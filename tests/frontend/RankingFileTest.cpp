@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "frontend/RankingFile.h"
+#include "records/RankingFile.h"
 #include "tests/data/RecordTestUtil.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include "core/Log.h"
 #include "data/EdSystem.h"
 #include "data/EdWorldMap.h"
-#include "frontend/SaveData.h"
 #include "platform/host/Host.h"
+#include "records/SaveData.h"
 #include "tests/data/RecordTestUtil.h"
 
 namespace {

@@ -6,9 +6,9 @@
 
 #include "GraphicsTestSupport.h"
 #include "data/EdWorldMap.h"
-#include "frontend/SaveData.h"
 #include "frontend/WorldMapScene.h"
 #include "media/graphics/DDFill.h"
+#include "records/SaveData.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "core/Random.h"
-#include "flows/Evaluator.h"
-#include "frontend/SaveData.h"
 #include "objects/Chara.h"
 #include "platform/host/Host.h"
+#include "records/SaveData.h"
+#include "rules/Evaluator.h"
 #include "stage/Player.h"
 #include "tests/play/PlayTestSupport.h"
 

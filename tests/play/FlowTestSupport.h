@@ -16,9 +16,9 @@
 #include "flows/FlowBuild.h"
 #include "flows/FlowInstance.h"
 #include "flows/FlowRuntime.h"
-#include "frontend/SaveData.h"
 #include "media/input/KeyInput.h"
 #include "objects/Chara.h"
+#include "records/SaveData.h"
 #include "tests/play/PlayTestSupport.h"
 
 constexpr int32_t kTraceKind = 28;

@@ -4,12 +4,12 @@
 
 #include "data/EdStage.h"
 #include "data/EdSystem.h"
-#include "frontend/SaveData.h"
 #include "media/graphics/ColorPalette.h"
 #include "media/graphics/DDFill.h"
 #include "media/graphics/GraphicsState.h"
 #include "platform/graphics/GraphicsControl.h"
 #include "platform/host/Host.h"
+#include "records/SaveData.h"
 #include "shell/ShellGlobals.h"
 #include "stage/StageLayers.h"
 #include "tests/play/PlayTestSupport.h"

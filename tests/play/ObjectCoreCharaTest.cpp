@@ -9,11 +9,11 @@
 #include "data/EdCondition.h"
 #include "data/EdDatabase.h"
 #include "data/EdSystem.h"
-#include "frontend/SaveData.h"
 #include "objects/Chara.h"
 #include "objects/Item.h"
 #include "objects/Motion.h"
 #include "objects/Shot.h"
+#include "records/SaveData.h"
 #include "stage/CharaList.h"
 #include "tests/play/ObjectCoreSupport.h"
 

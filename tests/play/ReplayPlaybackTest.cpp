@@ -8,13 +8,14 @@
 #include <string>
 
 #include "core/Random.h"
+#include "data/EdKeyList.h"
 #include "data/EdSystem.h"
-#include "frontend/Replay.h"
-#include "frontend/SaveData.h"
+#include "frontend/ReplayFiles.h"
 #include "media/input/KeyInput.h"
+#include "records/Replay.h"
+#include "records/SaveData.h"
 #include "shell/SceneManager.h"
 #include "stage/CharaList.h"
-#include "data/EdKeyList.h"
 #include "tests/play/FlowTestSupport.h"
 
 namespace {

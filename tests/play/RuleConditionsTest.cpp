@@ -7,10 +7,10 @@
 #include "data/EdCondition.h"
 #include "data/EdFlow.h"
 #include "flows/FlowInstance.h"
-#include "frontend/SaveData.h"
 #include "objects/Chara.h"
 #include "objects/Item.h"
-#include "stage/Conditions.h"
+#include "records/SaveData.h"
+#include "rules/Conditions.h"
 #include "tests/play/PlayTestSupport.h"
 
 namespace {

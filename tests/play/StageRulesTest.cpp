@@ -8,9 +8,9 @@
 #include "data/EdShot.h"
 #include "data/EdSystem.h"
 #include "data/EdWorldMap.h"
-#include "frontend/MenuCursor.h"
 #include "frontend/WorldMapScene.h"
-#include "frontend/SaveData.h"
+#include "records/SaveData.h"
+#include "shell/MenuCursor.h"
 #include "shell/SceneManager.h"
 #include "shell/ShellGlobals.h"
 #include "stage/StageEnd.h"
@@ -278,9 +278,12 @@ public:
         g_SaveData.bPartChain = 0;
         SceneManager.TitleChoice = 1;
         MenuCursor.ResetMenuCursor();
+        // The world map answers what a story clear leads to, as start-up makes it.
+        SetStoryClearQuery(PlayingWorldItemEndAction);
     }
     void TearDown() override
     {
+        SetStoryClearQuery(nullptr);
         SetPlayingWorldItem(nullptr);
         g_WorldMap = cEdWorldMap();
         SceneManager.TitleChoice = 0;

@@ -3,10 +3,10 @@
 // step's time-up and held buttons.
 #include "core/FrameTiming.h"
 #include "data/EdSystem.h"
-#include "frontend/MenuCursor.h"
-#include "frontend/SaveData.h"
 #include "media/input/KeyInput.h"
 #include "platform/win/WinMessage.h"
+#include "records/SaveData.h"
+#include "shell/MenuCursor.h"
 #include "shell/SceneManager.h"
 #include "shell/ShellGlobals.h"
 #include "stage/StagePlayScene.h"

@@ -4,8 +4,8 @@
 
 #include "core/Random.h"
 #include "data/EdSystem.h"
-#include "frontend/SaveData.h"
 #include "media/input/KeyInput.h"
+#include "records/SaveData.h"
 #include "shell/SceneManager.h"
 #include "shell/ShellGlobals.h"
 #include "stage/CharaList.h"

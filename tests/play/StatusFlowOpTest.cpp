@@ -6,8 +6,8 @@
 
 #include "data/EdWorldMap.h"
 #include "flows/FlowOpCommands.h"
-#include "frontend/SaveData.h"
 #include "platform/host/Host.h"
+#include "records/SaveData.h"
 #include "shell/ShellGlobals.h"
 #include "stage/Player.h"
 #include "tests/play/FlowTestSupport.h"

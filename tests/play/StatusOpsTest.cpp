@@ -9,11 +9,11 @@
 #include "data/EdCondition.h"
 #include "data/EdFlow.h"
 #include "flows/FlowInstance.h"
-#include "flows/StatusOps.h"
-#include "frontend/SaveData.h"
 #include "objects/Chara.h"
 #include "platform/host/Host.h"
-#include "stage/Conditions.h"
+#include "records/SaveData.h"
+#include "rules/Conditions.h"
+#include "rules/StatusOps.h"
 #include "tests/play/PlayTestSupport.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "frontend/RankingDraw.h"
+#include "records/RankingDraw.h"
 
 #include <algorithm>
 #include <string>
@@ -7,11 +7,11 @@
 #include "core/Text.h"
 #include "data/EdStage.h"
 #include "data/EdSystem.h"
-#include "frontend/NumberFormat.h"
-#include "frontend/SaveData.h"
 #include "media/graphics/DDBlt.h"
 #include "media/graphics/GraphicsState.h"
 #include "media/text/Font.h"
+#include "records/NumberFormat.h"
+#include "records/SaveData.h"
 #include "shell/SceneManager.h"
 #include "shell/ShellGlobals.h"
 #include "shell/SystemIni.h"

@@ -1,4 +1,4 @@
-#include "frontend/RankingFile.h"
+#include "records/RankingFile.h"
 
 #include "core/CheckedAccess.h"
 #include "core/Log.h"

@@ -2,7 +2,8 @@
 // Replays: the recorded input of one play of a stage with the random seed of that play. The game
 // is deterministic for a seed and an input, so playing the input back repeats the play. The
 // current play's replay and the previous play's are kept, each with the progress record as it
-// was at its start; F1 and F2 save them during play, and the title opens a saved one.
+// was at its start. The play step records and plays them back (stage/ReplayKeys.h has its save
+// keys); the front end only chooses their files (frontend/ReplayFiles.h).
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -63,35 +64,3 @@ public:
 // The play in progress (or the replay being played back), and the play before it.
 extern cReplay ReplayCurrent;
 extern cReplay ReplayPrevious;
-
-// The extension of replay files written by this version ("rpl4_751").
-std::string ReplayFileExtension();
-// The default name offered for a replay of the stage whose key form is lpStageName: in
-// "user_data\rpl4\", the name with the replay extension and the first free two-digit suffix
-// (_00, _01 .. _88; _88 when all are taken), without the folder. Empty when there is no stage
-// name or the name would not fit a path.
-std::string DefaultReplayFileName(const std::string& strStageName);
-// Asks the player where to save a replay, offering the default name. 1 with the chosen path in
-// szOut, 0 when cancelled.
-int ChooseReplaySaveFile(char (&szOut)[260], const std::string& strStageName);
-
-// The main window's side of the two replay requests (user-interface thread).
-// Saves the current (nWhich 0) or the previous play's replay where the player chooses: 1 saved,
-// 0 cancelled, -1 the file could not be written (reported; the game goes on).
-int SaveReplayViaDialog(int32_t nWhich);
-// Reads a chosen replay file into the current replay, the working stage and its start copy and
-// the live progress, and makes it the stage's file path so that a restart reads it again.
-// 1 read, 0 refused (reported; nothing was changed).
-int OpenReplayFile(const char* lpPath);
-// Makes the main window use the two above.
-void RegisterReplayRequests();
-
-// Whether the play on stage is a saved replay played back (the title's replay item started it).
-bool ReplayPlaybackOn();
-
-// The F1 / F2 save keys, polled by every loop of stage play. 1 when a save dialog ran (the caller
-// skips its frame). Nothing during playback or when the project records no replays.
-int PollReplayHotkeys();
-// The hotkeys' state: the refusal cool-down and the key held through the last dialog.
-void ResetReplayHotkeys();
-int32_t ReplayHotkeyCooldown();

@@ -1,53 +1,25 @@
-#include "frontend/Replay.h"
+#include "records/Replay.h"
 
-#include <atomic>
 #include <climits>
-#include <cstring>
 #include <memory>
 #include <new>
 
 #include "core/Log.h"
-#include "core/MainWindow.h"
-#include "core/MessageBox.h"
-#include "core/Path.h"
-#include "core/Text.h"
 #include "data/EdStage.h"
 #include "data/EdSystem.h"
 #include "data/RecordStream.h"
-#include "frontend/MenuScene.h"
-#include "frontend/SaveData.h"
-#include "media/graphics/FullScreenBox.h"
 #include "platform/win/WinFile.h"
-#include "platform/win/WinKeyboard.h"
-#include "platform/win/WinMessage.h"
-#include "shell/FileDialogs.h"
-#include "shell/MainWindowProc.h"
-#include "shell/SceneManager.h"
-#include "shell/ShellGlobals.h"
-#include "shell/SystemIni.h"
+#include "records/SaveData.h"
 
 cReplay ReplayCurrent;
 cReplay ReplayPrevious;
 
 namespace {
 
-constexpr char kReplayFolder[] = "user_data\\rpl4\\";
-constexpr size_t kPathLimit = 260;   // a path with its NUL
 // Files of this version and older carry no progress snapshot.
 constexpr uint32_t kLastVersionWithoutSnapshot = 172;
 // The stage files' trailer is stored from this version on.
 constexpr uint32_t kFirstVersionWithTrailer = 173;
-constexpr int32_t kRefusalCooldown = 60;
-// The title item that plays a saved replay.
-constexpr int32_t kTitleReplayChoice = 4;
-constexpr int VK_F2_KEY = VK_F1 + 1;
-
-// The keys are polled by the game thread and by the pause thread while the game thread waits.
-// The refusal sound of an empty replay comes at most once in this many polls.
-std::atomic<int32_t> HotkeyCooldown{0};
-// A save key that was down when its dialog ended: no new dialog until both keys are up, so a key
-// held through the dialog does not open it again.
-std::atomic<bool> HotkeyHeld{false};
 
 bool LoadShortVector(FILE* fp, std::vector<int16_t>& v, const char* lpWhat)
 {
@@ -127,11 +99,6 @@ void FillSecondStage(cEdStage& second, cEdStage& stage)
     std::vector<cEdBlock>().swap(second.m_vPaletteBlock);
     std::vector<cEdChara>().swap(second.m_vPaletteChara);
     std::vector<cEdItem>().swap(second.m_vPaletteItem);
-}
-
-bool KeyDown(int nKey)
-{
-    return (GetAsyncKeyState(nKey) & 0x8000) != 0;
 }
 
 }  // namespace
@@ -284,136 +251,4 @@ int cReplay::ReadReplayFile(const char* lpName, cEdStage& stage, cEdStage& secon
     CloseRecordFile(fp);
     if (!bRead) WriteReportTrace("%s : replay not read, %s", lpName, lpProblem);
     return bRead ? 1 : 0;
-}
-
-std::string ReplayFileExtension()
-{
-    std::string strExt;
-    FormatString(strExt, "rpl4_%u", static_cast<unsigned>(kCurrentDataVersion));
-    return strExt;
-}
-
-std::string DefaultReplayFileName(const std::string& strStageName)
-{
-    if (strStageName.empty()) return std::string();
-    const std::string strExt = ReplayFileExtension();
-    // The key form keeps its full stop, so the extension goes after it.
-    std::string strName = strStageName;
-    const size_t nDot = strName.rfind('.');
-    if (nDot == std::string::npos)
-        strName += '.';
-    else
-        strName.erase(nDot + 1);
-    strName += strExt;
-    StripDirectory(strName);
-    const std::string strBase = std::string(kReplayFolder) + strName;
-    // "_NN" comes before the extension; a name that would not fit a path offers none.
-    if (strBase.size() + 3 >= kPathLimit) return std::string();
-    const size_t nExtAt = strBase.rfind('.');
-    std::string strCandidate;
-    for (int d1 = 0; d1 <= 8; ++d1) {
-        for (int d2 = 0; d2 <= 8; ++d2) {
-            strCandidate = strBase.substr(0, nExtAt) + "_" + static_cast<char>('0' + d1) +
-                           static_cast<char>('0' + d2) + strBase.substr(nExtAt);
-            if (GetFileAttributes(strCandidate.c_str()) == INVALID_FILE_ATTRIBUTES) {
-                StripDirectory(strCandidate);
-                return strCandidate;
-            }
-        }
-    }
-    // Every name is taken: the last one is offered (the dialog asks before overwriting it).
-    StripDirectory(strCandidate);
-    return strCandidate;
-}
-
-int ChooseReplaySaveFile(char (&szOut)[260], const std::string& strStageName)
-{
-    const std::string strExt = ReplayFileExtension();
-    const std::string strDefault = DefaultReplayFileName(strStageName);
-    std::memset(szOut, 0, sizeof szOut);
-    std::memcpy(szOut, strDefault.c_str(), std::min(strDefault.size(), sizeof szOut - 1));
-    DDSetDialogBoxMode(1);
-    std::string strFilter;
-    FormatString(strFilter, "ReplayFile ( *.%s )", strExt.c_str());
-    strFilter.push_back('\0');
-    strFilter += "*." + strExt;
-    strFilter.push_back('\0');
-    strFilter.push_back('\0');
-    const char* lpTitle = SystemIni.English != 0 ? "Save replay file" : "リプレイファイルの保存";
-    const bool bChosen =
-        SaveFileDialog(GetActiveWindow(), szOut, kReplayFolder, lpTitle, strFilter.c_str(), strExt.c_str(), 1);
-    DDSetDialogBoxMode(0);
-    return bChosen ? 1 : 0;
-}
-
-int SaveReplayViaDialog(int32_t nWhich)
-{
-    char szPath[260];
-    if (!ChooseReplaySaveFile(szPath, g_SaveData.CurrentStageName)) return 0;
-    cReplay& replay = nWhich == 0 ? ReplayCurrent : ReplayPrevious;
-    cSaveData& snapshot = nWhich == 0 ? SaveSnapshotCurrent : SaveSnapshotPrevious;
-    if (replay.WriteReplayFile(szPath, g_Stage, g_StageStart, snapshot)) return 1;
-    // A replay is an optional save: the player is told, and the game in progress goes on.
-    WriteReportTrace("%s : the replay could not be written", szPath);
-    ErrorBoxF("リプレイファイル %s を保存できませんでした！", szPath);
-    return -1;
-}
-
-int OpenReplayFile(const char* lpPath)
-{
-    if (!ReplayCurrent.ReadReplayFile(lpPath, g_Stage, g_StageStart, g_SaveData)) {
-        ErrorBoxF("リプレイファイル %s の読み込みに失敗しました！", lpPath);
-        return 0;
-    }
-    // Every restart of the playback reads the file again from here.
-    g_Stage.m_strFilePath = lpPath;
-    return 1;
-}
-
-void RegisterReplayRequests()
-{
-    SetReplayHandlers(SaveReplayViaDialog, OpenReplayFile);
-}
-
-bool ReplayPlaybackOn()
-{
-    return SceneManager.TitleChoice == kTitleReplayChoice;
-}
-
-int PollReplayHotkeys()
-{
-    if (ReplayPlaybackOn() || g_System.m_bReplay == 0) return 0;
-    if (HotkeyCooldown.load() > 0) --HotkeyCooldown;
-    const bool bF1 = KeyDown(VK_F1);
-    const bool bF2 = !bF1 && KeyDown(VK_F2_KEY);
-    if (!bF1 && !bF2) {
-        HotkeyHeld = false;
-        return 0;
-    }
-    if (HotkeyHeld) return 0;
-    const cReplay& replay = bF1 ? ReplayCurrent : ReplayPrevious;
-    if (replay.vWord0.empty()) {
-        if (HotkeyCooldown.load() <= 0) {
-            PlayMenuSound(3);
-            HotkeyCooldown = kRefusalCooldown;
-        }
-        return 0;
-    }
-    // Without the main window nobody would ever answer the request.
-    if (hMainWnd.load() == nullptr) return 0;
-    PlayMenuSound(1);
-    SendRequestAndWait(UM_SAVEREPLAY, bF1 ? 0 : 1, FileDialogDone);
-    HotkeyHeld = true;
-    return 1;
-}
-
-void ResetReplayHotkeys()
-{
-    HotkeyCooldown = 0;
-    HotkeyHeld = false;
-}
-
-int32_t ReplayHotkeyCooldown()
-{
-    return HotkeyCooldown.load();
 }

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "frontend/RankingFile.h"
 #include "media/graphics/Surface.h"
+#include "records/RankingFile.h"
 
 // The status sheet that holds the place indicator, and where the indicator sits in it.
 constexpr int32_t kStatusSheetSurface = 46;

@@ -1,4 +1,4 @@
-#include "frontend/StageStart.h"
+#include "stage/StageStart.h"
 
 #include <cstring>
 
@@ -9,7 +9,7 @@
 #include "data/EdStage.h"
 #include "data/EdSystem.h"
 #include "data/StageLoader.h"
-#include "frontend/SaveData.h"
+#include "records/SaveData.h"
 #include "shell/ShellGlobals.h"
 
 bool LoadStageForStart(const char* lpName)

@@ -1,4 +1,4 @@
-#include "frontend/MenuCursor.h"
+#include "shell/MenuCursor.h"
 
 #include <algorithm>
 
@@ -113,3 +113,5 @@ void PlayCursorSound(const cKeyInput& input, int32_t nAxes, std::vector<DSSOUNDD
     if ((nAxes & 1) && (dir & (kDirLeft | kDirRight))) DS_Play(CheckedAt(sounds, nSound), 0);
     if ((nAxes & 2) && (dir & (kDirUp | kDirDown))) DS_Play(CheckedAt(sounds, nSound), 0);
 }
+
+cMenuCursor MenuCursor;

@@ -1,4 +1,4 @@
-#include "frontend/SaveData.h"
+#include "records/SaveData.h"
 
 #include <algorithm>
 #include <ctime>
@@ -13,8 +13,8 @@
 #include "data/EdWorldMap.h"
 #include "data/ProjectPaths.h"
 #include "data/RecordStream.h"
-#include "frontend/NumberFormat.h"
 #include "platform/win/WinMessageBox.h"
+#include "records/NumberFormat.h"
 #include "shell/SystemIni.h"
 
 namespace {

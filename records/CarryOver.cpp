@@ -3,7 +3,7 @@
 #include "core/CheckedAccess.h"
 #include "data/EdStage.h"
 #include "data/EdSystem.h"
-#include "frontend/SaveData.h"
+#include "records/SaveData.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "frontend/NumberFormat.h"
+#include "records/NumberFormat.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 // Arithmetic is done in 64 bits and clamped before a value is stored back in its own width, so a
 // product that overflows 32 bits saturates at the status's range instead of wrapping to a small
 // or negative number, and INT_MIN / -1 cannot trap.
-#include "flows/StatusOps.h"
+#include "rules/StatusOps.h"
 
 #include <climits>
 #include <cmath>
@@ -17,9 +17,9 @@
 #include "data/EdCondition.h"
 #include "data/EdStage.h"
 #include "flows/FlowInstance.h"
-#include "frontend/SaveData.h"
 #include "objects/CharaBase.h"
 #include "objects/Motion.h"
+#include "records/SaveData.h"
 #include "shell/ShellGlobals.h"
 #include "stage/PlayState.h"
 #include "stage/StageLayers.h"

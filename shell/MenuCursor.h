@@ -1,6 +1,7 @@
 #pragma once
-// The game-wide menu cursor: a stack of cursor records whose top record every menu moves, so that
-// a sub-menu can open with a fresh cursor and hand the parent its old position back on closing.
+// The game-wide menu cursor, shared by the front end's menus and the stage's own: a stack of
+// cursor records whose top record every menu moves, so that a sub-menu can open with a fresh
+// cursor and hand the parent its old position back on closing.
 #include <cstdint>
 #include <vector>
 

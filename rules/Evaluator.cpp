@@ -10,7 +10,7 @@
 //
 // Groups nest by recursion, which a depth cap keeps far from the end of any thread's stack
 // however many parentheses a line holds.
-#include "flows/Evaluator.h"
+#include "rules/Evaluator.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -22,8 +22,8 @@
 #include "core/MessageBox.h"
 #include "core/Random.h"
 #include "data/EdStage.h"
-#include "frontend/SaveData.h"
 #include "objects/CharaBase.h"
+#include "records/SaveData.h"
 #include "shell/ShellGlobals.h"
 #include "stage/PlayState.h"
 #include "stage/Player.h"

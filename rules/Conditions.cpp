@@ -2,7 +2,7 @@
 // running flows. All four owners follow one rule: an empty list holds; with the once-true setting a
 // list that held once keeps holding; otherwise the list is judged afresh and its latch is set each
 // time it holds.
-#include "stage/Conditions.h"
+#include "rules/Conditions.h"
 
 #include <cstdint>
 
@@ -10,11 +10,11 @@
 #include "data/EdCondition.h"
 #include "data/EdFlow.h"
 #include "flows/FlowInstance.h"
-#include "flows/StatusOps.h"
-#include "frontend/SaveData.h"
 #include "objects/Chara.h"
 #include "objects/CharaBase.h"
 #include "objects/Item.h"
+#include "records/SaveData.h"
+#include "rules/StatusOps.h"
 #include "stage/BlockMap.h"
 #include "stage/PlayState.h"
 #include "stage/Player.h"

@@ -1,0 +1,115 @@
+#include "frontend/ReplayFiles.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/Log.h"
+#include "core/MessageBox.h"
+#include "core/Path.h"
+#include "core/Text.h"
+#include "data/EdStage.h"
+#include "data/EdSystem.h"
+#include "media/graphics/FullScreenBox.h"
+#include "platform/win/WinFile.h"
+#include "platform/win/WinMessage.h"
+#include "records/Replay.h"
+#include "records/SaveData.h"
+#include "shell/FileDialogs.h"
+#include "shell/MainWindowProc.h"
+#include "shell/SystemIni.h"
+
+namespace {
+
+constexpr char kReplayFolder[] = "user_data\\rpl4\\";
+constexpr size_t kPathLimit = 260;   // a path with its NUL
+
+}  // namespace
+
+std::string ReplayFileExtension()
+{
+    std::string strExt;
+    FormatString(strExt, "rpl4_%u", static_cast<unsigned>(kCurrentDataVersion));
+    return strExt;
+}
+
+std::string DefaultReplayFileName(const std::string& strStageName)
+{
+    if (strStageName.empty()) return std::string();
+    const std::string strExt = ReplayFileExtension();
+    // The key form keeps its full stop, so the extension goes after it.
+    std::string strName = strStageName;
+    const size_t nDot = strName.rfind('.');
+    if (nDot == std::string::npos)
+        strName += '.';
+    else
+        strName.erase(nDot + 1);
+    strName += strExt;
+    StripDirectory(strName);
+    const std::string strBase = std::string(kReplayFolder) + strName;
+    // "_NN" comes before the extension; a name that would not fit a path offers none.
+    if (strBase.size() + 3 >= kPathLimit) return std::string();
+    const size_t nExtAt = strBase.rfind('.');
+    std::string strCandidate;
+    for (int d1 = 0; d1 <= 8; ++d1) {
+        for (int d2 = 0; d2 <= 8; ++d2) {
+            strCandidate = strBase.substr(0, nExtAt) + "_" + static_cast<char>('0' + d1) +
+                           static_cast<char>('0' + d2) + strBase.substr(nExtAt);
+            if (GetFileAttributes(strCandidate.c_str()) == INVALID_FILE_ATTRIBUTES) {
+                StripDirectory(strCandidate);
+                return strCandidate;
+            }
+        }
+    }
+    // Every name is taken: the last one is offered (the dialog asks before overwriting it).
+    StripDirectory(strCandidate);
+    return strCandidate;
+}
+
+int ChooseReplaySaveFile(char (&szOut)[260], const std::string& strStageName)
+{
+    const std::string strExt = ReplayFileExtension();
+    const std::string strDefault = DefaultReplayFileName(strStageName);
+    std::memset(szOut, 0, sizeof szOut);
+    std::memcpy(szOut, strDefault.c_str(), std::min(strDefault.size(), sizeof szOut - 1));
+    DDSetDialogBoxMode(1);
+    std::string strFilter;
+    FormatString(strFilter, "ReplayFile ( *.%s )", strExt.c_str());
+    strFilter.push_back('\0');
+    strFilter += "*." + strExt;
+    strFilter.push_back('\0');
+    strFilter.push_back('\0');
+    const char* lpTitle = SystemIni.English != 0 ? "Save replay file" : "リプレイファイルの保存";
+    const bool bChosen =
+        SaveFileDialog(GetActiveWindow(), szOut, kReplayFolder, lpTitle, strFilter.c_str(), strExt.c_str(), 1);
+    DDSetDialogBoxMode(0);
+    return bChosen ? 1 : 0;
+}
+
+int SaveReplayViaDialog(int32_t nWhich)
+{
+    char szPath[260];
+    if (!ChooseReplaySaveFile(szPath, g_SaveData.CurrentStageName)) return 0;
+    cReplay& replay = nWhich == 0 ? ReplayCurrent : ReplayPrevious;
+    cSaveData& snapshot = nWhich == 0 ? SaveSnapshotCurrent : SaveSnapshotPrevious;
+    if (replay.WriteReplayFile(szPath, g_Stage, g_StageStart, snapshot)) return 1;
+    // A replay is an optional save: the player is told, and the game in progress goes on.
+    WriteReportTrace("%s : the replay could not be written", szPath);
+    ErrorBoxF("リプレイファイル %s を保存できませんでした！", szPath);
+    return -1;
+}
+
+int OpenReplayFile(const char* lpPath)
+{
+    if (!ReplayCurrent.ReadReplayFile(lpPath, g_Stage, g_StageStart, g_SaveData)) {
+        ErrorBoxF("リプレイファイル %s の読み込みに失敗しました！", lpPath);
+        return 0;
+    }
+    // Every restart of the playback reads the file again from here.
+    g_Stage.m_strFilePath = lpPath;
+    return 1;
+}
+
+void RegisterReplayRequests()
+{
+    SetReplayHandlers(SaveReplayViaDialog, OpenReplayFile);
+}
