@@ -7,6 +7,7 @@
 // walk skips it; Sweep frees the storage and runs only where no walk can be in progress (the start
 // of a play-step frame and stage set-up). A walk therefore survives the removal of any entry, the
 // one it stands on included, and also visits entries appended while it runs, in insertion order.
+#include <atomic>
 #include <cstdint>
 #include <iterator>
 #include <list>
@@ -56,7 +57,7 @@ public:
         typename std::list<T>::iterator m_End{};
     };
 
-    cStageList() = default;
+    cStageList() : m_nLayout(NextLayout()) {}
     cStageList(const cStageList&) = delete;
     cStageList& operator=(const cStageList&) = delete;
 
@@ -70,6 +71,7 @@ public:
         m_List.push_back(object);
         m_List.back().m_bGone = 0;
         ++m_nCount;
+        m_nLayout = NextLayout();
         return m_List.back();
     }
 
@@ -79,6 +81,7 @@ public:
         m_List.emplace_back();
         m_List.back().m_bGone = 0;
         ++m_nCount;
+        m_nLayout = NextLayout();
         return m_List.back();
     }
 
@@ -116,6 +119,7 @@ public:
         if (m_nGone == 0) return;
         m_List.remove_if([](const T& object) { return object.m_bGone != 0; });
         m_nGone = 0;
+        m_nLayout = NextLayout();
     }
     // Frees everything; the caller has dropped every link to and from the objects.
     void Clear()
@@ -123,11 +127,22 @@ public:
         m_List.clear();
         m_nCount = 0;
         m_nGone = 0;
+        m_nLayout = NextLayout();
     }
     // Stored elements including removed ones not yet swept (for tests and teardown).
     size_t StoredCount() const { return m_List.size(); }
+    // Changes whenever an element is stored or freed, and is never the same for two lists: an
+    // index of the elements' addresses, taken with this value, is current while it is unchanged.
+    // Removal alone leaves it (a removed element stays stored, marked gone, until a Sweep).
+    uint64_t Layout() const { return m_nLayout; }
 
 private:
+    static uint64_t NextLayout()
+    {
+        static std::atomic<uint64_t> s_nLast{0};
+        return ++s_nLast;
+    }
+
     void MarkGone(T& object)
     {
         if (object.m_bGone != 0) return;
@@ -139,6 +154,7 @@ private:
     std::list<T> m_List;
     int32_t m_nCount = 0;
     int32_t m_nGone = 0;
+    uint64_t m_nLayout;
 };
 
 // Non-owning pointers in insertion order (front insertion allowed). Remove nulls the entries; walks
