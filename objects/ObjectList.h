@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <iterator>
 #include <list>
+#include <unordered_set>
 
 // T is a game object with an int32_t m_bGone member.
 template <class T>
@@ -70,6 +71,7 @@ public:
     {
         m_List.push_back(object);
         m_List.back().m_bGone = 0;
+        m_Live.insert(&m_List.back());
         ++m_nCount;
         m_nLayout = NextLayout();
         return m_List.back();
@@ -80,6 +82,7 @@ public:
     {
         m_List.emplace_back();
         m_List.back().m_bGone = 0;
+        m_Live.insert(&m_List.back());
         ++m_nCount;
         m_nLayout = NextLayout();
         return m_List.back();
@@ -92,26 +95,18 @@ public:
         return ++position;
     }
     // Only an element of this list is marked: a carried item or a hero handed here by mistake
-    // leaves the counts as they are.
+    // leaves the counts as they are. Found by its address, not by a walk: removals come from
+    // inside walks of long lists.
     void Remove(T& object)
     {
-        for (T& stored : m_List)
-            if (&stored == &object) {
-                MarkGone(stored);
-                return;
-            }
+        if (m_Live.count(&object) != 0) MarkGone(object);
     }
 
     // Live objects.
     int32_t Count() const { return m_nCount; }
     bool Empty() const { return m_nCount == 0; }
     // Whether the object is a live element of this list.
-    bool Holds(const T* lpObject) const
-    {
-        for (const T& object : m_List)
-            if (&object == lpObject) return object.m_bGone == 0;
-        return false;
-    }
+    bool Holds(const T* lpObject) const { return m_Live.count(lpObject) != 0 && lpObject->m_bGone == 0; }
 
     // Frees the storage of removed objects. Never call it while a walk of this list may be running.
     void Sweep()
@@ -125,6 +120,7 @@ public:
     void Clear()
     {
         m_List.clear();
+        m_Live.clear();
         m_nCount = 0;
         m_nGone = 0;
         m_nLayout = NextLayout();
@@ -147,11 +143,14 @@ private:
     {
         if (object.m_bGone != 0) return;
         object.m_bGone = 1;
+        m_Live.erase(&object);
         --m_nCount;
         ++m_nGone;
     }
 
     std::list<T> m_List;
+    // The addresses of the live elements.
+    std::unordered_set<const T*> m_Live;
     int32_t m_nCount = 0;
     int32_t m_nGone = 0;
     uint64_t m_nLayout;

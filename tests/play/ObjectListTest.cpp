@@ -147,4 +147,27 @@ TEST(ObjectListTest, LinkListWalkSkipsRemovedPointersAndKeepsFrontInsertions)
     EXPECT_EQ(links.Count(), 1);
 }
 
+// An index of a list's addresses stays good while the layout is unchanged: removal keeps it (the
+// element stays stored), storing and freeing change it, and no two lists share a value.
+TEST(ObjectListTest, LayoutChangesExactlyWhenElementsAreStoredOrFreed)
+{
+    cStageList<Thing> list, other;
+    EXPECT_NE(list.Layout(), other.Layout());
+    uint64_t n = list.Layout();
+    Thing& first = list.Append(Thing{1, 0});
+    EXPECT_NE(list.Layout(), n);
+    n = list.Layout();
+    list.AppendNew();
+    EXPECT_NE(list.Layout(), n);
+    n = list.Layout();
+    list.Remove(first);
+    EXPECT_EQ(list.Layout(), n);
+    list.Sweep();
+    EXPECT_NE(list.Layout(), n);
+    n = list.Layout();
+    list.Clear();
+    EXPECT_NE(list.Layout(), n);
+    EXPECT_NE(list.Layout(), other.Layout());
+}
+
 }  // namespace
