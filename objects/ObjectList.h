@@ -203,8 +203,16 @@ public:
     iterator begin() { return iterator(m_List.begin(), m_List.end()); }
     iterator end() { return iterator(m_List.end(), m_List.end()); }
 
-    void PushBack(T* lpObject) { m_List.push_back(lpObject); }
-    void PushFront(T* lpObject) { m_List.push_front(lpObject); }
+    void PushBack(T* lpObject)
+    {
+        m_List.push_back(lpObject);
+        if (lpObject != nullptr) ++m_nCount;
+    }
+    void PushFront(T* lpObject)
+    {
+        m_List.push_front(lpObject);
+        if (lpObject != nullptr) ++m_nCount;
+    }
     bool Contains(const T* lpObject) const
     {
         for (const T* p : m_List)
@@ -214,20 +222,24 @@ public:
     // Nulls every entry of the object; a walk standing on one of them goes on safely.
     void Remove(const T* lpObject)
     {
+        if (lpObject == nullptr) return;
         for (T*& p : m_List)
-            if (p == lpObject) p = nullptr;
+            if (p == lpObject) {
+                p = nullptr;
+                --m_nCount;
+            }
     }
-    int32_t Count() const
-    {
-        int32_t n = 0;
-        for (const T* p : m_List)
-            if (p != nullptr) ++n;
-        return n;
-    }
-    bool Empty() const { return Count() == 0; }
+    // Kept, not counted: the contact rules ask every faction list in every sub-step.
+    int32_t Count() const { return m_nCount; }
+    bool Empty() const { return m_nCount == 0; }
     void Sweep() { m_List.remove(nullptr); }
-    void Clear() { m_List.clear(); }
+    void Clear()
+    {
+        m_List.clear();
+        m_nCount = 0;
+    }
 
 private:
     std::list<T*> m_List;
+    int32_t m_nCount = 0;   // non-null entries
 };
