@@ -3,7 +3,9 @@
 //           block in every cell, a whole frame stepped (every sub-step), drawn and presented;
 //           beside it SDL drawing the same sprites (the same number of blocks, characters and
 //           shots of the same sizes, keyed, over a full-screen background) and converting the
-//           frame for display, in the same pixel format.
+//           frame for display, in the same pixel format. The same crowd is also run widened to
+//           400, 800 and 1,600 characters (the same density on a wider stage; the screen shows as
+//           much as before), to show how the rules' cost grows with the characters.
 //   demo    the demo project's busiest stage, its hero walking, jumping and shooting.
 //   load    a 1,000 x 30-block stage (a block in every cell, 200 characters, 200 items): the
 //           file read and the set-up that builds the play state from it.
@@ -71,7 +73,9 @@ namespace {
 
 constexpr int32_t kFrameW = 640;
 constexpr int32_t kFrameH = 480;
-constexpr const char* kCrowdStage = "data\\stg4\\BenchCrowd.stg4_000";
+// Characters of the crowded stage: 10 per column of its width; the first is the one-screen crowd.
+constexpr int32_t kCrowdSizes[] = {200, 400, 800, 1600};
+constexpr int32_t kCrowdPerColumn = 10;
 constexpr const char* kWideStage = "data\\stg4\\BenchWide.stg4_000";
 // Frames of play before the stage is set up again (outside the timing): play keeps the shape it
 // has after the first seconds and no stage end comes into the measurement.
@@ -81,11 +85,16 @@ constexpr int32_t kFramesPerPlay = 600;
 
 std::string g_strDemoStage;   // the busiest of the demo's stages
 
-// The crowded stage, one screen of 20 x 15 blocks: four floors of walkers (slimes, beetles,
-// robots) and rows of fliers (bats, ghosts) between them, 200 in all, the hero on the ground.
-std::vector<std::string> CrowdRows()
+std::string CrowdStagePath(int32_t nCharas)
 {
-    const int32_t w = 20;
+    return "data\\stg4\\BenchCrowd" + std::to_string(nCharas) + ".stg4_000";
+}
+
+// The crowded stage, w x 15 blocks (one screen at w = 20): four floors of walkers (slimes,
+// beetles, robots) and rows of fliers (bats, ghosts) between them, nLimit in all, the hero on the
+// ground.
+std::vector<std::string> CrowdRows(int32_t w, int32_t nLimit)
+{
     std::vector<std::string> rows(15, std::string(static_cast<size_t>(w), ' '));
     const char walkers[] = "smr";
     const char fliers[] = "vo";
@@ -98,7 +107,7 @@ std::vector<std::string> CrowdRows()
             if (cell == ' ') cell = walkers[n++ % 3];
         }
     for (int32_t row : {3, 4, 7, 8, 11, 12, 0})
-        for (int32_t x = 1; x < w && n < 200; ++x) rows[static_cast<size_t>(row)][static_cast<size_t>(x)] = fliers[n++ % 2];
+        for (int32_t x = 1; x < w && n < nLimit; ++x) rows[static_cast<size_t>(row)][static_cast<size_t>(x)] = fliers[n++ % 2];
     return rows;
 }
 
@@ -190,9 +199,10 @@ bool WriteFilledStage(const char* path, std::vector<std::string> rows, const std
     return stage.SaveToFile(path) != 0;
 }
 
-bool WriteCrowdStage()
+bool WriteCrowdStage(int32_t nCharas)
 {
-    return WriteFilledStage(kCrowdStage, CrowdRows(), [](cEdStage& stage) {
+    const int32_t w = nCharas / kCrowdPerColumn;
+    return WriteFilledStage(CrowdStagePath(nCharas).c_str(), CrowdRows(w, nCharas), [](cEdStage& stage) {
         stage.m_bTimeLimit = 0;
         for (cEdChara& c : stage.m_vChara) {
             if (c.m_nController == 0) {
@@ -253,7 +263,9 @@ bool StartProject()
     if (!g_CommonPalette.LoadFromFile(ProjectPathTable[7])) return false;
     SceneManager.FrameRate = 60;
     InputStates.resize(std::max<size_t>(InputStates.size(), 1));
-    return WriteCrowdStage() && WriteWideStage() && ChooseDemoStage();
+    for (int32_t nCharas : kCrowdSizes)
+        if (!WriteCrowdStage(nCharas)) return false;
+    return WriteWideStage() && ChooseDemoStage();
 }
 
 void RemoveProject()
@@ -519,9 +531,17 @@ SDL_Surface* SdlPicture(int32_t w, int32_t h, int32_t depth, bool keyed)
     return s;
 }
 
-void SdlCrowd(benchmark::State& state, const Config& c)
+// The key of a crowd's counts and the name of its benchmark: "crowd/DD32/ours" for the one-screen
+// crowd, "crowd800/DD32/ours" for a widened one.
+std::string CrowdName(int32_t nCharas, const Config& c, const char* side)
 {
-    const auto it = g_Counts.find(c.name);
+    const std::string size = nCharas == kCrowdSizes[0] ? "" : std::to_string(nCharas);
+    return "crowd" + size + "/" + c.name + "/" + side;
+}
+
+void SdlCrowd(benchmark::State& state, const Config& c, const std::string& countKey)
+{
+    const auto it = g_Counts.find(countKey);
     if (it == g_Counts.end()) return state.SkipWithError("our crowd did not run");
     const CrowdCounts& n = it->second;
     SDL_Surface* screen = SdlPicture(kFrameW, kFrameH, c.depth, false);
@@ -549,11 +569,14 @@ void SdlCrowd(benchmark::State& state, const Config& c)
 
 void RegisterAll()
 {
-    for (const Config& c : kConfigs) {
-        Register(std::string("crowd/") + c.name + "/ours",
-                 [c](benchmark::State& s) { OursStage(s, c, kCrowdStage, c.name); });
-        Register(std::string("crowd/") + c.name + "/sdl", [c](benchmark::State& s) { SdlCrowd(s, c); });
-    }
+    for (int32_t nCharas : kCrowdSizes)
+        for (const Config& c : kConfigs) {
+            const std::string key = CrowdName(nCharas, c, "ours");
+            Register(key, [c, key, nCharas](benchmark::State& s) {
+                OursStage(s, c, CrowdStagePath(nCharas), key.c_str());
+            });
+            Register(CrowdName(nCharas, c, "sdl"), [c, key](benchmark::State& s) { SdlCrowd(s, c, key); });
+        }
     for (const Config& c : kConfigs)
         Register(std::string("demo/") + c.name + "/ours",
                  [c](benchmark::State& s) { OursStage(s, c, g_strDemoStage, nullptr); });
@@ -593,14 +616,35 @@ void PrintTables(const TableReporter& r)
                 "drawn and presented; SDL drawing as many sprites and converting the frame. Budget: 16.7 ms.\n");
     std::printf("%-6s %9s %9s %7s %7s %7s   %s\n", "mode", "ours", "SDL", "/SDL", "/floor", "%60Hz", "on screen (chars, shots, blocks) / all");
     for (const Config& c : kConfigs) {
-        const double ours = r.Best(std::string("crowd/") + c.name + "/ours");
-        const double sdl = r.Best(std::string("crowd/") + c.name + "/sdl");
-        const CrowdCounts n = g_Counts.count(c.name) ? g_Counts[c.name] : CrowdCounts{};
+        const std::string key = CrowdName(kCrowdSizes[0], c, "ours");
+        const double ours = r.Best(key);
+        const double sdl = r.Best(CrowdName(kCrowdSizes[0], c, "sdl"));
+        const CrowdCounts n = g_Counts.count(key) ? g_Counts[key] : CrowdCounts{};
         char budget[16];
         std::snprintf(budget, sizeof(budget), "%6.1f%%", ours < 0 ? 0.0 : ours / 16667.0 * 100.0);
         std::printf("%-6s %s %s %s %s %s   %d, %d, %d / %d, %d\n", c.name, Ms(ours).c_str(), Ms(sdl).c_str(),
                     Ratio(ours, sdl).c_str(), Ratio(ours, floor).c_str(), budget, n.nOnScreen, n.nShotsOnScreen,
                     n.nBlocks, n.nCharas, n.nShots);
+    }
+
+    std::printf("\nThe crowd widened: the same density of characters on a wider stage, one screen drawn. Goal:\n"
+                "x800 at most 4.0, x1600 at most 8.0, and 200 characters at most 1.2 ms.\n");
+    std::printf("%-6s", "mode");
+    for (int32_t nCharas : kCrowdSizes) std::printf(" %9d", nCharas);
+    for (int32_t nCharas : kCrowdSizes) std::printf(" %9s", ("SDL " + std::to_string(nCharas)).c_str());
+    for (size_t i = 1; i < std::size(kCrowdSizes); ++i) std::printf(" %7s", ("x" + std::to_string(kCrowdSizes[i])).c_str());
+    std::printf("  goal\n");
+    for (const Config& c : kConfigs) {
+        std::vector<double> ours;
+        for (int32_t nCharas : kCrowdSizes) ours.push_back(r.Best(CrowdName(nCharas, c, "ours")));
+        std::printf("%-6s", c.name);
+        for (double t : ours) std::printf(" %s", Ms(t).c_str());
+        for (int32_t nCharas : kCrowdSizes) std::printf(" %s", Ms(r.Best(CrowdName(nCharas, c, "sdl"))).c_str());
+        for (size_t i = 1; i < ours.size(); ++i) std::printf(" %s", Ratio(ours[i], ours[0]).c_str());
+        static_assert(std::size(kCrowdSizes) == 4, "the goal reads 200, 800 and 1,600");
+        const bool bRan = ours[0] > 0 && ours[2] > 0 && ours[3] > 0;
+        const bool bMet = ours[0] <= 1200.0 && ours[2] <= 4.0 * ours[0] && ours[3] <= 8.0 * ours[0];
+        std::printf("  %s\n", !bRan ? "" : bMet ? "met" : "MISSED");
     }
 
     double fastest = -1;

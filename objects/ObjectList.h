@@ -7,9 +7,11 @@
 // walk skips it; Sweep frees the storage and runs only where no walk can be in progress (the start
 // of a play-step frame and stage set-up). A walk therefore survives the removal of any entry, the
 // one it stands on included, and also visits entries appended while it runs, in insertion order.
+#include <atomic>
 #include <cstdint>
 #include <iterator>
 #include <list>
+#include <unordered_set>
 
 // T is a game object with an int32_t m_bGone member.
 template <class T>
@@ -56,7 +58,7 @@ public:
         typename std::list<T>::iterator m_End{};
     };
 
-    cStageList() = default;
+    cStageList() : m_nLayout(NextLayout()) {}
     cStageList(const cStageList&) = delete;
     cStageList& operator=(const cStageList&) = delete;
 
@@ -69,7 +71,9 @@ public:
     {
         m_List.push_back(object);
         m_List.back().m_bGone = 0;
+        m_Live.insert(&m_List.back());
         ++m_nCount;
+        m_nLayout = NextLayout();
         return m_List.back();
     }
 
@@ -78,7 +82,9 @@ public:
     {
         m_List.emplace_back();
         m_List.back().m_bGone = 0;
+        m_Live.insert(&m_List.back());
         ++m_nCount;
+        m_nLayout = NextLayout();
         return m_List.back();
     }
 
@@ -89,26 +95,18 @@ public:
         return ++position;
     }
     // Only an element of this list is marked: a carried item or a hero handed here by mistake
-    // leaves the counts as they are.
+    // leaves the counts as they are. Found by its address, not by a walk: removals come from
+    // inside walks of long lists.
     void Remove(T& object)
     {
-        for (T& stored : m_List)
-            if (&stored == &object) {
-                MarkGone(stored);
-                return;
-            }
+        if (m_Live.count(&object) != 0) MarkGone(object);
     }
 
     // Live objects.
     int32_t Count() const { return m_nCount; }
     bool Empty() const { return m_nCount == 0; }
     // Whether the object is a live element of this list.
-    bool Holds(const T* lpObject) const
-    {
-        for (const T& object : m_List)
-            if (&object == lpObject) return object.m_bGone == 0;
-        return false;
-    }
+    bool Holds(const T* lpObject) const { return m_Live.count(lpObject) != 0 && lpObject->m_bGone == 0; }
 
     // Frees the storage of removed objects. Never call it while a walk of this list may be running.
     void Sweep()
@@ -116,29 +114,46 @@ public:
         if (m_nGone == 0) return;
         m_List.remove_if([](const T& object) { return object.m_bGone != 0; });
         m_nGone = 0;
+        m_nLayout = NextLayout();
     }
     // Frees everything; the caller has dropped every link to and from the objects.
     void Clear()
     {
         m_List.clear();
+        m_Live.clear();
         m_nCount = 0;
         m_nGone = 0;
+        m_nLayout = NextLayout();
     }
     // Stored elements including removed ones not yet swept (for tests and teardown).
     size_t StoredCount() const { return m_List.size(); }
+    // Changes whenever an element is stored or freed, and is never the same for two lists: an
+    // index of the elements' addresses, taken with this value, is current while it is unchanged.
+    // Removal alone leaves it (a removed element stays stored, marked gone, until a Sweep).
+    uint64_t Layout() const { return m_nLayout; }
 
 private:
+    static uint64_t NextLayout()
+    {
+        static std::atomic<uint64_t> s_nLast{0};
+        return ++s_nLast;
+    }
+
     void MarkGone(T& object)
     {
         if (object.m_bGone != 0) return;
         object.m_bGone = 1;
+        m_Live.erase(&object);
         --m_nCount;
         ++m_nGone;
     }
 
     std::list<T> m_List;
+    // The addresses of the live elements.
+    std::unordered_set<const T*> m_Live;
     int32_t m_nCount = 0;
     int32_t m_nGone = 0;
+    uint64_t m_nLayout;
 };
 
 // Non-owning pointers in insertion order (front insertion allowed). Remove nulls the entries; walks
@@ -188,8 +203,16 @@ public:
     iterator begin() { return iterator(m_List.begin(), m_List.end()); }
     iterator end() { return iterator(m_List.end(), m_List.end()); }
 
-    void PushBack(T* lpObject) { m_List.push_back(lpObject); }
-    void PushFront(T* lpObject) { m_List.push_front(lpObject); }
+    void PushBack(T* lpObject)
+    {
+        m_List.push_back(lpObject);
+        if (lpObject != nullptr) ++m_nCount;
+    }
+    void PushFront(T* lpObject)
+    {
+        m_List.push_front(lpObject);
+        if (lpObject != nullptr) ++m_nCount;
+    }
     bool Contains(const T* lpObject) const
     {
         for (const T* p : m_List)
@@ -199,20 +222,24 @@ public:
     // Nulls every entry of the object; a walk standing on one of them goes on safely.
     void Remove(const T* lpObject)
     {
+        if (lpObject == nullptr) return;
         for (T*& p : m_List)
-            if (p == lpObject) p = nullptr;
+            if (p == lpObject) {
+                p = nullptr;
+                --m_nCount;
+            }
     }
-    int32_t Count() const
-    {
-        int32_t n = 0;
-        for (const T* p : m_List)
-            if (p != nullptr) ++n;
-        return n;
-    }
-    bool Empty() const { return Count() == 0; }
+    // Kept, not counted: the contact rules ask every faction list in every sub-step.
+    int32_t Count() const { return m_nCount; }
+    bool Empty() const { return m_nCount == 0; }
     void Sweep() { m_List.remove(nullptr); }
-    void Clear() { m_List.clear(); }
+    void Clear()
+    {
+        m_List.clear();
+        m_nCount = 0;
+    }
 
 private:
     std::list<T*> m_List;
+    int32_t m_nCount = 0;   // non-null entries
 };

@@ -76,7 +76,29 @@ bool IsBlockChara(const cCharaBase& chara)
 // A block character that takes part in the tests of lpChara.
 bool ActsOn(const cChara& b, const cCharaBase* lpChara)
 {
-    return IsBlockChara(b) && b.m_bAppeared != 0 && b.m_bDefeated == 0 && b.m_nKey != lpChara->m_nKey;
+    return IsBlockChara(b) && b.m_bGone == 0 && b.m_bAppeared != 0 && b.m_bDefeated == 0 &&
+           b.m_nKey != lpChara->m_nKey;
+}
+
+// The block characters of a list, in list order. Every character pushes and crushes against them
+// in every sub-step, and in a crowd few are block characters: walking the whole list for each
+// character made the rules grow with the square of the crowd. A character's kind is set up before
+// it is stored and stays, so the index follows only the list's layout and is built again after an
+// append, a sweep or a clear; removed ones stay in it, marked gone, until the sweep. No walk of the
+// index runs code that can store a character.
+const std::vector<cChara*>& BlockCharasOf(cStageList<cChara>& list)
+{
+    static const cStageList<cChara>* lpIndexed = nullptr;
+    static uint64_t nLayout = 0;
+    static std::vector<cChara*> vIndex;
+    if (lpIndexed != &list || nLayout != list.Layout()) {
+        vIndex.clear();
+        for (cChara& b : list)
+            if (IsBlockChara(b)) vIndex.push_back(&b);
+        lpIndexed = &list;
+        nLayout = list.Layout();
+    }
+    return vIndex;
 }
 
 // A candidate coordinate and the block character that offered it.
@@ -109,8 +131,8 @@ bool Bumps(const cCharaBase* lpChara, const cChara* lpFrom)
 // The first block character (in list order) whose box overlaps the box.
 cChara* FirstOverlapping(cStageList<cChara>& list, const cCharaBase* lpChara, const Box& box)
 {
-    for (cChara& b : list)
-        if (ActsOn(b, lpChara) && Overlaps(BoxOf(b), box)) return &b;
+    for (cChara* lpB : BlockCharasOf(list))
+        if (ActsOn(*lpB, lpChara) && Overlaps(BoxOf(*lpB), box)) return lpB;
     return nullptr;
 }
 
@@ -166,7 +188,8 @@ int32_t PushFlying(cCharaBase* lpChara, cStageList<cChara>& list)
     Candidate left, right, top, bottom;
     bool bTouched = false;
     const int32_t w = lpChara->m_nHitWidth, h = lpChara->m_nHitHeight;
-    for (cChara& b : list) {
+    for (cChara* lpB : BlockCharasOf(list)) {
+        cChara& b = *lpB;
         if (!ActsOn(b, lpChara)) continue;
         const Box me = BoxOf(*lpChara);
         const Box other = BoxOf(b);
@@ -268,7 +291,8 @@ int32_t PushWalking(cCharaBase* lpChara, cStageList<cChara>& list)
         }
     };
 
-    for (cChara& b : list) {
+    for (cChara* lpB : BlockCharasOf(list)) {
+        cChara& b = *lpB;
         if (!ActsOn(b, lpChara)) continue;
         const Box other = BoxOf(b);
         if (!Overlaps(me, other)) continue;
@@ -445,7 +469,8 @@ int32_t PushWalking(cCharaBase* lpChara, cStageList<cChara>& list)
 cChara* BlockCharaBelow(const cCharaBase* lpChara, bool bOnlyRidden)
 {
     const Box strip{lpChara->m_dX, lpChara->m_dBottom, lpChara->m_dRight, lpChara->m_dBottom + 5};
-    for (cChara& b : CharaList) {
+    for (cChara* lpB : BlockCharasOf(CharaList)) {
+        cChara& b = *lpB;
         if (!ActsOn(b, lpChara)) continue;
         if (bOnlyRidden && b.m_nKey != lpChara->m_nRiddenKey) continue;
         if (Overlaps(BoxOf(b), strip)) return &b;
@@ -471,7 +496,8 @@ void ResolveAlongOtherAxis(cCharaBase* lpChara, cStageList<cChara>& list, int32_
     const int32_t w = lpChara->m_nHitWidth, h = lpChara->m_nHitHeight;
     Candidate first, second;   // top and bottom, or left and right
     const Box me = BoxOf(*lpChara);
-    for (cChara& b : list) {
+    for (cChara* lpB : BlockCharasOf(list)) {
+        cChara& b = *lpB;
         if (!ActsOn(b, lpChara)) continue;
         const Box other = BoxOf(b);
         if (DepthX(me, other) == 0.0) continue;
@@ -526,14 +552,13 @@ int32_t CrushedByBlockCharacters(cCharaBase* lpChara, const double* lpStartBox)
     if (lpChara->m_bFlying != 0 && lpChara->m_nBlockMode == 0) return 0;
     const Box now = BoxOf(*lpChara);
     const Box start{lpStartBox[0], lpStartBox[1], lpStartBox[2], lpStartBox[3]};
-    // The boxes of the block characters acting on it, from one walk of the list: nothing runs
-    // between the corner tests that could change the list or a box, and a crowd of ordinary
-    // characters would otherwise walk the whole list up to eight times for each of them.
-    // Kept between calls so that a sub-step allocates nothing once it has grown.
+    // The boxes of the block characters acting on it, from one walk of the index: nothing runs
+    // between the corner tests that could change the list or a box. Kept between calls so that a
+    // sub-step allocates nothing once it has grown.
     thread_local std::vector<Box> vActing;
     vActing.clear();
-    for (cChara& b : CharaList)
-        if (ActsOn(b, lpChara)) vActing.push_back(BoxOf(b));
+    for (cChara* lpB : BlockCharasOf(CharaList))
+        if (ActsOn(*lpB, lpChara)) vActing.push_back(BoxOf(*lpB));
     auto insideSome = [](double x, double y) {
         for (const Box& box : vActing)
             if (Inside(x, y, box)) return true;

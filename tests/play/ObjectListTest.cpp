@@ -147,4 +147,57 @@ TEST(ObjectListTest, LinkListWalkSkipsRemovedPointersAndKeepsFrontInsertions)
     EXPECT_EQ(links.Count(), 1);
 }
 
+// The kept count is what a walk visits, whatever the order of pushes and removals.
+TEST(ObjectListTest, LinkListCountIsTheEntriesAWalkVisits)
+{
+    Thing a{1, 0}, b{2, 0};
+    struct Step {
+        char op;   // B push back, F push front, R remove, S sweep, C clear
+        Thing* lpThing;
+        int32_t nCount;
+    };
+    const Step steps[] = {{'B', &a, 1}, {'F', &a, 2},  {'B', nullptr, 2}, {'R', &b, 2}, {'R', nullptr, 2},
+                          {'B', &b, 3}, {'R', &a, 1},  {'R', &a, 1},      {'S', nullptr, 1},
+                          {'F', &a, 2}, {'C', nullptr, 0}, {'B', &b, 1}};
+    cLinkList<Thing> links;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(testing::Message() << step.op << (step.lpThing ? step.lpThing->m_nKey : 0));
+        switch (step.op) {
+        case 'B': links.PushBack(step.lpThing); break;
+        case 'F': links.PushFront(step.lpThing); break;
+        case 'R': links.Remove(step.lpThing); break;
+        case 'S': links.Sweep(); break;
+        default: links.Clear(); break;
+        }
+        int32_t nWalked = 0;
+        for (Thing* p : links) nWalked += p != nullptr ? 1 : 0;
+        EXPECT_EQ(links.Count(), step.nCount);
+        EXPECT_EQ(nWalked, step.nCount);
+        EXPECT_EQ(links.Empty(), step.nCount == 0);
+    }
+}
+
+// An index of a list's addresses stays good while the layout is unchanged: removal keeps it (the
+// element stays stored), storing and freeing change it, and no two lists share a value.
+TEST(ObjectListTest, LayoutChangesExactlyWhenElementsAreStoredOrFreed)
+{
+    cStageList<Thing> list, other;
+    EXPECT_NE(list.Layout(), other.Layout());
+    uint64_t n = list.Layout();
+    Thing& first = list.Append(Thing{1, 0});
+    EXPECT_NE(list.Layout(), n);
+    n = list.Layout();
+    list.AppendNew();
+    EXPECT_NE(list.Layout(), n);
+    n = list.Layout();
+    list.Remove(first);
+    EXPECT_EQ(list.Layout(), n);
+    list.Sweep();
+    EXPECT_NE(list.Layout(), n);
+    n = list.Layout();
+    list.Clear();
+    EXPECT_NE(list.Layout(), n);
+    EXPECT_NE(list.Layout(), other.Layout());
+}
+
 }  // namespace

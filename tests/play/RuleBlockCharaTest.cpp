@@ -70,6 +70,38 @@ TEST_F(RuleBlockCharaTest, WalkingIntoABlockCharacterStopsHalfAPixelShort)
     }
 }
 
+// Block characters stored, removed or freed between two pushes count, or stop counting, at the
+// next push: an ordinary character, then a block ahead, the block removed (still stored), the
+// storage freed, another block behind.
+TEST_F(RuleBlockCharaTest, BlockCharactersStoredOrRemovedBetweenPushesCountAtOnce)
+{
+    ClearStageObjects(m_State);
+    cChara walker;
+    walker.m_nKey = 5;
+    walker.m_bAppeared = 1;
+    walker.m_dX = walker.m_dPrevX = 400;
+    walker.m_dY = walker.m_dPrevY = 400;
+    walker.m_dRight = walker.m_dPrevRight = 431;
+    walker.m_dBottom = walker.m_dPrevBottom = 431;
+    CharaList.Append(walker);
+    auto pushFrom400 = [&](double dSpeedX) {
+        Place(400, 400);
+        m_Chara.ClearContactFlags();
+        m_Chara.m_dSpeedX = dSpeedX;
+        EXPECT_EQ(Push(), 0);
+        return m_Chara.m_dX;
+    };
+    EXPECT_EQ(pushFrom400(1.0), 400);   // an ordinary character pushes nobody
+    cChara& ahead = AddBlock(1, 420, 400);
+    EXPECT_EQ(pushFrom400(1.0), 420 - 32 - 0.5);
+    RemoveEnemy(ahead);
+    EXPECT_EQ(pushFrom400(1.0), 400);
+    SweepStageObjects(m_State);
+    EXPECT_EQ(pushFrom400(1.0), 400);
+    AddBlock(2, 380, 400);
+    EXPECT_EQ(pushFrom400(-1.0), 380 + 31 + 1.5);
+}
+
 TEST_F(RuleBlockCharaTest, CaughtBetweenTwoBlockCharactersIsDeath)
 {
     AddBlock(1, 380, 400);

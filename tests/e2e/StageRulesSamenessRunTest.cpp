@@ -1,0 +1,147 @@
+// The character rules give the same frames as they always have: a crowded stage with moving
+// platforms among its walkers and the demo's three stages are played with input on two back ends,
+// and the pictures of every frame, chained into one hash every 60 frames, match the values that
+// the rules walking the whole character list gave. A difference names the first 60 frames in
+// which the play went another way.
+//
+// The values are the pictures' own: a legitimate change of what the stage shows or of how a back
+// end draws changes them, and then they are taken anew from a run of the list-walking rules.
+#include <gtest/gtest.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/DemoRun.h"
+
+namespace {
+
+constexpr int kFrames = 600;
+constexpr int kCheckpointEvery = 60;
+constexpr int kCheckpoints = kFrames / kCheckpointEvery;
+
+// 30 x 15 blocks: four floors of walkers with a moving cloud platform every seventh cell of their
+// rows (riding, pushing, head bumps and squeezes between platforms and walkers), rows of fliers
+// between the floors, the hero on the ground. About 150 characters, a screen and a half wide, so
+// that scrolling brings the far side on screen.
+std::vector<std::string> CrowdRows()
+{
+    const int32_t w = 30;
+    std::vector<std::string> rows(15, std::string(size_t(w), ' '));
+    for (int32_t row : {2, 6, 10, 14}) rows[size_t(row)] = std::string(size_t(w), 'S');
+    int32_t n = 0;
+    for (int32_t row : {13, 9, 5, 1})
+        for (int32_t x = 0; x < w; ++x) rows[size_t(row)][size_t(x)] = x % 7 == 3 ? 'M' : "smr"[n++ % 3];
+    for (int32_t row : {3, 7, 11})
+        for (int32_t x = 2; x < w; x += 2) rows[size_t(row)][size_t(x)] = "vo"[n++ % 2];
+    rows[13][1] = 'P';
+    return rows;
+}
+
+// The hero walks right through the crowd for some seconds, jumping and shooting, then back left.
+std::string Input()
+{
+    std::string input = "160 down RIGHT\n400 up RIGHT\n420 down LEFT\n560 up LEFT\n";
+    for (int f = 170; f < kFrames; f += 45) input += Press(f, "Z");
+    for (int f = 165; f < kFrames; f += 15) input += Press(f, "X");
+    return input;
+}
+
+struct SamenessCase {
+    const char* name;
+    const char* stage;
+    int direct3d, bpp;
+    uint64_t checkpoints[kCheckpoints];
+};
+
+const SamenessCase kCases[] = {
+    {"CrowdD3D32", "data\\stg4\\Crowd.stg4_000", 1, 32,
+     {0xb26c71b56729b7feull, 0xea46665c743ea80eull, 0x7489a210a828e9f7ull,
+      0xd06308c6ea235663ull, 0x79cb1957a7977cfcull, 0x461356c662ced7c5ull,
+      0x782ac610ff938c08ull, 0xe6b9d49f898a9360ull, 0x14332f333dc346e4ull,
+      0xb8a097c5e09eb5faull}},
+    {"CrowdDD16", "data\\stg4\\Crowd.stg4_000", 0, 16,
+     {0x206dfcff6fe205abull, 0x3b22bd5f04b1d9e9ull, 0xe50b1d4ee23771f5ull,
+      0xa58c7e0bfca03bd2ull, 0xb510726b9e1a2fe3ull, 0xce2aca435bf43d7aull,
+      0xe26e94c281cee944ull, 0x95a4341f2a384a37ull, 0x67360f3779dd7a0cull,
+      0x954189c8feb714b0ull}},
+    {"Stage1D3D32", "data\\stg4\\Stage1.stg4_000", 1, 32,
+     {0x39810c7f96decf88ull, 0x5b2499c3557b6304ull, 0x49ff4b26e3d8ede8ull,
+      0x32443104ca7f1c56ull, 0x762fd92b23c31b23ull, 0x4c8a877c9a37f635ull,
+      0x2276c0080e8bbb55ull, 0x8a7b905a10549519ull, 0x157780cbd10983aaull,
+      0x5de909c5f6a30b3full}},
+    {"Stage1DD16", "data\\stg4\\Stage1.stg4_000", 0, 16,
+     {0xf5f00bcd4d220277ull, 0xb8a44f7e91984164ull, 0xb53055e04ee583a4ull,
+      0xd738d420bb8ffb25ull, 0x638341ef2f870d10ull, 0x925fc3b478717a3cull,
+      0xb92f4e8eaabf7b9cull, 0xe450eee8fd537e25ull, 0xc0e29d846e680fc7ull,
+      0x3b43284f25171d35ull}},
+    {"Stage2D3D32", "data\\stg4\\Stage2.stg4_000", 1, 32,
+     {0xfeb252fea97b9f22ull, 0xfd7be277abc23394ull, 0x73ae622c5ae3dfd5ull,
+      0xff2ba7774761ccd1ull, 0x56b225b35b912a66ull, 0x8cc55a4527e69897ull,
+      0x4a4bd2bb47201ba7ull, 0xad802758a19fe792ull, 0x3cb54b78bd2d1553ull,
+      0x442ad8d76a5c236dull}},
+    {"Stage2DD16", "data\\stg4\\Stage2.stg4_000", 0, 16,
+     {0xefc1bb7594a6b3e1ull, 0x97757a9fef3108ecull, 0x5a5914347a520ab5ull,
+      0xee6b504f29b428f3ull, 0xae2edac7a5394bf5ull, 0xc1d57b687a899948ull,
+      0x934d4919f402128cull, 0x43dcba9fc814839dull, 0xc10b34e7fcc788ceull,
+      0x186933f6f14b96b2ull}},
+    {"Stage3D3D32", "data\\stg4\\Stage3.stg4_000", 1, 32,
+     {0x9a672194141d2955ull, 0xbfb5701656d6d16bull, 0xadd02c17303a9b1bull,
+      0x44c3102591e0db8dull, 0xe7e150a4acef683dull, 0x77309311d90786b2ull,
+      0x8ba92427a02e0edaull, 0xdef9d3561dea8f1bull, 0x6d61b5c082449e43ull,
+      0x5329573e414af6dfull}},
+    {"Stage3DD16", "data\\stg4\\Stage3.stg4_000", 0, 16,
+     {0xa05c3392086ddf70ull, 0x03b56d32ff4130d2ull, 0x0c6e998850871549ull,
+      0xc601b7b221afb1e0ull, 0xa4b90e96d97b1eb0ull, 0x0630cfe879602456ull,
+      0x0be21a6bcd52bf51ull, 0x6c2683e3d9ffa212ull, 0xbe1293a8f5dce219ull,
+      0xc5982b75bc4458d1ull}},
+};
+
+class StageRulesSameness : public DemoProjectRun, public ::testing::WithParamInterface<SamenessCase> {
+public:
+    StageRulesSameness() : DemoProjectRun("sameness") {}
+};
+
+TEST_P(StageRulesSameness, EveryFrameIsTheOneTheListWalkGave)
+{
+    const SamenessCase& c = GetParam();
+    const std::vector<std::string> rows = CrowdRows();
+    std::vector<const char*> lines;
+    for (const std::string& row : rows) lines.push_back(row.c_str());
+    WriteStage("Crowd", lines, [](cEdStage& stage) {
+        stage.m_bTimeLimit = 0;
+        for (cEdChara& chara : stage.m_vChara)
+            if (chara.m_nController == 0) chara.m_nInvincible = 1;   // the hero stays to the end
+    });
+    SetDisplay(c.direct3d, c.bpp);
+    WriteWholeFile(m_Folder + "/input.txt", Input());
+    const PlayerResult result = RunPlayer(m_Folder,
+                                          {"--frames=" + std::to_string(kFrames), "--frame-log=frames.txt",
+                                           "--input=input.txt", c.stage},
+                                          MakeTempFolder("runtime"), 300);
+    ASSERT_FALSE(result.timedOut);
+    ASSERT_EQ(result.exitCode, 0) << result.errorText;
+    const std::vector<uint64_t> frames = ReadFrameHashes(m_Folder + "/frames.txt");
+    ASSERT_GE(frames.size(), size_t(kFrames));
+
+    uint64_t chain = 14695981039346656037ull;
+    std::string table;
+    int firstDiffering = -1;
+    for (int i = 0; i < kCheckpoints; ++i) {
+        for (int f = i * kCheckpointEvery; f < (i + 1) * kCheckpointEvery; ++f)
+            chain = (chain ^ frames[size_t(f)]) * 1099511628211ull;
+        char text[32];
+        std::snprintf(text, sizeof(text), "0x%016" PRIx64 "ull, ", chain);
+        table += text;
+        if (firstDiffering < 0 && chain != c.checkpoints[i]) firstDiffering = i;
+    }
+    EXPECT_EQ(firstDiffering, -1) << "frames " << firstDiffering * kCheckpointEvery << " to "
+                                  << (firstDiffering + 1) * kCheckpointEvery - 1 << " differ; this run: {" << table
+                                  << "}";
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, StageRulesSameness, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<SamenessCase>& info) { return info.param.name; });
+
+}  // namespace
