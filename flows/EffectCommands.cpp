@@ -2,7 +2,6 @@
 // stop the game while it plays: the pause thread then keeps the stage drawn until it ends.
 #include "flows/EffectCommands.h"
 
-#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -33,14 +32,6 @@ int32_t Param(const cEdCommand& cmd, size_t i)
     return i < cmd.m_vParam.size() ? cmd.m_vParam[i] : 0;
 }
 
-int32_t RoundHalfAway(double d)
-{
-    const double r = d < 0.0 ? -std::floor(-d + 0.5) : std::floor(d + 0.5);
-    if (!std::isfinite(r) || r >= 2147483647.0) return r < 0.0 ? INT32_MIN : INT32_MAX;
-    if (r <= -2147483648.0) return INT32_MIN;
-    return static_cast<int32_t>(r);
-}
-
 bool VideoMemoryLow()
 {
     int32_t nFree = 0, nTotal = 0;
@@ -69,8 +60,7 @@ int32_t WorkEffect(cCharaBase* lpObject, cEdCommand* lpCmd)
     }
     const cEdEffect& record = CheckedAt(g_Database.m_vEffect, nEffect);
     const int32_t nScale = Param(cmd, 6);
-    const int32_t w = RoundHalfAway(static_cast<double>(nScale) * record.m_nCellWidth * 0.01);
-    const int32_t h = RoundHalfAway(static_cast<double>(nScale) * record.m_nCellHeight * 0.01);
+    const int32_t w = PercentOf(record.m_nCellWidth, nScale), h = PercentOf(record.m_nCellHeight, nScale);
     double x = 0.0, y = 0.0;
     EffectPosition(x, y, w, h, lpObject, Param(cmd, 1), Param(cmd, 2), Param(cmd, 3), Param(cmd, 4), Param(cmd, 5));
     const int32_t bWait = Param(cmd, 7);

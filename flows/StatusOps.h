@@ -11,6 +11,7 @@ class cCommandInstance;
 int32_t CompareByOp(int32_t a, int32_t b, int32_t nOp);
 int32_t CompareByOp8(int8_t a, int8_t b, int32_t nOp);
 int32_t CompareByOp16(int16_t a, int16_t b, int32_t nOp);
+// b percent of a, rounded half away from zero and held at the int32 limits.
 int32_t PercentOf(int32_t a, int32_t b);
 void ClampInPlace(int32_t& nValue, int32_t nMin, int32_t nMax);
 // The seven operations (0 set, 1 add, 2 subtract, 3 multiply, 4 divide, 5 remainder, 6 percent)
