@@ -17,8 +17,8 @@
 #include "flows/FlowInstance.h"
 #include "flows/PictureObject.h"
 #include "flows/StatusOps.h"
+#include "flows/SurfaceMemory.h"
 #include "media/graphics/BitmapTable.h"
-#include "media/graphics/DisplayReport.h"
 #include "media/graphics/GraphicsState.h"
 #include "objects/CharaBase.h"
 #include "shell/ShellGlobals.h"
@@ -30,13 +30,6 @@ namespace {
 int32_t Param(const cEdCommand& cmd, size_t i)
 {
     return i < cmd.m_vParam.size() ? cmd.m_vParam[i] : 0;
-}
-
-bool VideoMemoryLow()
-{
-    int32_t nFree = 0, nTotal = 0;
-    GetVideoMemory(&nFree, &nTotal);
-    return nTotal > 0 && static_cast<int64_t>(nFree) * 5 < nTotal;
 }
 
 // The game thread waits while the pause thread draws the stage.
@@ -120,7 +113,7 @@ int32_t WorkPicture(cCharaBase* lpObject, cEdCommand* lpCmd)
     std::strncpy(desc.szFileName, record.m_strFile.c_str(), sizeof(desc.szFileName) - 1);
     const int32_t nScale = p(7);
     int32_t nMemory = 1;
-    if (nScale == 100 || EffectsStretchInVideoMemory()) nMemory = VideoMemoryLow() ? 1 : 0;
+    if (nScale == 100 || EffectsStretchInVideoMemory()) nMemory = MemoryTypeForNewSurface();
 
     PictureSurfaceDescs.push_back(desc);
     DDSURFACEDATA& surface = PictureSurfaces.emplace_back();
