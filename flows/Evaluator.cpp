@@ -22,19 +22,17 @@
 #include "core/MessageBox.h"
 #include "core/Random.h"
 #include "data/EdStage.h"
+#include "flows/StatusOps.h"
 #include "frontend/SaveData.h"
 #include "objects/CharaBase.h"
 #include "shell/ShellGlobals.h"
 #include "stage/PlayState.h"
 #include "stage/Player.h"
-#include "stage/StageLayers.h"
 
 namespace {
 
 constexpr size_t kTextLimit = 5119;      // texts pass through 5,120-byte buffers
 constexpr int32_t kDepthLimit = 200;     // nested groups and calls
-constexpr int32_t kSightMaskSurface = 65;
-constexpr int32_t kSightDiscSurface = 66;
 
 const char* const kFunctions[] = {"rand", ""};
 const char* const kOperators[] = {"=", "+", "-", "*", "/", "%", ""};
@@ -270,10 +268,7 @@ void AfterAssignment(const EvalToken& left, cCharaBase* lpExecuting)
             break;
         }
         case 15:
-            if (o.m_nSide == 0) {
-                o.m_nSightRadius = o.m_Def.m_nSight * 16;
-                BuildSightMask(&SystemSurfaces[kSightMaskSurface], &SystemSurfaces[kSightDiscSurface]);
-            }
+            if (o.m_nSide == 0) RebuildSightOf(o);
             break;
         default: break;
         }

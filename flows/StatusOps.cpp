@@ -153,12 +153,6 @@ int32_t Param(const cEdCommand& cmd, size_t i)
     return i < cmd.m_vParam.size() ? cmd.m_vParam[i] : 0;
 }
 
-void RebuildSightOf(cCharaBase& o)
-{
-    o.m_nSightRadius = o.m_Def.m_nSight * 16;
-    BuildSightMask(&SystemSurfaces[kSightMaskSurface], &SystemSurfaces[kSightDiscSurface]);
-}
-
 // HP after a change: a death of another object than the one running the command is left to the
 // death rules of this sub-step.
 void NoteDeathOfOther(cCharaBase& changed, cCharaBase* lpRunning)
@@ -168,6 +162,12 @@ void NoteDeathOfOther(cCharaBase& changed, cCharaBase* lpRunning)
 }
 
 }  // namespace
+
+void RebuildSightOf(cCharaBase& o)
+{
+    o.m_nSightRadius = o.m_Def.m_nSight * 16;
+    BuildSightMask(&SystemSurfaces[kSightMaskSurface], &SystemSurfaces[kSightDiscSurface]);
+}
 
 int32_t CompareByOp(int32_t a, int32_t b, int32_t nOp)
 {

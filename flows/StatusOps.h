@@ -19,6 +19,8 @@ void ClampInPlace(int32_t& nValue, int32_t nMin, int32_t nMax);
 void OperateValue32(int32_t& nValue, int32_t nOperand, int32_t nOp, int32_t nMin, int32_t nMax);
 void OperateValue16(int16_t& nValue, int32_t nOperand, int32_t nOp, int32_t nMin, int32_t nMax);
 void OperateValue8(int8_t& nValue, int32_t nOperand, int32_t nOp, int32_t nMin, int32_t nMax);
+// A hero's sight radius and the sight mask after its sight status changed.
+void RebuildSightOf(cCharaBase& o);
 int32_t CheckStatusCondition(cEdCondition& condition, cCharaBase* lpObject);
 // The worker of "ステータスの操作" (flow kind 22, item kind 7).
 int32_t StatusOperation(cCharaBase* lpObject, cEdCommand* lpCmd);
