@@ -27,11 +27,6 @@
 
 namespace {
 
-int32_t Param(const cEdCommand& cmd, size_t i)
-{
-    return i < cmd.m_vParam.size() ? cmd.m_vParam[i] : 0;
-}
-
 // The game thread waits while the pause thread draws the stage.
 void WaitOnPauseThread(cPlayState& state)
 {
@@ -45,18 +40,18 @@ int32_t WorkEffect(cCharaBase* lpObject, cEdCommand* lpCmd)
     cPlayState* lpState = PlayState();
     if (lpState == nullptr || lpCmd == nullptr || lpState->m_bClosing.load() != 0) return 0;
     const cEdCommand& cmd = *lpCmd;
-    const int32_t nEffect = Param(cmd, 0);
+    const int32_t nEffect = cmd.Param(0);
     if (nEffect == 0) {
         for (auto it = lpState->m_EffectList.begin(); it != lpState->m_EffectList.end();)
             it = lpState->m_EffectList.Remove(it);
         return 0;
     }
     const cEdEffect& record = CheckedAt(g_Database.m_vEffect, nEffect);
-    const int32_t nScale = Param(cmd, 6);
+    const int32_t nScale = cmd.Param(6);
     const int32_t w = PercentOf(record.m_nCellWidth, nScale), h = PercentOf(record.m_nCellHeight, nScale);
     double x = 0.0, y = 0.0;
-    EffectPosition(x, y, w, h, lpObject, Param(cmd, 1), Param(cmd, 2), Param(cmd, 3), Param(cmd, 4), Param(cmd, 5));
-    const int32_t bWait = Param(cmd, 7);
+    EffectPosition(x, y, w, h, lpObject, cmd.Param(1), cmd.Param(2), cmd.Param(3), cmd.Param(4), cmd.Param(5));
+    const int32_t bWait = cmd.Param(7);
     lpState->m_EffectList.Append(cEffectObject(nEffect, x, y, w, h, bWait));
 
     if (bWait != 0) {
@@ -76,7 +71,7 @@ int32_t WorkPicture(cCharaBase* lpObject, cEdCommand* lpCmd)
     cPlayState* lpState = PlayState();
     if (lpState == nullptr || lpCmd == nullptr || lpState->m_bClosing.load() != 0) return 0;
     const cEdCommand& cmd = *lpCmd;
-    auto p = [&cmd](size_t i) { return Param(cmd, i); };
+    auto p = [&cmd](int32_t i) { return cmd.Param(i); };
     const int32_t nPicture = p(0);
     cStageList<cPictureObject>& pictures = lpState->m_PictureList;
 

@@ -144,11 +144,6 @@ cCharaBase* OwnerObject(cCharaBase* lpObject, int32_t nOwner)
     return nOwner == 1 ? lpObject->m_lpTarget : lpObject;
 }
 
-int32_t Param(const cEdCommand& cmd, size_t i)
-{
-    return i < cmd.m_vParam.size() ? cmd.m_vParam[i] : 0;
-}
-
 // HP after a change: a death of another object than the one running the command is left to the
 // death rules of this sub-step.
 void NoteDeathOfOther(cCharaBase& changed, cCharaBase* lpRunning)
@@ -342,7 +337,7 @@ int32_t StatusOperation(cCharaBase* lpObject, cEdCommand* lpCmd)
 {
     if (lpObject == nullptr || lpCmd == nullptr) return 0;
     const cEdCommand& cmd = *lpCmd;
-    auto p = [&cmd](size_t i) { return Param(cmd, i); };
+    auto p = [&cmd](int32_t i) { return cmd.Param(i); };
 
     // The operand.
     int64_t v = 0;
