@@ -299,34 +299,18 @@ TEST_F(StatusOpsFixture, InfiniteLivesAndTimeWithoutLimit)
 // A command built in memory with fewer parameters than its kind has (loading fits every list):
 // each missing parameter is reported with a close request, and the first parameter stands in
 // for it, 0 when there is none.
-class ShortParameterListTest : public StatusOpsFixture {
-protected:
-    void SetUp() override
-    {
-        StatusOpsFixture::SetUp();
-        m_hWindow = CreateTestWindow("ShortParameterListTestWindow");
-        hMainWnd = m_hWindow;
-    }
-    void TearDown() override
-    {
-        hMainWnd = nullptr;
-        DestroyWindow(m_hWindow);
-        TakeCloseRequests(m_hWindow);
-        StatusOpsFixture::TearDown();
-    }
-
-    HWND m_hWindow = nullptr;
-};
-
-TEST_F(ShortParameterListTest, MissingParametersCloseAndReadTheFirstInstead)
+TEST_F(StatusOpsFixture, ShortParameterListClosesAndReadsTheFirstParameterInstead)
 {
+    const HWND hWindow = CreateTestWindow("ShortParameterListWindow");
+    hMainWnd = hWindow;
+
     // Common variable 3 plus 50; the percent flag (parameter 14) is missing and reads as 1.
     g_SaveData.CommonVars[3] = 200;
     cEdCommand shortList = Operation({});
     shortList.m_vParam = {1, 0, 3, 0, 0, 1, 0, 50};
     StatusOperation(&m_Self, &shortList);
     EXPECT_EQ(g_SaveData.CommonVars[3], 300);
-    EXPECT_EQ(TakeCloseRequests(m_hWindow), 1);
+    EXPECT_EQ(TakeCloseRequests(hWindow), 1);
 
     // No parameters at all: everything reads 0, so variable 0 of the object itself is set to 0.
     m_Self.m_vVar[0] = 7;
@@ -334,13 +318,16 @@ TEST_F(ShortParameterListTest, MissingParametersCloseAndReadTheFirstInstead)
     none.m_vParam.clear();
     StatusOperation(&m_Self, &none);
     EXPECT_EQ(m_Self.m_vVar[0], 0);
-    EXPECT_GT(TakeCloseRequests(m_hWindow), 0);
+    EXPECT_GT(TakeCloseRequests(hWindow), 0);
 
     // A full list reports nothing.
     cEdCommand full = Operation({{0, 1}, {2, 3}, {5, 1}, {7, 50}});
     StatusOperation(&m_Self, &full);
     EXPECT_EQ(g_SaveData.CommonVars[3], 350);
-    EXPECT_EQ(TakeCloseRequests(m_hWindow), 0);
+    EXPECT_EQ(TakeCloseRequests(hWindow), 0);
+
+    hMainWnd = nullptr;
+    DestroyWindow(hWindow);
 }
 
 TEST_F(StatusOpsFixture, CharacterVariableSaturatesOnOverflow)
