@@ -4,6 +4,7 @@
 #include <boost/make_shared.hpp>
 #include <utility>
 
+#include "core/CheckedAccess.h"
 #include "core/SaturatingStep.h"
 #include "data/CommandTables.h"
 #include "data/RecordReferences.h"
@@ -25,7 +26,7 @@ public:
 
 // Parameter i, grown with zeros when an old or damaged record holds fewer; validation fits the
 // vector to its kind afterwards, which is never shorter than the indexes used here.
-int32_t& Param(std::vector<int32_t>& v, size_t i)
+int32_t& GrownParam(std::vector<int32_t>& v, size_t i)
 {
     if (v.size() <= i) v.resize(i + 1, 0);
     return v[i];
@@ -109,6 +110,14 @@ cEdCommand& cEdCommand::operator=(const cEdCommand& source)
     m_vParam = std::move(copy.m_vParam);
     RegisterFields(g_nDataVersion);
     return *this;
+}
+
+int32_t cEdCommand::Param(int32_t i) const
+{
+    const int32_t nValue = CheckedAt(m_vParam, i);
+    // Without any parameter the stand-in is 0, not the shared spare element that other writes
+    // may have changed.
+    return m_vParam.empty() ? 0 : nValue;
 }
 
 cEdCommand cEdCommand::Default()
@@ -202,8 +211,8 @@ void cEdCommand::ApplyMigrations()
     int32_t k = FlowKind();
 
     auto statusInsert = [&](int32_t nThreshold) {
-        if (Param(p, 0) == 0 && Param(p, 3) != 2 && Param(p, 4) >= nThreshold) StepUp(Param(p, 4));
-        if (Param(p, 6) == 2 && Param(p, 12) != 2 && Param(p, 13) >= nThreshold) StepUp(Param(p, 13));
+        if (GrownParam(p, 0) == 0 && GrownParam(p, 3) != 2 && GrownParam(p, 4) >= nThreshold) StepUp(GrownParam(p, 4));
+        if (GrownParam(p, 6) == 2 && GrownParam(p, 12) != 2 && GrownParam(p, 13) >= nThreshold) StepUp(GrownParam(p, 13));
     };
 
     if (v < 145 && k == 17) p.resize(9, 0);
@@ -220,8 +229,8 @@ void cEdCommand::ApplyMigrations()
         if (bFlow && k == 16) p.resize(3, 0);
         if (k == 22) statusInsert(5);
     }
-    if (v < 210 && k == 23 && Param(p, 0) != 2 && Param(p, 1) >= 6) StepUp(Param(p, 1));
-    if (v < 219 && k == 25 && Param(p, 0) == 3) Param(p, 1) = std::min(SteppedUp(Param(p, 1)), 119);
+    if (v < 210 && k == 23 && GrownParam(p, 0) != 2 && GrownParam(p, 1) >= 6) StepUp(GrownParam(p, 1));
+    if (v < 219 && k == 25 && GrownParam(p, 0) == 3) GrownParam(p, 1) = std::min(SteppedUp(GrownParam(p, 1)), 119);
     if (v < 220 && bFlow && k == 11 && m_lpShot)
         m_lpShot->m_nGraphic = static_cast<int16_t>(std::min<int32_t>(m_lpShot->m_nGraphic + 1, 119));
     if (v < 514 && bFlow && k == 5 && m_lpMove) {
@@ -239,7 +248,7 @@ void cEdCommand::ApplyMigrations()
             p[11] = 0;
         }
     }
-    if (v < 546 && k == 19) Param(p, 10) = (Param(p, 0) == 0 || Param(p, 0) == 7) ? 1 : 0;
+    if (v < 546 && k == 19) GrownParam(p, 10) = (GrownParam(p, 0) == 0 || GrownParam(p, 0) == 7) ? 1 : 0;
     if (v < 547) {
         if (k == 19) {
             p.resize(18, 0);
@@ -256,7 +265,7 @@ void cEdCommand::ApplyMigrations()
         p.resize(18, 0);
         p[16] = 1;
     }
-    if (v < 722 && k == 17 && Param(p, 0) >= 2) StepUp(Param(p, 0));
+    if (v < 722 && k == 17 && GrownParam(p, 0) >= 2) StepUp(GrownParam(p, 0));
     if (v < 723) {
         if (k == 19) {
             p.resize(18, 0);
@@ -271,9 +280,9 @@ void cEdCommand::ApplyMigrations()
         p.resize(5, 0);
         p[0] = 11;
     }
-    if (v < 727 && k == 37 && Param(p, 0) == 11) {
+    if (v < 727 && k == 37 && GrownParam(p, 0) == 11) {
         for (int32_t nAt : {2, 3, 4, 14, 15, 16, 17})
-            if (Param(p, 1) >= nAt) StepUp(Param(p, 1));
+            if (GrownParam(p, 1) >= nAt) StepUp(GrownParam(p, 1));
     }
     if (v < 734) {
         // "消滅" was inserted at flow kind 24 (item kind 9).
@@ -281,7 +290,7 @@ void cEdCommand::ApplyMigrations()
             ++m_nKind;
             k = FlowKind();
         }
-        if (k == 38 && Param(p, 0) >= 24) StepUp(Param(p, 0));
+        if (k == 38 && GrownParam(p, 0) >= 24) StepUp(GrownParam(p, 0));
     }
     if (v < 747 && k == 21) {
         p.resize(15, 0);

@@ -37,6 +37,10 @@ public:
     static void ResetSharedPtr(boost::shared_ptr<cEdMove>& lpMove) { lpMove.reset(); }
     static void ResetSharedPtr(boost::shared_ptr<cEdShot>& lpShot) { lpShot.reset(); }
 
+    // Parameter i. One the command does not have (its list was never fitted to its kind) is
+    // reported and closes the program; the first parameter stands in for it, 0 when there is none.
+    int32_t Param(int32_t i) const;
+
     // The kind in the flow numbering: item kinds 2..24 are flow kinds 17..39.
     int32_t FlowKind() const { return m_nFamily == 0 ? m_nKind : m_nKind + 15; }
 

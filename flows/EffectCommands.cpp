@@ -2,7 +2,6 @@
 // stop the game while it plays: the pause thread then keeps the stage drawn until it ends.
 #include "flows/EffectCommands.h"
 
-#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -17,8 +16,8 @@
 #include "flows/EffectObject.h"
 #include "flows/FlowInstance.h"
 #include "flows/PictureObject.h"
+#include "flows/SurfaceMemory.h"
 #include "media/graphics/BitmapTable.h"
-#include "media/graphics/DisplayReport.h"
 #include "media/graphics/GraphicsState.h"
 #include "objects/CharaBase.h"
 #include "rules/StatusOps.h"
@@ -27,26 +26,6 @@
 #include "stage/PlayState.h"
 
 namespace {
-
-int32_t Param(const cEdCommand& cmd, size_t i)
-{
-    return i < cmd.m_vParam.size() ? cmd.m_vParam[i] : 0;
-}
-
-int32_t RoundHalfAway(double d)
-{
-    const double r = d < 0.0 ? -std::floor(-d + 0.5) : std::floor(d + 0.5);
-    if (!std::isfinite(r) || r >= 2147483647.0) return r < 0.0 ? INT32_MIN : INT32_MAX;
-    if (r <= -2147483648.0) return INT32_MIN;
-    return static_cast<int32_t>(r);
-}
-
-bool VideoMemoryLow()
-{
-    int32_t nFree = 0, nTotal = 0;
-    GetVideoMemory(&nFree, &nTotal);
-    return nTotal > 0 && static_cast<int64_t>(nFree) * 5 < nTotal;
-}
 
 // The game thread waits while the pause thread draws the stage.
 void WaitOnPauseThread(cPlayState& state)
@@ -61,19 +40,18 @@ int32_t WorkEffect(cCharaBase* lpObject, cEdCommand* lpCmd)
     cPlayState* lpState = PlayState();
     if (lpState == nullptr || lpCmd == nullptr || lpState->m_bClosing.load() != 0) return 0;
     const cEdCommand& cmd = *lpCmd;
-    const int32_t nEffect = Param(cmd, 0);
+    const int32_t nEffect = cmd.Param(0);
     if (nEffect == 0) {
         for (auto it = lpState->m_EffectList.begin(); it != lpState->m_EffectList.end();)
             it = lpState->m_EffectList.Remove(it);
         return 0;
     }
     const cEdEffect& record = CheckedAt(g_Database.m_vEffect, nEffect);
-    const int32_t nScale = Param(cmd, 6);
-    const int32_t w = RoundHalfAway(static_cast<double>(nScale) * record.m_nCellWidth * 0.01);
-    const int32_t h = RoundHalfAway(static_cast<double>(nScale) * record.m_nCellHeight * 0.01);
+    const int32_t nScale = cmd.Param(6);
+    const int32_t w = PercentOf(record.m_nCellWidth, nScale), h = PercentOf(record.m_nCellHeight, nScale);
     double x = 0.0, y = 0.0;
-    EffectPosition(x, y, w, h, lpObject, Param(cmd, 1), Param(cmd, 2), Param(cmd, 3), Param(cmd, 4), Param(cmd, 5));
-    const int32_t bWait = Param(cmd, 7);
+    EffectPosition(x, y, w, h, lpObject, cmd.Param(1), cmd.Param(2), cmd.Param(3), cmd.Param(4), cmd.Param(5));
+    const int32_t bWait = cmd.Param(7);
     lpState->m_EffectList.Append(cEffectObject(nEffect, x, y, w, h, bWait));
 
     if (bWait != 0) {
@@ -93,7 +71,7 @@ int32_t WorkPicture(cCharaBase* lpObject, cEdCommand* lpCmd)
     cPlayState* lpState = PlayState();
     if (lpState == nullptr || lpCmd == nullptr || lpState->m_bClosing.load() != 0) return 0;
     const cEdCommand& cmd = *lpCmd;
-    auto p = [&cmd](size_t i) { return Param(cmd, i); };
+    auto p = [&cmd](int32_t i) { return cmd.Param(i); };
     const int32_t nPicture = p(0);
     cStageList<cPictureObject>& pictures = lpState->m_PictureList;
 
@@ -130,7 +108,7 @@ int32_t WorkPicture(cCharaBase* lpObject, cEdCommand* lpCmd)
     std::strncpy(desc.szFileName, record.m_strFile.c_str(), sizeof(desc.szFileName) - 1);
     const int32_t nScale = p(7);
     int32_t nMemory = 1;
-    if (nScale == 100 || EffectsStretchInVideoMemory()) nMemory = VideoMemoryLow() ? 1 : 0;
+    if (nScale == 100 || EffectsStretchInVideoMemory()) nMemory = MemoryTypeForNewSurface();
 
     PictureSurfaceDescs.push_back(desc);
     DDSURFACEDATA& surface = PictureSurfaces.emplace_back();

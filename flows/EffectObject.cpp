@@ -10,10 +10,11 @@
 #include "data/AnimePattern.h"
 #include "data/EdDatabase.h"
 #include "data/EdEffect.h"
+#include "flows/PictureObject.h"
+#include "flows/SurfaceMemory.h"
 #include "media/graphics/DDBlt.h"
 #include "media/graphics/GraphicsState.h"
 #include "shell/ShellGlobals.h"
-#include "shell/SystemIni.h"
 #include "stage/PlayState.h"
 
 namespace {
@@ -26,19 +27,7 @@ void StartEffectAnime(cAnimePlayer& player, int32_t nEffect)
     player.SetPattern(0, 1);
 }
 
-// Stage pixels to screen pixels; a position that is not a number draws at 0.
-int32_t ToScreen(double d)
-{
-    if (!std::isfinite(d) || d >= 2147483647.0 || d <= -2147483648.0) return 0;
-    return static_cast<int32_t>(d);
-}
-
 }  // namespace
-
-bool EffectsStretchInVideoMemory()
-{
-    return lpDTCon != nullptr || SystemIni.DD_VideoStretch != 0;
-}
 
 cEffectObject::cEffectObject(int32_t nEffect, double x, double y, int32_t nWidth, int32_t nHeight, int32_t bWait)
     : m_nEffect(nEffect), m_dX(x), m_dY(y), m_nWidth(nWidth), m_nHeight(nHeight), m_bWait(bWait)

@@ -64,8 +64,8 @@ int32_t ExpandFirstLoopWithin(std::vector<cEdCommand>& vCommands, int64_t nMaxLe
     if (it == vCommands.end()) return 0;
     const int64_t j = it - vCommands.begin();
     const int64_t nCount = static_cast<int64_t>(vCommands.size());
-    const int64_t nRepeat = CheckedAt(it->m_vParam, 0);
-    int64_t h = CheckedAt(it->m_vParam, 1);
+    const int64_t nRepeat = it->Param(0);
+    int64_t h = it->Param(1);
     if (j + h >= nCount) h = nCount - j - 1;
     if (h > 0 && nRepeat > 1) {
         int64_t nCopies = nRepeat - 1;
@@ -105,8 +105,8 @@ public:
             // Read once for every copy the expansion makes of this loop.
             LoopParams& loop = m_vLoop[i];
             loop.bLoop = true;
-            loop.nRepeat = CheckedAt(cmd.m_vParam, 0);
-            loop.nLength = CheckedAt(cmd.m_vParam, 1);
+            loop.nRepeat = cmd.Param(0);
+            loop.nLength = cmd.Param(1);
         }
         m_nLeft = static_cast<int64_t>(m_vArena.size());
         if (m_nLeft > 0) m_vRuns.push_back({0, m_vArena.size(), 0, 1});

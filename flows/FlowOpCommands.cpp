@@ -22,11 +22,6 @@
 
 namespace {
 
-int32_t Param(const cEdCommand& cmd, size_t i)
-{
-    return i < cmd.m_vParam.size() ? cmd.m_vParam[i] : 0;
-}
-
 // A world-map coordinate inside 0 .. size - 1 (0 for a map of no size).
 int32_t ClampToMap(int32_t n, int32_t nSize)
 {
@@ -79,7 +74,7 @@ void CmdFlowOperation(cCharaBase* lpObject, cCommandInstance* lpInst)
     cPlayState* lpState = PlayState();
     if (lpObject == nullptr || lpInst == nullptr || lpInst->m_lpCmd == nullptr || lpState == nullptr) return;
     const cEdCommand& cmd = *lpInst->m_lpCmd;
-    const int32_t nOperation = Param(cmd, 0), nScope = Param(cmd, 1), nGroup = Param(cmd, 2);
+    const int32_t nOperation = cmd.Param(0), nScope = cmd.Param(1), nGroup = cmd.Param(2);
     cFlowInstance* lpCurrent = lpState->m_lpCurFlow;
     // By index: starting a flow may run commands at once, but never changes the vector.
     for (size_t i = 0; i < lpObject->m_vFlow.size(); ++i) {
@@ -102,13 +97,13 @@ int32_t WorkStageClear(cCharaBase* lpObject, cEdCommand* lpCmd)
     if (lpState == nullptr || lpCmd == nullptr) return 1;
     const cEdCommand& cmd = *lpCmd;
     const int32_t nCurrent = g_SaveData.nPart;
-    switch (Param(cmd, 0)) {
+    switch (cmd.Param(0)) {
     case 0:
         lpState->m_nNextStage = nCurrent + 1;
         lpState->m_NextStagePath.clear();
         break;
     case 1:
-        lpState->m_nNextStage = Param(cmd, 1);
+        lpState->m_nNextStage = cmd.Param(1);
         lpState->m_NextStagePath.clear();
         break;
     case 2:
@@ -128,16 +123,16 @@ int32_t WorkStageClear(cCharaBase* lpObject, cEdCommand* lpCmd)
         break;
     default: break;
     }
-    if (Param(cmd, 2) != 0) {
-        g_SaveData.nMapX = ClampToMap(Param(cmd, 3), g_WorldMap.m_nWidth);
-        g_SaveData.nMapY = ClampToMap(Param(cmd, 4), g_WorldMap.m_nHeight);
+    if (cmd.Param(2) != 0) {
+        g_SaveData.nMapX = ClampToMap(cmd.Param(3), g_WorldMap.m_nWidth);
+        g_SaveData.nMapY = ClampToMap(cmd.Param(4), g_WorldMap.m_nHeight);
         g_SaveData.nFacing = 0;
     }
-    if (Param(cmd, 5) != 0) {
+    if (cmd.Param(5) != 0) {
         g_SaveData.bStartPos = 1;
-        g_SaveData.nStartX = Param(cmd, 6);
-        g_SaveData.nStartY = Param(cmd, 7);
-        g_SaveData.nStartFacing = Param(cmd, 8) == 2 ? CheckedAt(Player, 0).m_nDir : Param(cmd, 8);
+        g_SaveData.nStartX = cmd.Param(6);
+        g_SaveData.nStartY = cmd.Param(7);
+        g_SaveData.nStartFacing = cmd.Param(8) == 2 ? CheckedAt(Player, 0).m_nDir : cmd.Param(8);
     } else {
         g_SaveData.bStartPos = 0;
     }
@@ -156,7 +151,7 @@ int32_t WorkGameWait(cCharaBase* lpObject, cEdCommand* lpCmd)
     (void)lpObject;
     cPlayState* lpState = PlayState();
     if (lpState == nullptr || lpCmd == nullptr) return 0;
-    const int32_t nFrames = Param(*lpCmd, 0) * 6;
+    const int32_t nFrames = lpCmd->Param(0) * 6;
 
     // An invisible game-stopping message stands for the wait in the message list.
     MessageSetup setup;

@@ -28,16 +28,11 @@ constexpr int32_t kKindStageStart = 18;   // trigger "ステージ開始前"
 constexpr int32_t kKindMessage = 19;
 constexpr int32_t kKindArrange = 38;
 
-int32_t ParamOrZero(const cEdCommand& cmd, size_t i)
-{
-    return i < cmd.m_vParam.size() ? cmd.m_vParam[i] : 0;
-}
-
 // A message that waits for the player: the next message knows one was just shown.
 bool IsWaitingMessage(const cEdCommand& cmd)
 {
-    return cmd.m_nFamily == 0 && cmd.m_nKind == kKindMessage && ParamOrZero(cmd, 15) == 0 &&
-           ParamOrZero(cmd, 6) == 0;
+    return cmd.m_nFamily == 0 && cmd.m_nKind == kKindMessage && cmd.Param(15) == 0 &&
+           cmd.Param(6) == 0;
 }
 
 void MarkFlowIdStopped(cCharaBase* lpObject, int32_t nId)

@@ -105,8 +105,8 @@ int32_t FlowChangeCommand(cCharaBase* lpChara, cEdCommand* lpCmd, int32_t bDefer
         Player[0].m_vItemCmdQueue.push_back(*lpCmd);
         return 0;
     }
-    const int32_t nChange = CheckedAt(lpCmd->m_vParam, 0);
-    const int32_t nGroup = CheckedAt(lpCmd->m_vParam, 1);
+    const int32_t nChange = lpCmd->Param(0);
+    const int32_t nGroup = lpCmd->Param(1);
     switch (nChange) {
     case 0:
         BuildFlowInstances(lpChara, lpCmd->m_vFlow, 1, -1);

@@ -18,11 +18,6 @@ namespace {
 
 constexpr UINT kThreadHello = 0x8000;
 
-int32_t Param(const cEdCommand& cmd, size_t i)
-{
-    return i < cmd.m_vParam.size() ? cmd.m_vParam[i] : 0;
-}
-
 }  // namespace
 
 int32_t WorkMessage(cCharaBase* lpObject, cEdCommand* lpCmd, int32_t bMessageWait)
@@ -30,7 +25,7 @@ int32_t WorkMessage(cCharaBase* lpObject, cEdCommand* lpCmd, int32_t bMessageWai
     cPlayState* lpState = PlayState();
     if (lpState == nullptr || lpCmd == nullptr || lpState->m_bClosing.load() != 0) return 0;
     const cEdCommand& cmd = *lpCmd;
-    auto p = [&cmd](size_t i) { return Param(cmd, i); };
+    auto p = [&cmd](int32_t i) { return cmd.Param(i); };
 
     // A message managed by ID is replaced where it stands in the list, or closed.
     cMessageObject* lpFound = nullptr;

@@ -11,11 +11,11 @@
 #include "core/MainWindow.h"
 #include "media/graphics/DDBlt.h"
 #include "media/graphics/DDFill.h"
-#include "media/graphics/DisplayReport.h"
 #include "media/graphics/Surface.h"
 #include "media/text/Font.h"
 #include "objects/CharaBase.h"
 #include "objects/GraphicSource.h"
+#include "flows/SurfaceMemory.h"
 #include "objects/ObjectLinks.h"
 #include "platform/graphics/Gdi.h"
 #include "records/NumberFormat.h"
@@ -40,14 +40,6 @@ bool IsShiftJisTrail(unsigned char c)
 bool IsShiftJisLead(unsigned char c)
 {
     return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
-
-// Surfaces go to system memory while less than a fifth of the video memory is free.
-int32_t MemoryTypeForNewSurface()
-{
-    int32_t nFree = 0, nTotal = 0;
-    GetVideoMemory(&nFree, &nTotal);
-    return nTotal > 0 && static_cast<int64_t>(nFree) * 5 < nTotal ? 1 : 0;
 }
 
 }  // namespace

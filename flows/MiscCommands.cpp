@@ -17,23 +17,14 @@
 #include "stage/StageLayers.h"
 #include "stage/StageSounds.h"
 
-namespace {
-
-int32_t Param(cEdCommand* lpCmd, int32_t i)
-{
-    return CheckedAt(lpCmd->m_vParam, i);
-}
-
-}   // namespace
-
 int32_t WorkGraphicChange(cCharaBase* lpObject, cEdCommand* lpCmd)
 {
     if (lpObject == nullptr || lpCmd == nullptr) return 0;
-    const int16_t nGraphic = static_cast<int16_t>(Param(lpCmd, 1));
-    lpObject->m_Def.m_nGraphicKind = static_cast<int8_t>(Param(lpCmd, 0));
+    const int16_t nGraphic = static_cast<int16_t>(lpCmd->Param(1));
+    lpObject->m_Def.m_nGraphicKind = static_cast<int8_t>(lpCmd->Param(0));
     lpObject->m_Def.m_nGraphicIndex = nGraphic;
     lpObject->m_nGraphic = nGraphic;
-    lpObject->m_Def.m_nGraphicSub = static_cast<int16_t>(Param(lpCmd, 2));
+    lpObject->m_Def.m_nGraphicSub = static_cast<int16_t>(lpCmd->Param(2));
     return 0;
 }
 
@@ -41,7 +32,7 @@ int32_t WorkBasicAnimeSet(cCharaBase* lpObject, cEdCommand* lpCmd)
 {
     if (lpObject == nullptr || lpCmd == nullptr) return 0;
     // The set number is stored unsigned; a number past the list is reported by the set-up.
-    const uint16_t nSet = static_cast<uint16_t>(Param(lpCmd, 0));
+    const uint16_t nSet = static_cast<uint16_t>(lpCmd->Param(0));
     lpObject->SetBasicAnimeSet(static_cast<int16_t>(nSet), 0);
     return 0;
 }
@@ -53,7 +44,7 @@ int32_t WorkPlayAnime(cCharaBase* lpObject, cEdCommand* lpCmd)
     // Keyed by the running flow, so that stopping or pausing it reaches the animation; without
     // a flow no flow operation can.
     const int32_t nKey = lpState != nullptr && lpState->m_lpCurFlow != nullptr ? lpState->m_lpCurFlow->m_nSerial : -1;
-    const AnimePattern& pattern = CheckedAt(g_AnimePatternTable, Param(lpCmd, 0));
+    const AnimePattern& pattern = CheckedAt(g_AnimePatternTable, lpCmd->Param(0));
     cAnimeRequest& request = lpObject->m_lAnimeRequests.emplace_front();
     request.m_bTimed = 0;
     request.m_nRemaining = 0;
@@ -70,7 +61,7 @@ int32_t WorkPlayAnime(cCharaBase* lpObject, cEdCommand* lpCmd)
 int32_t WorkCharaEffect(cCharaBase* lpObject, cEdCommand* lpCmd)
 {
     if (lpObject == nullptr || lpCmd == nullptr) return 0;
-    lpObject->m_CharaEffect.Start(static_cast<int16_t>(Param(lpCmd, 0)), Param(lpCmd, 1), Param(lpCmd, 2));
+    lpObject->m_CharaEffect.Start(static_cast<int16_t>(lpCmd->Param(0)), lpCmd->Param(1), lpCmd->Param(2));
     return 0;
 }
 
@@ -79,7 +70,7 @@ int32_t WorkScreenEffect(cCharaBase* lpObject, cEdCommand* lpCmd)
     (void)lpObject;
     cPlayState* lpState = PlayState();
     if (lpState == nullptr || lpCmd == nullptr) return 0;
-    lpState->m_ScreenEffect.Start(Param(lpCmd, 0), Param(lpCmd, 1), Param(lpCmd, 2));
+    lpState->m_ScreenEffect.Start(lpCmd->Param(0), lpCmd->Param(1), lpCmd->Param(2));
     // No screen effect left: the stage is drawn straight to the back buffer again.
     if (lpState->m_ScreenEffect.m_nScrEffect == 0 && lpDTCon != nullptr && lpDTCon->bVirBackBuffer != 0)
         DDSetVirtualBackBuffer(0);
@@ -101,10 +92,10 @@ int32_t WorkBackground(cCharaBase* lpObject, cEdCommand* lpCmd)
 {
     (void)lpObject;
     if (lpCmd == nullptr) return 0;
-    const int32_t nNumber = Param(lpCmd, 0);
+    const int32_t nNumber = lpCmd->Param(0);
     if (nNumber < 1 || static_cast<size_t>(nNumber) > g_Stage.m_vBackground.size()) return 0;
     cEdStageBackground& background = g_Stage.m_vBackground[static_cast<size_t>(nNumber - 1)];
-    switch (Param(lpCmd, 1)) {
+    switch (lpCmd->Param(1)) {
     case 0: background.m_bShown = 1; break;
     case 1: background.m_bShown = 0; break;
     case 2: background.m_bShown = background.m_bShown != 0 ? 0 : 1; break;
@@ -118,7 +109,7 @@ int32_t WorkSound(cCharaBase* lpObject, cEdCommand* lpCmd)
     if (lpCmd == nullptr) return 0;
     // The option byte asks for sound only while the object is on screen.
     if (lpCmd->m_nOption != 0 && lpObject != nullptr && lpObject->m_bOnScreen == 0) return 0;
-    PlayProjectSound(static_cast<int16_t>(Param(lpCmd, 0)));
+    PlayProjectSound(static_cast<int16_t>(lpCmd->Param(0)));
     return 0;
 }
 
@@ -126,7 +117,7 @@ int32_t WorkBgm(cCharaBase* lpObject, cEdCommand* lpCmd)
 {
     (void)lpObject;
     if (lpCmd == nullptr) return 0;
-    RequestStageBgm(Param(lpCmd, 0), Param(lpCmd, 1));
+    RequestStageBgm(lpCmd->Param(0), lpCmd->Param(1));
     return 0;
 }
 
@@ -142,11 +133,11 @@ int32_t WorkArrange(cCharaBase* lpObject, cEdCommand* lpCmd)
     (void)lpObject;
     if (lpCmd == nullptr) return 0;
     ParamBinding binding;
-    binding.m_nKind = Param(lpCmd, 0);
-    binding.m_nParam = Param(lpCmd, 1);
-    binding.m_nOperation = Param(lpCmd, 2);
-    binding.m_nScope = Param(lpCmd, 3);
-    binding.m_nVariable = Param(lpCmd, 4);
+    binding.m_nKind = lpCmd->Param(0);
+    binding.m_nParam = lpCmd->Param(1);
+    binding.m_nOperation = lpCmd->Param(2);
+    binding.m_nScope = lpCmd->Param(3);
+    binding.m_nVariable = lpCmd->Param(4);
     if (lpCmd->m_nFamily == 0) {
         cPlayState* lpState = PlayState();
         if (lpState != nullptr && lpState->m_lpCurFlow != nullptr) lpState->m_lpCurFlow->m_lBindings.push_back(binding);

@@ -25,12 +25,6 @@ const cEdMove* MoveOf(const cCommandInstance* lpInst)
     return lpInst->m_lpCmd->m_lpMove.get();
 }
 
-int32_t Param(const cCommandInstance* lpInst, size_t i)
-{
-    const cEdCommand* lpCmd = lpInst->m_lpCmd;
-    return (lpCmd != nullptr && i < lpCmd->m_vParam.size()) ? lpCmd->m_vParam[i] : 0;
-}
-
 void ClearScreenLocks(cCharaBase* lpObject)
 {
     lpObject->m_bLockScreenX = 0;
@@ -255,7 +249,7 @@ void CmdTurn(cCharaBase* lpObject, cCommandInstance* lpInst)
     const int32_t nPeriod = 6 * SubSteps();
     if (lpInst->m_nCalls % nPeriod == 0) {
         if (lpInst->m_lpCmd != nullptr) PlayProjectSound(lpInst->m_lpCmd->m_nSound);
-        const int32_t nChoice = Param(lpInst, 0);
+        const int32_t nChoice = lpInst->m_lpCmd != nullptr ? lpInst->m_lpCmd->Param(0) : 0;
         switch (nChoice) {
         case 0: lpObject->m_nDir = 0; break;
         case 1: lpObject->m_nDir = 1; break;

@@ -22,11 +22,6 @@
 
 namespace {
 
-int32_t Param(const cEdCommand* lpCmd, size_t i)
-{
-    return (lpCmd != nullptr && i < lpCmd->m_vParam.size()) ? lpCmd->m_vParam[i] : 0;
-}
-
 // The hero of Player at this address, or null for a computer character.
 cHero* AsHero(cCharaBase* lpChara)
 {
@@ -175,25 +170,25 @@ int32_t WorkSetTarget(cCharaBase* lpObject, cEdCommand* lpCmd)
     cPlayState* lpState = PlayState();
     if (lpObject == nullptr || lpCmd == nullptr || lpState == nullptr) return 0;
     CharaFilter filter;
-    filter.bExcludeKey = Param(lpCmd, 4);
+    filter.bExcludeKey = lpCmd->Param(4);
     filter.nKey = lpObject->m_nKey;
-    filter.bExcludeShotHit = Param(lpCmd, 5);
-    filter.bExcludeShotPass = Param(lpCmd, 6);
-    filter.bExcludeSolid = Param(lpCmd, 7);
-    filter.bById = Param(lpCmd, 8);
-    filter.nId = Param(lpCmd, 9);
-    filter.bByVariable = Param(lpCmd, 10);
-    filter.nVariable = static_cast<int16_t>(Param(lpCmd, 11));
-    filter.nValue = Param(lpCmd, 12);
-    filter.nOperator = Param(lpCmd, 13);
-    const int32_t nFaction = Param(lpCmd, 1);
-    const bool bAll = Param(lpCmd, 2) != 0;
-    const int32_t nScope = Param(lpCmd, 3);
+    filter.bExcludeShotHit = lpCmd->Param(5);
+    filter.bExcludeShotPass = lpCmd->Param(6);
+    filter.bExcludeSolid = lpCmd->Param(7);
+    filter.bById = lpCmd->Param(8);
+    filter.nId = lpCmd->Param(9);
+    filter.bByVariable = lpCmd->Param(10);
+    filter.nVariable = static_cast<int16_t>(lpCmd->Param(11));
+    filter.nValue = lpCmd->Param(12);
+    filter.nOperator = lpCmd->Param(13);
+    const int32_t nFaction = lpCmd->Param(1);
+    const bool bAll = lpCmd->Param(2) != 0;
+    const int32_t nScope = lpCmd->Param(3);
     const double x = lpObject->m_nLeft + lpObject->m_nWidth / 2;
     const double y = lpObject->m_nTop + lpObject->m_nHeight / 2;
 
     cCharaBase* lpCandidate = nullptr;
-    switch (Param(lpCmd, 0)) {
+    switch (lpCmd->Param(0)) {
     case 0: lpCandidate = Player.empty() ? nullptr : &Player[0]; break;
     case 1: lpCandidate = lpObject; break;
     case 2:
@@ -219,7 +214,7 @@ int32_t WorkSetTarget(cCharaBase* lpObject, cEdCommand* lpCmd)
     default: break;
     }
 
-    switch (Param(lpCmd, 14)) {
+    switch (lpCmd->Param(14)) {
     case 0: lpObject->SetTarget(lpCandidate); break;
     case 1:
         if (lpCandidate != nullptr) lpObject->SetTarget(lpCandidate);
@@ -235,9 +230,9 @@ int32_t WorkStatusFlag(cCharaBase* lpObject, cEdCommand* lpCmd)
 {
     cPlayState* lpState = PlayState();
     if (lpObject == nullptr || lpCmd == nullptr || lpState == nullptr) return 0;
-    const int32_t nSubject = Param(lpCmd, 0);
-    const int32_t nStatus = Param(lpCmd, 1);
-    const int32_t nValue = Param(lpCmd, 2);
+    const int32_t nSubject = lpCmd->Param(0);
+    const int32_t nStatus = lpCmd->Param(1);
+    const int32_t nValue = lpCmd->Param(2);
 
     if (nSubject == 2) {
         if (nStatus == 0) {
@@ -284,10 +279,10 @@ int32_t WorkVanish(cCharaBase* lpObject, cEdCommand* lpCmd)
 {
     cPlayState* lpState = PlayState();
     if (lpCmd == nullptr || lpState == nullptr) return 0;
-    const int32_t nFaction = Param(lpCmd, 1);
+    const int32_t nFaction = lpCmd->Param(1);
     if (!ValidFaction(*lpState, nFaction)) return 0;
-    const bool bAll = Param(lpCmd, 2) == 1;
-    switch (Param(lpCmd, 0)) {
+    const bool bAll = lpCmd->Param(2) == 1;
+    switch (lpCmd->Param(0)) {
     case 0:
         for (cCharaBase* lpChara : lpState->m_vFactionCharas[static_cast<size_t>(nFaction)]) {
             if (lpChara->m_bAppeared == 0 || (!bAll && lpChara->m_bOnScreen == 0)) continue;
@@ -315,10 +310,10 @@ int32_t WorkTakeItem(cCharaBase* lpObject, cEdCommand* lpCmd)
     (void)lpObject;
     cPlayState* lpState = PlayState();
     if (lpCmd == nullptr || lpState == nullptr || Player.empty()) return 0;
-    const int32_t nPalette = Param(lpCmd, 0);
+    const int32_t nPalette = lpCmd->Param(0);
     if (nPalette != 0 && nPalette != 1) return 0;
     std::vector<cEdItem>& list = nPalette == 0 ? g_CommonPalette.m_vItem : g_Stage.m_vPaletteItem;
-    cEdItem& item = CheckedAt(list, Param(lpCmd, 1));
+    cEdItem& item = CheckedAt(list, lpCmd->Param(1));
     const int32_t nResult = Player[0].RunItemCommands(item.m_vCommand);
     // Only an item that ends the stage changes the result; an ordinary item leaves it as it was.
     if (nResult != 0) lpState->m_nResult = nResult;

@@ -3,9 +3,7 @@
 // is read with sign extension from the field's width and written back truncated to it.
 #include "flows/ParamBinding.h"
 
-#include <cmath>
 #include <cstdint>
-#include <limits>
 
 #include "core/CheckedAccess.h"
 #include "data/CommandParamTable.h"
@@ -15,6 +13,7 @@
 #include "objects/CharaBase.h"
 #include "objects/Hero.h"
 #include "records/SaveData.h"
+#include "rules/StatusOps.h"
 #include "stage/PlayState.h"
 
 namespace {
@@ -263,10 +262,8 @@ int64_t Combine(int32_t nOperation, int32_t nValue, int32_t nOperand)
     case 3: return v * o;
     case 4: return o != 0 ? v / o : v;
     case 5: return o != 0 ? v % o : v;
-    case 6: {
-        const double x = static_cast<double>(v * o) * 0.01;
-        return static_cast<int64_t>(x >= 0.0 ? x + 0.5 : x - 0.5);
-    }
+    // Held at the int32 limits, which lie outside every row's range.
+    case 6: return PercentOf(nValue, nOperand);
     default: return v;
     }
 }

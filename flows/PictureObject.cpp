@@ -13,12 +13,6 @@
 
 namespace {
 
-int32_t ToScreen(double d)
-{
-    if (!std::isfinite(d) || d >= 2147483647.0 || d <= -2147483648.0) return 0;
-    return static_cast<int32_t>(d);
-}
-
 void ScrollPosition(double& sx, double& sy)
 {
     cPlayState* lpState = PlayState();
@@ -27,6 +21,12 @@ void ScrollPosition(double& sx, double& sy)
 }
 
 }  // namespace
+
+int32_t ToScreen(double d)
+{
+    if (!std::isfinite(d) || d >= 2147483647.0 || d <= -2147483648.0) return 0;
+    return static_cast<int32_t>(d);
+}
 
 cPictureObject::~cPictureObject()
 {

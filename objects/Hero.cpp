@@ -9,6 +9,7 @@
 
 #include "core/CheckedAccess.h"
 #include "core/Log.h"
+#include "data/EdCommand.h"
 #include "data/EdFlow.h"
 #include "data/EdKeyList.h"
 #include "data/EdStage.h"
@@ -37,12 +38,6 @@ namespace {
 constexpr int32_t kItemKindArrange = 38;   // "アレンジ" in the flow numbering
 // The sight mask that the stage layers build around player 1's sight.
 constexpr int32_t kSightMaskSurface = 65;
-
-int32_t Param(const cCommandInstance& inst, size_t i)
-{
-    if (inst.m_lpCmd == nullptr || i >= inst.m_lpCmd->m_vParam.size()) return 0;
-    return inst.m_lpCmd->m_vParam[i];
-}
 
 // Hit box of the hero in its 32 x 32 cell, for the standing or the flying set.
 void HeroHitBox(int32_t bFlying, int32_t& x, int32_t& y, int32_t& w, int32_t& h)
@@ -436,7 +431,10 @@ void cHero::HeroJumpControl(cCommandInstance* lpInst)
     const bool bHasSteps = lpFlow != nullptr && !lpFlow->m_vKeySteps.empty();
     const int32_t b = SubSteps();
 
-    const int32_t nMode = Param(*lpInst, 0);
+    // An instance without its command reads every setting as 0.
+    const cEdCommand* lpCmd = lpInst->m_lpCmd;
+    auto param = [lpCmd](int32_t i) { return lpCmd != nullptr ? lpCmd->Param(i) : 0; };
+    const int32_t nMode = param(0);
     int32_t bHeld = 1;
     if (nMode != 0) {
         const cEdKeyList* lpStep = bHasSteps ? lpFlow->m_vKeySteps.back() : nullptr;
@@ -446,10 +444,10 @@ void cHero::HeroJumpControl(cCommandInstance* lpInst)
     double dStart = lpInst->m_dSpeed;
     if (nMode == 2) {
         const double D = b * 10.0;
-        const double t1 = Param(*lpInst, 1) / D;
-        const double t3 = Param(*lpInst, 3) / D;
+        const double t1 = param(1) / D;
+        const double t3 = param(3) / D;
         const double a = std::fabs(m_dAccelX);
-        const int32_t p2 = Param(*lpInst, 2), p4 = Param(*lpInst, 4);
+        const int32_t p2 = param(2), p4 = param(4);
         int32_t H = 0;
         if (a >= t1)
             H = p2;

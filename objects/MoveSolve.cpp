@@ -605,7 +605,7 @@ void PrepareJump(cCharaBase* lpObject, cCommandInstance* lpInst)
 {
     if (lpInst == nullptr || lpInst->m_lpCmd == nullptr) return;
     cEdCommand& cmd = *lpInst->m_lpCmd;
-    const int8_t h = cmd.m_vParam.size() > 2 ? static_cast<int8_t>(cmd.m_vParam[2]) : 0;
+    const int8_t h = static_cast<int8_t>(cmd.Param(2));
     lpInst->m_dSpeed = JumpSpeedForHalfBlocks(h, lpObject);
     const int32_t nTime = JumpTimeForHalfBlocks(h, lpObject);
     cmd.m_nTime = static_cast<int16_t>(nTime < INT16_MIN ? INT16_MIN : (nTime > INT16_MAX ? INT16_MAX : nTime));

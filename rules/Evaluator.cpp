@@ -24,17 +24,15 @@
 #include "data/EdStage.h"
 #include "objects/CharaBase.h"
 #include "records/SaveData.h"
+#include "rules/StatusOps.h"
 #include "shell/ShellGlobals.h"
 #include "stage/PlayState.h"
 #include "stage/Player.h"
-#include "stage/StageLayers.h"
 
 namespace {
 
 constexpr size_t kTextLimit = 5119;      // texts pass through 5,120-byte buffers
 constexpr int32_t kDepthLimit = 200;     // nested groups and calls
-constexpr int32_t kSightMaskSurface = 65;
-constexpr int32_t kSightDiscSurface = 66;
 
 const char* const kFunctions[] = {"rand", ""};
 const char* const kOperators[] = {"=", "+", "-", "*", "/", "%", ""};
@@ -151,29 +149,15 @@ bool MakeSystemToken(EvalToken& t, int32_t n)
 {
     t.m_nKind = 3;
     t.m_nNumber = n;
-    cPlayState* lpState = PlayState();
-    switch (n) {
-    case 0:
-        if (lpState == nullptr) {
-            t.m_nValue = 0;
-            return true;
-        }
-        SetTarget(t, &lpState->m_nTimeLeft, 4, 0, 999);
+    cSystemValue value;
+    if (!FindSystemValue(n, value)) return false;
+    if (value.lpValue == nullptr) {
+        t.m_nValue = 0;
         return true;
-    case 1: SetTarget(t, &g_Stage.m_nAutoScrollSpeedX, 4, -480, 480); return true;
-    case 2: SetTarget(t, &g_Stage.m_nAutoScrollSpeedY, 4, -480, 480); return true;
-    case 3: SetTarget(t, &g_SaveData.nScore, 4, 0, 999999); return true;
-    case 4:
-        // Infinite lives read 0 and can only be written back as infinite.
-        if (g_SaveData.nLives == kInfiniteLives) {
-            SetTarget(t, &g_SaveData.nLives, 4, kInfiniteLives, kInfiniteLives);
-            t.m_nValue = 0;
-        } else {
-            SetTarget(t, &g_SaveData.nLives, 4, 0, 99);
-        }
-        return true;
-    default: return false;
     }
+    SetTarget(t, value.lpValue, 4, value.nMin, value.nMax);
+    if (value.bInfinite) t.m_nValue = 0;
+    return true;
 }
 
 // One finished token of the flat list; false when the evaluation fails.
@@ -270,16 +254,12 @@ void AfterAssignment(const EvalToken& left, cCharaBase* lpExecuting)
             break;
         }
         case 15:
-            if (o.m_nSide == 0) {
-                o.m_nSightRadius = o.m_Def.m_nSight * 16;
-                BuildSightMask(&SystemSurfaces[kSightMaskSurface], &SystemSurfaces[kSightDiscSurface]);
-            }
+            if (o.m_nSide == 0) RebuildSightOf(o);
             break;
         default: break;
         }
-    } else if (left.m_nKind == 3 && lpState != nullptr) {
-        if (left.m_nNumber == 1) lpState->m_ScrollX.SetSpeed(g_Stage.m_bAutoScrollX, g_Stage.m_nAutoScrollSpeedX);
-        if (left.m_nNumber == 2) lpState->m_ScrollY.SetSpeed(g_Stage.m_bAutoScrollY, g_Stage.m_nAutoScrollSpeedY);
+    } else if (left.m_nKind == 3) {
+        AfterSystemValueWrite(left.m_nNumber);
     }
 }
 

@@ -92,19 +92,15 @@ bool ReadVariable(int32_t nScope, int32_t nIndex, int64_t& nOut)
     return true;
 }
 
-// System value n as a condition or operand reads it: time left reads 0 without a time limit,
-// lives read 0 while infinite; a number outside the table reads 0.
+// System value n as the right side of a condition or an operand reads it: time left reads 0
+// without a time limit, lives read 0 while infinite; a number outside the table reads 0.
 int64_t ReadSystemOperand(int32_t n)
 {
-    cPlayState* lpState = PlayState();
-    switch (n) {
-    case 0: return lpState == nullptr || lpState->m_bNoTimeLimit != 0 ? 0 : lpState->m_nTimeLeft;
-    case 1: return g_Stage.m_nAutoScrollSpeedX;
-    case 2: return g_Stage.m_nAutoScrollSpeedY;
-    case 3: return g_SaveData.nScore;
-    case 4: return g_SaveData.nLives == kInfiniteLives ? 0 : g_SaveData.nLives;
-    default: return 0;
-    }
+    cSystemValue value;
+    if (!FindSystemValue(n, value) || value.lpValue == nullptr || value.bInfinite) return 0;
+    const cPlayState* lpState = PlayState();
+    if (n == kSystemTimeLeft && lpState != nullptr && lpState->m_bNoTimeLimit != 0) return 0;
+    return *value.lpValue;
 }
 
 enum class eRead { kValue, kFalse };
@@ -148,17 +144,6 @@ cCharaBase* OwnerObject(cCharaBase* lpObject, int32_t nOwner)
     return nOwner == 1 ? lpObject->m_lpTarget : lpObject;
 }
 
-int32_t Param(const cEdCommand& cmd, size_t i)
-{
-    return i < cmd.m_vParam.size() ? cmd.m_vParam[i] : 0;
-}
-
-void RebuildSightOf(cCharaBase& o)
-{
-    o.m_nSightRadius = o.m_Def.m_nSight * 16;
-    BuildSightMask(&SystemSurfaces[kSightMaskSurface], &SystemSurfaces[kSightDiscSurface]);
-}
-
 // HP after a change: a death of another object than the one running the command is left to the
 // death rules of this sub-step.
 void NoteDeathOfOther(cCharaBase& changed, cCharaBase* lpRunning)
@@ -168,6 +153,39 @@ void NoteDeathOfOther(cCharaBase& changed, cCharaBase* lpRunning)
 }
 
 }  // namespace
+
+bool FindSystemValue(int32_t n, cSystemValue& value)
+{
+    cPlayState* lpState = PlayState();
+    switch (n) {
+    case kSystemTimeLeft: value = {lpState != nullptr ? &lpState->m_nTimeLeft : nullptr, 0, 999, false}; break;
+    case kSystemScrollSpeedX: value = {&g_Stage.m_nAutoScrollSpeedX, -480, 480, false}; break;
+    case kSystemScrollSpeedY: value = {&g_Stage.m_nAutoScrollSpeedY, -480, 480, false}; break;
+    case kSystemScore: value = {&g_SaveData.nScore, 0, 999999, false}; break;
+    case kSystemLives:
+        if (g_SaveData.nLives == kInfiniteLives)
+            value = {&g_SaveData.nLives, kInfiniteLives, kInfiniteLives, true};
+        else
+            value = {&g_SaveData.nLives, 0, 99, false};
+        break;
+    default: return false;
+    }
+    return true;
+}
+
+void AfterSystemValueWrite(int32_t n)
+{
+    cPlayState* lpState = PlayState();
+    if (lpState == nullptr) return;
+    if (n == kSystemScrollSpeedX) lpState->m_ScrollX.SetSpeed(g_Stage.m_bAutoScrollX, g_Stage.m_nAutoScrollSpeedX);
+    if (n == kSystemScrollSpeedY) lpState->m_ScrollY.SetSpeed(g_Stage.m_bAutoScrollY, g_Stage.m_nAutoScrollSpeedY);
+}
+
+void RebuildSightOf(cCharaBase& o)
+{
+    o.m_nSightRadius = o.m_Def.m_nSight * 16;
+    BuildSightMask(&SystemSurfaces[kSightMaskSurface], &SystemSurfaces[kSightDiscSurface]);
+}
 
 int32_t CompareByOp(int32_t a, int32_t b, int32_t nOp)
 {
@@ -222,7 +240,6 @@ void OperateValue8(int8_t& nValue, int32_t nOperand, int32_t nOp, int32_t nMin, 
 int32_t CheckStatusCondition(cEdCondition& c, cCharaBase* lpObject)
 {
     if (lpObject == nullptr) return 0;
-    cPlayState* lpState = PlayState();
 
     // The right side. Owners outside self, target and system are damaged records: false.
     int64_t r = 0;
@@ -258,18 +275,11 @@ int32_t CheckStatusCondition(cEdCondition& c, cCharaBase* lpObject)
     if (c.m_nLeftKind != 0) return 0;
 
     if (c.m_nLeftOwner == 2) {
-        int32_t l = 0;
-        switch (c.m_nLeftStatus) {
-        case 0: l = lpState != nullptr ? lpState->m_nTimeLeft : 0; break;
-        case 1: l = g_Stage.m_nAutoScrollSpeedX; break;
-        case 2: l = g_Stage.m_nAutoScrollSpeedY; break;
-        case 3: l = g_SaveData.nScore; break;
-        case 4:
-            if (g_SaveData.nLives == kInfiniteLives) return 0;
-            l = g_SaveData.nLives;
-            break;
-        default: return 0;
-        }
+        // Unlike the right side, the time left is compared even without a time limit; infinite
+        // lives make the condition false.
+        cSystemValue value;
+        if (!FindSystemValue(c.m_nLeftStatus, value) || value.bInfinite) return 0;
+        const int32_t l = value.lpValue != nullptr ? *value.lpValue : 0;
         // A percentage only means something of a maximum: 0 clamped to the value's range is 0.
         return CompareByOp(l, c.m_bPercent != 0 ? 0 : nRight, nCmp);
     }
@@ -327,8 +337,7 @@ int32_t StatusOperation(cCharaBase* lpObject, cEdCommand* lpCmd)
 {
     if (lpObject == nullptr || lpCmd == nullptr) return 0;
     const cEdCommand& cmd = *lpCmd;
-    cPlayState* lpState = PlayState();
-    auto p = [&cmd](size_t i) { return Param(cmd, i); };
+    auto p = [&cmd](int32_t i) { return cmd.Param(i); };
 
     // The operand.
     int64_t v = 0;
@@ -370,28 +379,12 @@ int32_t StatusOperation(cCharaBase* lpObject, cEdCommand* lpCmd)
     if (p(0) != 0) return 0;
 
     if (p(3) == 2) {
-        auto apply = [&](int32_t& n, int32_t nMin, int32_t nMax) {
-            if (bPercent) nOperand = PercentOf(nOperand, n);
-            OperateValue32(n, nOperand, nOp, nMin, nMax);
-        };
-        switch (p(4)) {
-        case 0:
-            if (lpState != nullptr) apply(lpState->m_nTimeLeft, 0, 999);
-            break;
-        case 1:
-            apply(g_Stage.m_nAutoScrollSpeedX, -480, 480);
-            if (lpState != nullptr) lpState->m_ScrollX.SetSpeed(g_Stage.m_bAutoScrollX, g_Stage.m_nAutoScrollSpeedX);
-            break;
-        case 2:
-            apply(g_Stage.m_nAutoScrollSpeedY, -480, 480);
-            if (lpState != nullptr) lpState->m_ScrollY.SetSpeed(g_Stage.m_bAutoScrollY, g_Stage.m_nAutoScrollSpeedY);
-            break;
-        case 3: apply(g_SaveData.nScore, 0, 999999); break;
-        case 4:
-            // Infinite lives stay infinite.
-            if (g_SaveData.nLives != kInfiniteLives) apply(g_SaveData.nLives, 0, 99);
-            break;
-        default: break;
+        // Infinite lives stay infinite.
+        cSystemValue value;
+        if (FindSystemValue(p(4), value) && value.lpValue != nullptr && !value.bInfinite) {
+            if (bPercent) nOperand = PercentOf(nOperand, *value.lpValue);
+            OperateValue32(*value.lpValue, nOperand, nOp, value.nMin, value.nMax);
+            AfterSystemValueWrite(p(4));
         }
         return 0;
     }

@@ -375,8 +375,8 @@ void SetScreenTone(cCommandInstance* lpInst)
     cPlayState* lpState = PlayState();
     if (lpState == nullptr || lpInst == nullptr || lpInst->m_lpCmd == nullptr) return;
     ScreenTone& tone = lpState->m_Tone;
-    const std::vector<int32_t>& p = lpInst->m_lpCmd->m_vParam;
-    auto param = [&](int32_t i) { return static_cast<size_t>(i) < p.size() ? p[static_cast<size_t>(i)] : 0; };
+    const cEdCommand& cmd = *lpInst->m_lpCmd;
+    auto param = [&cmd](int32_t i) { return cmd.Param(i); };
     const int32_t bRestore = param(4);
     if (bRestore != 0) {
         if (IsDirect3D() && tone.m_bActive == 0) return;

@@ -4,6 +4,7 @@
 #include <climits>
 #include <vector>
 
+#include "core/MainWindow.h"
 #include "core/Random.h"
 #include "data/EdCommand.h"
 #include "data/EdCondition.h"
@@ -14,6 +15,7 @@
 #include "records/SaveData.h"
 #include "rules/Conditions.h"
 #include "rules/StatusOps.h"
+#include "tests/platform/TestWindow.h"
 #include "tests/play/PlayTestSupport.h"
 
 namespace {
@@ -292,6 +294,40 @@ TEST_F(StatusOpsFixture, InfiniteLivesAndTimeWithoutLimit)
     cEdCommand add = Operation({{3, 2}, {4, 4}, {5, 1}, {7, 500}});
     StatusOperation(&m_Self, &add);
     EXPECT_EQ(g_SaveData.nLives, 99);
+}
+
+// A command built in memory with fewer parameters than its kind has (loading fits every list):
+// each missing parameter is reported with a close request, and the first parameter stands in
+// for it, 0 when there is none.
+TEST_F(StatusOpsFixture, ShortParameterListClosesAndReadsTheFirstParameterInstead)
+{
+    const HWND hWindow = CreateTestWindow("ShortParameterListWindow");
+    hMainWnd = hWindow;
+
+    // Common variable 3 plus 50; the percent flag (parameter 14) is missing and reads as 1.
+    g_SaveData.CommonVars[3] = 200;
+    cEdCommand shortList = Operation({});
+    shortList.m_vParam = {1, 0, 3, 0, 0, 1, 0, 50};
+    StatusOperation(&m_Self, &shortList);
+    EXPECT_EQ(g_SaveData.CommonVars[3], 300);
+    EXPECT_EQ(TakeCloseRequests(hWindow), 1);
+
+    // No parameters at all: everything reads 0, so variable 0 of the object itself is set to 0.
+    m_Self.m_vVar[0] = 7;
+    cEdCommand none = Operation({});
+    none.m_vParam.clear();
+    StatusOperation(&m_Self, &none);
+    EXPECT_EQ(m_Self.m_vVar[0], 0);
+    EXPECT_GT(TakeCloseRequests(hWindow), 0);
+
+    // A full list reports nothing.
+    cEdCommand full = Operation({{0, 1}, {2, 3}, {5, 1}, {7, 50}});
+    StatusOperation(&m_Self, &full);
+    EXPECT_EQ(g_SaveData.CommonVars[3], 350);
+    EXPECT_EQ(TakeCloseRequests(hWindow), 0);
+
+    hMainWnd = nullptr;
+    DestroyWindow(hWindow);
 }
 
 TEST_F(StatusOpsFixture, CharacterVariableSaturatesOnOverflow)
