@@ -212,8 +212,18 @@ TEST_F(StoryLoopRun, ASlotKeepsTheMapAsItWasLeftAndContinueBringsItBack)
     EXPECT_EQ(U32At(slot, kSaveFacing), uint32_t(kFacingUp));
 
     // A new start of the program: continue, slot 1.
-    const Frame continued = RunAndDump(200, Press(60, "DOWN") + Press(66, "Z") + Press(80, "Z"), "continued.bmp");
+    const std::string resume = Press(60, "DOWN") + Press(66, "Z") + Press(80, "Z");
+    const Frame continued = RunAndDump(200, resume, "continued.bmp");
     ExpectMapAfterTheClear(continued);
+
+    // The castle is open: back over the cleared place, which lets the cursor pass, along the
+    // road to the castle, whose prompt opens; its first answer starts it.
+    std::string walk = resume + Press(110, "DOWN") + Press(118, "RIGHT") + Press(126, "RIGHT");
+    for (int i = 0; i < 4; ++i) walk += Press(134 + 8 * i, "DOWN");
+    const Frame castle = RunAndDump(250, walk + Press(175, "UP") + Press(185, "Z"), "castle.bmp");
+    EXPECT_GT(BannerPixels(castle, 256, 224, 384, 256), 50) << "a stage's start banner";
+    // The castle's: its grey stone wall at the left edge, where the riverside stage has sky.
+    EXPECT_EQ(CountPixels(castle, 0, 64, 32, 288, [](uint32_t p) { return (p >> 16) == (p & 0xFF) && (p & 0xFF) == ((p >> 8) & 0xFF); }), 32 * 224);
 }
 
 // ---- the challenge ----
