@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "data/EdWorldMap.h"
 #include "platform/graphics/BitmapFile.h"
 #include "tests/e2e/DemoRun.h"
 
@@ -224,6 +225,27 @@ TEST_F(StoryLoopRun, ASlotKeepsTheMapAsItWasLeftAndContinueBringsItBack)
     EXPECT_GT(BannerPixels(castle, 256, 224, 384, 256), 50) << "a stage's start banner";
     // The castle's: its grey stone wall at the left edge, where the riverside stage has sky.
     EXPECT_EQ(CountPixels(castle, 0, 64, 32, 288, [](uint32_t p) { return (p >> 16) == (p & 0xFF) && (p & 0xFF) == ((p >> 8) & 0xFF); }), 32 * 224);
+}
+
+// The riverside place as a stage of two parts: the map shows it cleared only after the second.
+TEST_F(StoryLoopRun, APlaceOfTwoPartsIsClearedByItsLastPart)
+{
+    WriteStage("River-1", kShortStage);
+    WriteStage("River-2", kSecondPart);
+    ASSERT_TRUE(InFolder(m_Folder, [] {
+        cEdWorldMap map;
+        if (!map.LoadFromFile(ProjectPathTable[13])) return false;
+        cEdWorldEntry* lpEntry = map.FindEntryAt(14, 7);
+        if (lpEntry == nullptr) return false;
+        lpEntry->m_vEntryItem[0].m_strStageFile = "data\\stg4\\River-1.stg4_000";
+        return map.SaveToFile(ProjectPathTable[13]) != 0;
+    }));
+    const std::string input = ToTheRiverside() + WalkAndShoot(291) + Press(460, "Z") + WalkAndShoot(560, 160) +
+                              Press(760, "Z") + Press(820, "UP");
+    const Frame part2 = RunAndDump(540, input, "part2.bmp");
+    EXPECT_GT(BannerPixels(part2, 256, 224, 384, 256), 50) << "part 2's start banner";
+    const Frame map = RunAndDump(870, input, "map.bmp");
+    ExpectMapAfterTheClear(map);
 }
 
 // ---- the challenge ----
