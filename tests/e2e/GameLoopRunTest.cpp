@@ -326,6 +326,13 @@ TEST_F(ChallengeLoopRun, ClearingAStageRecordsItOpensTheNextAndTheListIsTheSameA
     // The program started again shows the same list.
     const Frame again = RunAndDump(125, kToTheList, "again.bmp");
     EXPECT_TRUE(again.pixels == after.pixels);
+
+    // Stage 2 is open: down and confirm start it, another stage than stage 1.
+    const Frame first = RunAndDump(170, kToTheList + Press(110, "Z"), "first.bmp");
+    const Frame second = RunAndDump(170, kToTheList + Press(100, "DOWN") + Press(110, "Z"), "second.bmp");
+    EXPECT_GT(BannerPixels(first, 256, 224, 384, 256), 50);
+    EXPECT_GT(BannerPixels(second, 256, 224, 384, 256), 50);
+    EXPECT_FALSE(SameCell(first, 0, 20, second, 0, 20, 640, 200));
 }
 
 // ---- a stage of two parts ----
