@@ -217,6 +217,13 @@ TEST_F(StoryLoopRun, ASlotKeepsTheMapAsItWasLeftAndContinueBringsItBack)
     const Frame continued = RunAndDump(200, resume, "continued.bmp");
     ExpectMapAfterTheClear(continued);
 
+    // Back on the cleared place, its best score from the slot shows under its name, which moves
+    // up for it: "Best 100", the digits in 16-pixel letters from x 320.
+    const Frame best = RunAndDump(120, resume + Press(110, "DOWN"), "best.bmp");
+    EXPECT_GT(WhitePixels(best, 0, 184, 640, 200), 100);
+    EXPECT_TRUE(SameCell(best, 336, 204, best, 352, 204, 16, 16));
+    EXPECT_FALSE(SameCell(best, 320, 204, best, 336, 204, 16, 16));
+
     // The castle is open: back over the cleared place, which lets the cursor pass, along the
     // road to the castle, whose prompt opens; its first answer starts it.
     std::string walk = resume + Press(110, "DOWN") + Press(118, "RIGHT") + Press(126, "RIGHT");
