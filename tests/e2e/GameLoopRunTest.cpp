@@ -1,9 +1,10 @@
-// The loops a player goes round in whole-program runs of the demo project, each with a stage short
-// enough to clear in a few seconds written over one of the demo's: the story's (the cleared
-// place on the world map opens the next one, a slot keeps the map as it was left and continue
-// brings it back), the challenge's (the cleared mark, best score and total, the next stage
-// opened, and the same list after a restart) and a stage of two parts (the part number's
-// banner, the totals carried into the second part, the records and rankings only at its end).
+// The loops a player goes round, in whole-program runs of the demo project with short stages
+// written over some of the demo's: the story's (the cleared place shows cleared on the world map
+// and opens the next one, a slot keeps the map as it was left and continue brings it back with
+// the place's best score, and the opened place can be played), the challenge's (the cleared
+// mark, best score and total, the next stage opened, and the same list after a restart) and
+// stages of two parts (each part's number on its banner, the score carried into the second part,
+// the records and rankings only at the end of the last; on the map, cleared by the last part).
 #include <algorithm>
 #include <filesystem>
 #include <string>
