@@ -1,10 +1,11 @@
 // The loops a player goes round, in whole-program runs of the demo project with short stages
 // written over some of the demo's: the story's (the cleared place shows cleared on the world map
-// and opens the next one, a slot keeps the map as it was left and continue brings it back with
-// the place's best score, and the opened place can be played), the challenge's (the cleared
-// mark, best score and total, the next stage opened, and the same list after a restart) and
-// stages of two parts (each part's number on its banner, the score carried into the second part,
-// the records and rankings only at the end of the last; on the map, cleared by the last part).
+// and opens the next one; a slot, saved by hand or by auto-save, keeps the map as it was left and
+// continue brings it back with the place's best score; the opened place can be played), the
+// challenge's (the cleared mark, best score and total, the next stage opened, and the same list
+// after a restart) and stages of two parts (each part's number on its banner, the score carried
+// into the second part, the records and rankings only at the end of the last; on the map,
+// cleared by the last part).
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -233,6 +234,27 @@ TEST_F(StoryLoopRun, ASlotKeepsTheMapAsItWasLeftAndContinueBringsItBack)
     EXPECT_GT(BannerPixels(castle, 256, 224, 384, 256), 50) << "a stage's start banner";
     // The castle's: its grey stone wall at the left edge, where the riverside stage has sky.
     EXPECT_EQ(CountPixels(castle, 0, 64, 32, 288, [](uint32_t p) { return (p >> 16) == (p & 0xFF) && (p & 0xFF) == ((p >> 8) & 0xFF); }), 32 * 224);
+}
+
+// Auto-save on, after a first save into slot 1 at the start: coming back to the map from the
+// cleared riverside place saves the slot again, and continue shows the castle it opened.
+TEST_F(StoryLoopRun, AutoSaveKeepsTheClearInTheChosenSlot)
+{
+    // New story; the menu: save into slot 1 (yes), cancel to the menu, auto-save on, back to the
+    // map at 280; nine steps to the riverside place, play from 491, the results left at 660.
+    std::string input = Press(60, "Z") + Press(100, "X") + Press(150, "Z") + Press(165, "Z") + Press(175, "UP") +
+                        Press(185, "Z") + Press(200, "X") + Press(210, "DOWN") + Press(220, "Z") + Press(230, "UP") +
+                        Press(240, "Z") + Press(260, "X");
+    for (int i = 0; i < 9; ++i) input += Press(300 + 8 * i, "RIGHT");
+    input += Press(380, "UP") + Press(390, "Z") + WalkAndShoot(491) + Press(660, "Z");
+    RunAndDump(740, input, "autosave.bmp");
+    const std::string slot = StorySlot(1);
+    ASSERT_GE(slot.size(), 104u);
+    EXPECT_EQ(U32At(slot, kSaveMapX), 14u);
+    EXPECT_EQ(U32At(slot, kSaveMapY), 7u);
+
+    const Frame continued = RunAndDump(200, Press(60, "DOWN") + Press(66, "Z") + Press(80, "Z"), "continued.bmp");
+    EXPECT_EQ(IconMismatches(continued, 352, 352, kCastleIcon, false), 0);
 }
 
 // The riverside place as a stage of two parts: the map shows it cleared only after the second.
