@@ -1,0 +1,431 @@
+// The loops a player goes round, in whole-program runs of the demo project with short stages
+// written over some of the demo's: the story's (the cleared place shows cleared on the world map
+// and opens the next one; a slot, saved by hand or by auto-save, keeps the map as it was left and
+// continue brings it back with the place's best score; the opened place can be played), the
+// challenge's (the cleared mark, best score and total, the next stage opened, and the same list
+// after a restart) and stages of two parts (each part's number on its banner, the score carried
+// into the second part, the records and rankings only at the end of the last; on the map,
+// cleared by the last part).
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "data/EdWorldMap.h"
+#include "platform/graphics/BitmapFile.h"
+#include "tests/e2e/DemoRun.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+uint32_t U32At(const std::string& bytes, size_t offset)
+{
+    uint32_t v = 0;
+    for (size_t i = 0; i < 4; ++i) v |= uint32_t(uint8_t(bytes.at(offset + i))) << (8 * i);
+    return v;
+}
+
+// Offsets of the save file's leading fields (after its version and field count).
+constexpr size_t kSaveMapX = 12, kSaveMapY = 16, kSaveHighScoreTotal = 52, kSaveFacing = 84,
+                 kSaveOpenChallenge = 100;
+
+// Hero, slime and goal close together: walking and shooting clears it in about 110 frames.
+const std::vector<const char*> kShortStage = GroundStage("  P    s   G        ");
+// The second part: the slime and the goal further on.
+const std::vector<const char*> kSecondPart = GroundStage("  P     s     G     ");
+
+// Right held from the frame play begins, the shot key tapped every 12 frames, right let go when
+// the goal has been taken.
+std::string WalkAndShoot(int from, int frames = 120)
+{
+    std::string input = std::to_string(from) + " down RIGHT\n";
+    for (int f = from + 9; f < from + frames - 10; f += 12) input += Press(f, "X");
+    return input + std::to_string(from + frames) + " up RIGHT\n";
+}
+
+// A sheet of the project's pictures, and how far a frame is from showing one of its cells: the
+// pixels of the cell's opaque part that the frame shows otherwise at (x, y).
+class Sheet {
+public:
+    Sheet(const std::string& folder, const char* path)
+    {
+        std::string error;
+        EXPECT_TRUE(InFolder(folder, [&] { return LoadBitmapFile(path, &m_Bitmap, &error); })) << path << error;
+    }
+    int Mismatches(const Frame& f, int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t w = 32, int32_t h = 32) const
+    {
+        int n = 0;
+        for (int32_t j = 0; j < h; ++j)
+            for (int32_t i = 0; i < w; ++i) {
+                if (DecodedBitmapRaw(m_Bitmap, sx + i, sy + j) == 0) continue;
+                const size_t at = size_t(y + j) * size_t(f.width) + size_t(x + i);
+                if (at >= f.pixels.size() || f.pixels[at] != (DecodedBitmapPixel(m_Bitmap, sx + i, sy + j) & 0xFFFFFF)) ++n;
+            }
+        return n;
+    }
+
+private:
+    DECODEDBITMAP m_Bitmap;
+};
+
+// The pixels of a w x h cell of two frames, or of one frame at two places, are the same.
+bool SameCell(const Frame& a, int32_t ax, int32_t ay, const Frame& b, int32_t bx, int32_t by, int32_t w, int32_t h)
+{
+    for (int32_t j = 0; j < h; ++j)
+        for (int32_t i = 0; i < w; ++i)
+            if (a.pixels.at(size_t(ay + j) * a.width + (ax + i)) != b.pixels.at(size_t(by + j) * b.width + (bx + i)))
+                return false;
+    return true;
+}
+
+class GameLoopRun : public DemoProjectRun {
+public:
+    GameLoopRun() : DemoProjectRun("loop") {}
+    // A run whose last frame is dumped; every frame goes into the log.
+    PlayerResult Run(int frames, const std::string& input, const std::string& dump)
+    {
+        WriteWholeFile(m_Folder + "/input.txt", input);
+        fs::remove(m_Folder + "/" + dump);
+        return RunPlayer(m_Folder,
+                         {"--frames=" + std::to_string(frames), "--dump-frame=" + dump, "--frame-log=" + dump + ".log",
+                          "--input=input.txt"},
+                         MakeTempFolder("runtime"), 120);
+    }
+    // The same, for a test that wants the frame.
+    Frame RunAndDump(int frames, const std::string& input, const std::string& dump)
+    {
+        const PlayerResult result = Run(frames, input, dump);
+        EXPECT_FALSE(result.timedOut);
+        EXPECT_EQ(result.exitCode, 0) << result.errorText;
+        EXPECT_EQ(result.errorText.find("[box]"), std::string::npos) << result.errorText;
+        const Frame frame = Dump(dump);
+        EXPECT_EQ(frame.pixels.size(), 640u * 480u) << dump;
+        return frame;
+    }
+    std::string StorySlot(int n) const
+    {
+        return ReadWholeFile(m_Folder + "/user_data/story/Story0" + std::to_string(n) + ".dat");
+    }
+    std::string ChallengeSave() const { return ReadWholeFile(m_Folder + "/user_data/challenge/Challenge.dat"); }
+};
+
+// ---- the story ----
+
+// The world map as the story shows it: the riverside place (a cave, which must be played to pass)
+// nine steps east of the start, the castle that appears once it is cleared, and the cursor.
+constexpr int32_t kCaveIcon = 2, kCastleIcon = 1;
+enum MapFacing : int32_t { kFacingDown, kFacingUp, kFacingLeft, kFacingRight };
+// The cursor's pictures on the accessory sheet, by facing; each has a second, blinking one 32
+// pixels to its right.
+constexpr int32_t kCursorSource[4][2] = {{0, 64}, {64, 64}, {64, 96}, {0, 96}};
+
+class StoryLoopRun : public GameLoopRun {
+public:
+    // The riverside place is a short stage.
+    void SetUp() override
+    {
+        GameLoopRun::SetUp();
+        WriteStage("Stage2", kShortStage);
+        MarkCursorFacings();
+    }
+    // The demo's map cursor looks the same facing down, up and left; a white square at a place of
+    // its own in each facing's two pictures tells them apart.
+    void MarkCursorFacings()
+    {
+        const std::string path = m_Folder + "/bmp/Accessory.bmp";
+        std::string bmp = ReadWholeFile(path);
+        ASSERT_GT(bmp.size(), 54u);
+        const size_t offset = U32At(bmp, 10), width = U32At(bmp, 18), height = U32At(bmp, 22);
+        ASSERT_EQ(U32At(bmp, 28) & 0xFFFF, 8u);   // 8 bits, bottom row first
+        const size_t stride = (width + 3) & ~size_t(3);
+        ASSERT_GE(bmp.size(), offset + stride * height);
+        for (int32_t nFacing = 0; nFacing < 4; ++nFacing)
+            for (const int32_t nBlink : {0, 32})
+                for (int32_t j = 0; j < 4; ++j)
+                    for (int32_t i = 0; i < 4; ++i) {
+                        const size_t x = size_t(kCursorSource[nFacing][0] + nBlink + 2 + 6 * nFacing + i);
+                        const size_t y = size_t(kCursorSource[nFacing][1] + 2 + j);
+                        bmp[offset + (height - 1 - y) * stride + x] = char(31);
+                    }
+        WriteWholeFile(path, bmp);
+    }
+    // Frames of the world map: an entry's icon at the screen cell (x, y), cleared or not; the
+    // cursor in the middle facing one way, in either of its blink pictures.
+    int IconMismatches(const Frame& f, int32_t x, int32_t y, int32_t nIcon, bool bCleared) const
+    {
+        return Sheet(m_Folder, "bmp\\WorldEvent.bmp").Mismatches(f, x, y, bCleared ? 32 : 0, 32 * nIcon);
+    }
+    int CursorMismatches(const Frame& f, int32_t nFacing) const
+    {
+        const Sheet accessory(m_Folder, "bmp\\Accessory.bmp");
+        const int32_t sx = kCursorSource[nFacing][0], sy = kCursorSource[nFacing][1];
+        return std::min(accessory.Mismatches(f, 288, 224, sx, sy), accessory.Mismatches(f, 288, 224, sx + 32, sy));
+    }
+    // The map one step north of the cleared riverside place, as the story loop leaves it: the
+    // cave below the cursor shows it cleared, the castle has appeared at the road's end and the
+    // cursor faces the way it last stepped.
+    void ExpectMapAfterTheClear(const Frame& f) const
+    {
+        EXPECT_EQ(IconMismatches(f, 288, 256, kCaveIcon, true), 0);
+        EXPECT_GT(IconMismatches(f, 288, 256, kCaveIcon, false), 20);
+        EXPECT_EQ(IconMismatches(f, 352, 384, kCastleIcon, false), 0);
+        EXPECT_EQ(CursorMismatches(f, kFacingUp), 0);
+        for (const int32_t nOther : {kFacingDown, kFacingLeft, kFacingRight}) EXPECT_GT(CursorMismatches(f, nOther), 8);
+    }
+
+    // New story; nine steps east to the riverside place, whose prompt opens on its second answer:
+    // up and confirm start it, and play begins at frame 291.
+    static std::string ToTheRiverside()
+    {
+        std::string input = Press(60, "Z");
+        for (int i = 0; i < 9; ++i) input += Press(100 + 8 * i, "RIGHT");
+        return input + Press(180, "UP") + Press(190, "Z");
+    }
+    // Cleared; the results left at 460 lead back to the map, where the cursor steps north.
+    static std::string ClearAndStepNorth() { return ToTheRiverside() + WalkAndShoot(291) + Press(460, "Z") + Press(520, "UP"); }
+};
+
+TEST_F(StoryLoopRun, ClearingAPlaceMarksItClearedAndOpensTheNextOne)
+{
+    // At the prompt, before the clear: no castle at the road's end (the view starts one row lower
+    // than after the step north).
+    const Frame before = RunAndDump(186, ToTheRiverside(), "before.bmp");
+    EXPECT_GT(IconMismatches(before, 352, 352, kCastleIcon, false), 100);
+    EXPECT_EQ(CursorMismatches(before, kFacingRight), 0);
+
+    const Frame after = RunAndDump(570, ClearAndStepNorth(), "after.bmp");
+    ExpectMapAfterTheClear(after);
+}
+
+TEST_F(StoryLoopRun, ASlotKeepsTheMapAsItWasLeftAndContinueBringsItBack)
+{
+    // After the clear and the step north: the menu, save into slot 1, yes; then Esc.
+    const std::string save = ClearAndStepNorth() + Press(580, "X") + Press(630, "Z") + Press(645, "Z") +
+                             Press(655, "UP") + Press(665, "Z") + Press(690, "ESCAPE");
+    PlayerResult result = Run(760, save, "save.bmp");
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 0) << result.errorText;
+    const std::string slot = StorySlot(1);
+    ASSERT_GE(slot.size(), 104u) << result.errorText;
+    EXPECT_EQ(U32At(slot, kSaveMapX), 14u);
+    EXPECT_EQ(U32At(slot, kSaveMapY), 6u);
+    EXPECT_EQ(U32At(slot, kSaveFacing), uint32_t(kFacingUp));
+
+    // A new start of the program: continue, slot 1.
+    const std::string resume = Press(60, "DOWN") + Press(66, "Z") + Press(80, "Z");
+    const Frame continued = RunAndDump(200, resume, "continued.bmp");
+    ExpectMapAfterTheClear(continued);
+
+    // Back on the cleared place, its best score from the slot shows under its name, which moves
+    // up for it: "Best 100", the digits in 16-pixel letters from x 320.
+    const Frame best = RunAndDump(120, resume + Press(110, "DOWN"), "best.bmp");
+    EXPECT_GT(WhitePixels(best, 0, 184, 640, 200), 100);
+    EXPECT_TRUE(SameCell(best, 336, 204, best, 352, 204, 16, 16));
+    EXPECT_FALSE(SameCell(best, 320, 204, best, 336, 204, 16, 16));
+
+    // The castle is open: back over the cleared place, which lets the cursor pass, along the
+    // road to the castle, whose prompt opens; its first answer starts it.
+    std::string walk = resume + Press(110, "DOWN") + Press(118, "RIGHT") + Press(126, "RIGHT");
+    for (int i = 0; i < 4; ++i) walk += Press(134 + 8 * i, "DOWN");
+    const Frame castle = RunAndDump(250, walk + Press(175, "UP") + Press(185, "Z"), "castle.bmp");
+    EXPECT_GT(BannerPixels(castle, 256, 224, 384, 256), 50) << "a stage's start banner";
+    // The castle's: its grey stone wall at the left edge, where the riverside stage has sky.
+    EXPECT_EQ(CountPixels(castle, 0, 64, 32, 288, [](uint32_t p) { return (p >> 16) == (p & 0xFF) && (p & 0xFF) == ((p >> 8) & 0xFF); }), 32 * 224);
+}
+
+// Auto-save on, after a first save into slot 1 at the start: coming back to the map from the
+// cleared riverside place saves the slot again, and continue shows the castle it opened.
+TEST_F(StoryLoopRun, AutoSaveKeepsTheClearInTheChosenSlot)
+{
+    // New story; the menu: save into slot 1 (yes), cancel to the menu, auto-save on, back to the
+    // map at 280; nine steps to the riverside place, play from 491, the results left at 660.
+    std::string input = Press(60, "Z") + Press(100, "X") + Press(150, "Z") + Press(165, "Z") + Press(175, "UP") +
+                        Press(185, "Z") + Press(200, "X") + Press(210, "DOWN") + Press(220, "Z") + Press(230, "UP") +
+                        Press(240, "Z") + Press(260, "X");
+    for (int i = 0; i < 9; ++i) input += Press(300 + 8 * i, "RIGHT");
+    input += Press(380, "UP") + Press(390, "Z") + WalkAndShoot(491) + Press(660, "Z");
+    RunAndDump(740, input, "autosave.bmp");
+    const std::string slot = StorySlot(1);
+    ASSERT_GE(slot.size(), 104u);
+    EXPECT_EQ(U32At(slot, kSaveMapX), 14u);
+    EXPECT_EQ(U32At(slot, kSaveMapY), 7u);
+
+    const Frame continued = RunAndDump(200, Press(60, "DOWN") + Press(66, "Z") + Press(80, "Z"), "continued.bmp");
+    EXPECT_EQ(IconMismatches(continued, 352, 352, kCastleIcon, false), 0);
+}
+
+// The riverside place as a stage of two parts: the map shows it cleared only after the second.
+TEST_F(StoryLoopRun, APlaceOfTwoPartsIsClearedByItsLastPart)
+{
+    WriteStage("River-1", kShortStage);
+    WriteStage("River-2", kSecondPart);
+    ASSERT_TRUE(InFolder(m_Folder, [] {
+        cEdWorldMap map;
+        if (!map.LoadFromFile(ProjectPathTable[13])) return false;
+        cEdWorldEntry* lpEntry = map.FindEntryAt(14, 7);
+        if (lpEntry == nullptr) return false;
+        lpEntry->m_vEntryItem[0].m_strStageFile = "data\\stg4\\River-1.stg4_000";
+        return map.SaveToFile(ProjectPathTable[13]) != 0;
+    }));
+    const std::string input = ToTheRiverside() + WalkAndShoot(291) + Press(460, "Z") + WalkAndShoot(560, 160) +
+                              Press(760, "Z") + Press(820, "UP");
+    const Frame part2 = RunAndDump(540, input, "part2.bmp");
+    EXPECT_GT(BannerPixels(part2, 256, 224, 384, 256), 50) << "part 2's start banner";
+    const Frame map = RunAndDump(870, input, "map.bmp");
+    ExpectMapAfterTheClear(map);
+}
+
+// ---- the challenge ----
+
+// Title: the challenge item (two down), confirm: the list stands from frame 95; confirm at 130
+// starts the stage under the cursor.
+const std::string kToTheList = Press(60, "DOWN") + Press(66, "DOWN") + Press(72, "Z");
+
+// Where the list draws: line n of stage n + 1 at y 160 + 32n, its cleared mark at x 256 and its
+// best score from x 320 in 32-pixel letters; the challenge total at y 88.
+constexpr int32_t kMarkX = 256, kBestX = 320, kLineY = 160;
+int LineText(const Frame& f, int32_t nLine) { return WhitePixels(f, 64, kLineY + 32 * nLine, 640, kLineY + 32 * nLine + 32); }
+int TotalText(const Frame& f) { return WhitePixels(f, 0, 88, 640, 120); }
+
+// The results of a stage: the panel of the five values, the markers of the rankings it enters
+// and the hint that F3 enters them.
+int ResultsPanel(const Frame& f) { return CountPixels(f, 336, 224, 592, 304, [](uint32_t p) { return p == 0x090F31u; }); }
+int RankingMarkers(const Frame& f) { return CountPixels(f, 336, 224, 352, 304, [](uint32_t p) { return (p >> 16) > 0xC0; }); }
+int RankingHint(const Frame& f) { return WhitePixels(f, 0, 456, 640, 480); }
+
+class ChallengeLoopRun : public GameLoopRun {
+public:
+    // Stage 1 is short; the list shows the best scores and the total, and opens a stage at a time.
+    void SetUp() override
+    {
+        GameLoopRun::SetUp();
+        WriteStage("c01-1", kShortStage);
+        ChangeSystem([](cEdSystem& s) {
+            s.m_bChallengeAllOpen = 0;
+            s.m_bChallengeShowHighScore = 1;
+            s.m_bChallengeShowTotalScore = 1;
+        });
+    }
+    int MarkMismatches(const Frame& f, int32_t nLine) const
+    {
+        return Sheet(m_Folder, "bmp\\Accessory.bmp").Mismatches(f, kMarkX, kLineY + 32 * nLine, 96, 0);
+    }
+    // The list of a new save: stage 1 alone, not cleared, best 0, no total.
+    void ExpectNewList(const Frame& f) const
+    {
+        EXPECT_GT(LineText(f, 0), 100);
+        EXPECT_EQ(LineText(f, 1), 0);
+        EXPECT_GT(MarkMismatches(f, 0), 100);
+        EXPECT_EQ(TotalText(f), 0);
+    }
+    // The list once stage 1 is cleared with the score given in digits (the new list's best score
+    // shows the zero): its mark, the score, a total, and stage 2 open.
+    void ExpectClearedList(const Frame& f, const Frame& newList, const std::string& digits) const
+    {
+        EXPECT_EQ(MarkMismatches(f, 0), 0);
+        EXPECT_GT(LineText(f, 1), 100);
+        EXPECT_GT(MarkMismatches(f, 1), 100);
+        EXPECT_GT(TotalText(f), 50);
+        for (size_t i = 0; i <= digits.size(); ++i) {
+            SCOPED_TRACE(i);
+            const int32_t x = kBestX + 32 * int32_t(i);
+            // Past the last digit the line is as empty as the new list's.
+            const int32_t nBlank = kBestX + 32 * int32_t(digits.size());
+            if (i == digits.size()) EXPECT_TRUE(SameCell(f, x, kLineY, newList, nBlank, kLineY, 32, 32));
+            else EXPECT_EQ(SameCell(f, x, kLineY, newList, kBestX, kLineY, 32, 32), digits[i] == '0');
+        }
+    }
+};
+
+TEST_F(ChallengeLoopRun, ClearingAStageRecordsItOpensTheNextAndTheListIsTheSameAfterARestart)
+{
+    const Frame before = RunAndDump(125, kToTheList, "before.bmp");
+    ExpectNewList(before);
+
+    // Stage 1: play begins at frame 231, the results are left at 400 and the list is back.
+    const Frame after = RunAndDump(470, kToTheList + Press(130, "Z") + WalkAndShoot(231) + Press(400, "Z"), "after.bmp");
+    ExpectClearedList(after, before, "100");
+    const std::string save = ChallengeSave();
+    ASSERT_GE(save.size(), 104u);
+    EXPECT_EQ(U32At(save, kSaveOpenChallenge), 2u);
+    EXPECT_EQ(U32At(save, kSaveHighScoreTotal), 100u);
+
+    // The program started again shows the same list.
+    const Frame again = RunAndDump(125, kToTheList, "again.bmp");
+    EXPECT_TRUE(again.pixels == after.pixels);
+
+    // Stage 2 is open: down and confirm start it, another stage than stage 1.
+    const Frame first = RunAndDump(170, kToTheList + Press(110, "Z"), "first.bmp");
+    const Frame second = RunAndDump(170, kToTheList + Press(100, "DOWN") + Press(110, "Z"), "second.bmp");
+    EXPECT_GT(BannerPixels(first, 256, 224, 384, 256), 50);
+    EXPECT_GT(BannerPixels(second, 256, 224, 384, 256), 50);
+    EXPECT_FALSE(SameCell(first, 0, 20, second, 0, 20, 640, 200));
+}
+
+// ---- a stage of two parts ----
+
+// Challenge stage 1 in two parts, each showing its part number before it starts. Part 1 begins
+// at frame 310 and its results are left at 470; part 2 begins at 650 and its results are left at
+// 850.
+class PartChainRun : public ChallengeLoopRun {
+public:
+    void SetUp() override
+    {
+        ChallengeLoopRun::SetUp();
+        const auto numbered = [](cEdStage& s) { s.m_bStageNoBanner = 1; };
+        WriteStage("c01-1", kShortStage, numbered);
+        WriteStage("c01-2", kSecondPart, numbered);
+    }
+    int PartNumberMismatches(const Frame& f, int32_t nPart) const
+    {
+        const Sheet word(m_Folder, "bmp\\Word.bmp");
+        return word.Mismatches(f, 256, 224, 0, 0, 128, 32) + word.Mismatches(f, 384, 224, 32 * nPart, 128);
+    }
+    static inline const std::string kBothParts =
+        kToTheList + Press(130, "Z") + WalkAndShoot(310) + Press(470, "Z") + WalkAndShoot(650, 160) + Press(850, "Z");
+};
+
+TEST_F(PartChainRun, TheClearOfAPartLeadsToTheNextUnderItsNumberWithoutEndingTheStage)
+{
+    const Frame first = RunAndDump(200, kBothParts, "first.bmp");
+    EXPECT_EQ(PartNumberMismatches(first, 1), 0);
+    EXPECT_GT(PartNumberMismatches(first, 2), 20);
+
+    // The results of part 1: the clear banner and the panel, but no ranking is entered before
+    // the last part, and the challenge save is not written before it either.
+    const Frame results = RunAndDump(469, kBothParts, "results.bmp");
+    EXPECT_EQ(Sheet(m_Folder, "bmp\\Word.bmp").Mismatches(results, 256, 192, 0, 64, 128, 32), 0);
+    EXPECT_GT(ResultsPanel(results), 10000);
+    EXPECT_EQ(RankingMarkers(results), 0);
+    EXPECT_EQ(RankingHint(results), 0);
+
+    const Frame second = RunAndDump(530, kBothParts, "second.bmp");
+    EXPECT_EQ(PartNumberMismatches(second, 2), 0);
+    EXPECT_GT(PartNumberMismatches(second, 1), 20);
+    // Part 2's own stage: the slime and the goal stand elsewhere on the ground.
+    EXPECT_FALSE(SameCell(first, 0, 352, second, 0, 352, 640, 64));
+    EXPECT_FALSE(fs::exists(m_Folder + "/user_data/challenge/Challenge.dat"));
+}
+
+TEST_F(PartChainRun, TheLastPartsClearEndsTheStageWithTheScoreOfBothParts)
+{
+    // The results of part 2: the rankings are entered now.
+    const Frame results = RunAndDump(849, kBothParts, "results.bmp");
+    EXPECT_GT(ResultsPanel(results), 10000);
+    EXPECT_GT(RankingMarkers(results), 100);
+    EXPECT_GT(RankingHint(results), 50);
+
+    // Back to the list: stage 1 is cleared with the slimes of both parts, 200 points.
+    const Frame newList = RunAndDump(125, kToTheList, "new.bmp");
+    const Frame list = RunAndDump(940, kBothParts, "list.bmp");
+    ExpectClearedList(list, newList, "200");
+    const std::string save = ChallengeSave();
+    ASSERT_GE(save.size(), 104u);
+    EXPECT_EQ(U32At(save, kSaveOpenChallenge), 2u);
+    EXPECT_EQ(U32At(save, kSaveHighScoreTotal), 200u);
+}
+
+}  // namespace
