@@ -1,0 +1,159 @@
+// Whole-program runs of stage features the demo never uses: a block placed by a flow over a
+// character shut in a cell, with and without the switches that take the placement back.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "data/EdFlow.h"
+#include "tests/e2e/DemoRun.h"
+#include "tools/demo/DemoPalette.h"
+#include "tools/demo/DemoStage.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int8_t kTriggerAlways = 0;
+constexpr int8_t kTriggerOnDeath = 3;
+constexpr int8_t kCommandPlaceBlock = 13;
+constexpr int8_t kCommandStageClear = 17;
+constexpr size_t kKeyButton1 = 11;
+constexpr int16_t kPalettePurpleBlock = 10;   // the common palette's purple block
+
+cEdCommand Command(int8_t nKind)
+{
+    cEdCommand cmd = cEdCommand::Default();
+    cmd.m_nKind = nKind;
+    return cmd;
+}
+
+// A flow that runs once each time the first button is pressed.
+cEdFlow OnButton(const cEdCommand& command)
+{
+    cEdFlow flow = cEdFlow::Default();
+    flow.m_nTrigger = kTriggerAlways;
+    cEdKeyList step = cEdKeyList::Default();
+    step.m_vKeyState[kKeyButton1] = 1;
+    step.m_bAnyLength = 1;
+    flow.m_vKeyList.push_back(step);
+    flow.m_vCommand.push_back(command);
+    return flow;
+}
+
+// One purple block from the common palette, nCells cells from the cell in front of the one
+// placing it (his facing mirrors the offset: for one facing right a positive one goes back).
+cEdCommand PlaceBlock(int16_t nCells, int8_t bUndoOnHero, int8_t bUndoOnChara)
+{
+    cEdCommand cmd = Command(kCommandPlaceBlock);
+    cmd.NewShot();
+    cEdShot& s = *cmd.m_lpShot;
+    s.m_nCount = 1;
+    s.m_nSummonPalette = 0;
+    s.m_nSummonIndex = kPalettePurpleBlock;
+    s.m_nOffsetX = int16_t(nCells * 32);
+    s.m_nSetting58 = bUndoOnHero;
+    s.m_nSetting59 = bUndoOnChara;
+    return cmd;
+}
+
+class StageFeatureRun : public DemoProjectRun {
+public:
+    StageFeatureRun() : DemoProjectRun("feature") {}
+
+protected:
+    // Runs the stage written as "Feature" for the frames given, keeping every tenth frame.
+    PlayerResult Play(int frames, const std::string& input)
+    {
+        WriteWholeFile(m_Folder + "/input.txt", input);
+        return RunPlayer(m_Folder,
+                         {"--frames=" + std::to_string(frames), "--dump-frame=f.bmp", "--dump-every=10",
+                          "--frame-log=frames.txt", "--input=input.txt", "data\\stg4\\Feature.stg4_000"},
+                         MakeTempFolder("runtime"));
+    }
+};
+
+// Pixels of the purple block's face in the cell at column c, row r of a one-screen stage.
+int PurpleBlockPixels(const Frame& f, int32_t c, int32_t r)
+{
+    const DemoColour face = DemoPalette()[Shade(RampPurple, 8)];
+    const uint32_t colour = uint32_t(face.r) << 16 | uint32_t(face.g) << 8 | face.b;
+    return CountPixels(f, c * 32, r * 32, c * 32 + 32, r * 32 + 32, [colour](uint32_t p) { return p == colour; });
+}
+
+// The hero and a slime each stand in a stone cell one block wide and high, open only where they
+// stand: a block placed there can push neither out.
+const std::vector<const char*> kCells = {
+    "                    ", "                    ", "                    ", "                    ",
+    "                    ", "                    ", "                    ", "                    ",
+    "                    ", "                    ", "                    ", " SSS   SSS          ",
+    " SPS   SsS          ", "####################", "EEEEEEEEEEEEEEEEEEEE",
+};
+
+TEST_F(StageFeatureRun, ABlockPlacedOverACharacterCrushesItUnlessItsSwitchTakesThePlacementBack)
+{
+    struct Case {
+        const char* name;
+        bool onHero;      // the block goes over the hero himself, else over the slime six cells ahead
+        int8_t undoOnHero, undoOnChara;
+        bool placed;      // the block stays and the character under it is crushed
+    };
+    const Case cases[] = {
+        {"slime, no switch", false, 0, 0, true},
+        {"slime, switch for characters", false, 0, 1, false},
+        {"slime, switch for the hero only", false, 1, 0, true},
+        {"hero, no switch", true, 0, 0, true},
+        {"hero, switch for the hero", true, 1, 0, false},
+        {"hero, switch for characters only", true, 0, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteStage("Feature", kCells, [&c](cEdStage& stage) {
+            stage.m_nBgm = 0;
+            for (cEdChara& chara : stage.m_vChara) {
+                if (chara.m_nController == 0) {
+                    // Nothing but the placement, so that the hero stands still.
+                    chara.m_vFlow = {OnButton(PlaceBlock(c.onHero ? 1 : -5, c.undoOnHero, c.undoOnChara))};
+                } else {
+                    // The slime stands still; its defeat clears the stage.
+                    cEdFlow death = cEdFlow::Default();
+                    death.m_nTrigger = kTriggerOnDeath;
+                    death.m_vCommand.push_back(Command(kCommandStageClear));
+                    chara.m_vFlow = {death};
+                }
+            }
+        });
+        const PlayerResult result = Play(400, Press(200, "Z"));
+        ASSERT_FALSE(result.timedOut);
+        EXPECT_EQ(result.exitCode, 0) << result.errorText;
+        const int32_t nColumn = c.onHero ? 2 : 8;
+        bool bRestarted = false, bCleared = false, bFirstFrameBlock = false;
+        int nBlockFrames = 0;
+        for (int f = 210; f <= 400; f += 10) {
+            const Frame frame = Dump("f_" + std::to_string(f) + ".bmp");
+            ASSERT_EQ(frame.pixels.size(), 640u * 480u) << f;
+            const bool bBlock = PurpleBlockPixels(frame, nColumn, 12) >= 150;
+            nBlockFrames += bBlock ? 1 : 0;
+            if (f == 210) bFirstFrameBlock = bBlock;
+            // A crushed hero's death sets the stage up again: the start banner, and the cell as
+            // the stage file has it.
+            if (BannerPixels(frame, 0, 0, 640, 480) > 50) {
+                bRestarted = true;
+                EXPECT_FALSE(bBlock) << f;
+            }
+            // The slime's defeat clears the stage: the results panel.
+            if (WhitePixels(frame, 336, 224, 592, 304) > 50) bCleared = true;
+        }
+        // Placed, the block shows from the frame after the key on; taken back, never.
+        EXPECT_EQ(bFirstFrameBlock, c.placed);
+        if (!c.placed) {
+            EXPECT_EQ(nBlockFrames, 0);
+        }
+        EXPECT_EQ(bRestarted, c.placed && c.onHero);
+        EXPECT_EQ(bCleared, c.placed && !c.onHero);
+    }
+}
+
+}  // namespace
