@@ -1,6 +1,8 @@
 // Whole-program runs of stage features the demo never uses: a block placed by a flow over a
-// character shut in a cell, with and without the switches that take the placement back.
+// character shut in a cell, with and without the switches that take the placement back, and the
+// beep of a running-out time limit.
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -8,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "data/EdFlow.h"
+#include "data/EdSystem.h"
 #include "tests/e2e/DemoRun.h"
 #include "tools/demo/DemoPalette.h"
 #include "tools/demo/DemoStage.h"
@@ -154,6 +157,70 @@ TEST_F(StageFeatureRun, ABlockPlacedOverACharacterCrushesItUnlessItsSwitchTakesT
         EXPECT_EQ(bRestarted, c.placed && c.onHero);
         EXPECT_EQ(bCleared, c.placed && !c.onHero);
     }
+}
+
+// Where sounds start in a recording of the mixer (16-bit stereo at 44,100 Hz after a 44-byte
+// header): the milliseconds of every sample that is heard after a tenth of a second of silence.
+std::vector<double> SoundOnsets(const std::string& wav)
+{
+    constexpr size_t kRate = 44100, kHeader = 44;
+    std::vector<double> onsets;
+    size_t quiet = kRate;
+    for (size_t frame = 0; kHeader + 4 * frame + 4 <= wav.size(); ++frame) {
+        int16_t left = 0, right = 0;
+        std::memcpy(&left, wav.data() + kHeader + 4 * frame, 2);
+        std::memcpy(&right, wav.data() + kHeader + 4 * frame + 2, 2);
+        if (left == 0 && right == 0) {
+            ++quiet;
+            continue;
+        }
+        if (quiet >= kRate / 10) onsets.push_back(double(frame) * 1000.0 / kRate);
+        quiet = 0;
+    }
+    return onsets;
+}
+
+TEST_F(StageFeatureRun, TheTimeWarningBeepsOnceASecondForTheLastSecondsItCovers)
+{
+    // Only the warning has a sound; the stage has no music.
+    ChangeSystem([](cEdSystem& s) {
+        for (size_t i = 0; i < s.m_vSoundFile.size(); ++i)
+            if (i != 13) s.m_vSoundFile[i].clear();
+    });
+    // A beep as the time display turns to each second the warning covers: the count starts at
+    // the limit without a turn, so a warning as long as the limit, or longer, beeps one less.
+    struct Case {
+        int32_t nWarning;
+        size_t nBeeps;
+    };
+    const Case cases[] = {{0, 0}, {3, 3}, {5, 4}, {9, 4}};
+    std::vector<std::vector<double>> runs;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "warning at " << c.nWarning << " s");
+        WriteStage("Feature", GroundStage("  P                 "), [&c](cEdStage& stage) {
+            stage.m_nBgm = 0;
+            stage.m_bTimeLimit = 1;
+            stage.m_nTimeLimit = 5;
+            stage.m_nTimeWarning = c.nWarning;
+        });
+        // The time runs out near frame 390, inside the run, and that turn to 0 does not beep.
+        const PlayerResult result = RunPlayer(
+            m_Folder, {"--frames=430", "--record-sound=sound.wav", "data\\stg4\\Feature.stg4_000"},
+            MakeTempFolder("runtime"));
+        ASSERT_FALSE(result.timedOut);
+        EXPECT_EQ(result.exitCode, 0) << result.errorText;
+        const std::vector<double> onsets = SoundOnsets(ReadWholeFile(m_Folder + "/sound.wav"));
+        ASSERT_EQ(onsets.size(), c.nBeeps);
+        // Sixty frames apart (the headless clock's frames take 16 or 17 ms).
+        for (size_t i = 1; i < onsets.size(); ++i) EXPECT_NEAR(onsets[i] - onsets[i - 1], 1000.0, 40.0) << i;
+        runs.push_back(onsets);
+    }
+    // The beeps count down to the same last second, the time's last before it runs out; the
+    // longer warning starts a second earlier.
+    ASSERT_EQ(runs.size(), 4u);
+    EXPECT_NEAR(runs[2].back(), runs[1].back(), 40.0);
+    EXPECT_NEAR(runs[1].front() - runs[2].front(), 1000.0, 40.0);
+    EXPECT_EQ(runs[3], runs[2]) << "a warning longer than the limit beeps as one as long";
 }
 
 }  // namespace
