@@ -1,6 +1,6 @@
 // Whole-program runs of stage features the demo never uses: a block placed by a flow over a
-// character shut in a cell, with and without the switches that take the placement back, and the
-// beep of a running-out time limit.
+// character shut in a cell, with and without the switches that take the placement back, the
+// drawing-priority passes, and the beep of a running-out time limit.
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -156,6 +156,58 @@ TEST_F(StageFeatureRun, ABlockPlacedOverACharacterCrushesItUnlessItsSwitchTakesT
         }
         EXPECT_EQ(bRestarted, c.placed && c.onHero);
         EXPECT_EQ(bCleared, c.placed && !c.onHero);
+    }
+}
+
+// Pixels of the slime's body colour in the cell at column c, row r of a one-screen stage.
+int SlimePixels(const Frame& f, int32_t c, int32_t r)
+{
+    const DemoColour body = DemoPalette()[Shade(RampGreen, 7)];
+    const uint32_t colour = uint32_t(body.r) << 16 | uint32_t(body.g) << 8 | body.b;
+    return CountPixels(f, c * 32, r * 32, c * 32 + 32, r * 32 + 32, [colour](uint32_t p) { return p == colour; });
+}
+
+TEST_F(StageFeatureRun, ObjectsAreDrawnInTheirPriorityPassesWhenTheStageSaysSo)
+{
+    // A slime of the hero's own side stands in his cell, another alone two cells on: the lone
+    // one shows the body the first shows when it is drawn over the hero.
+    struct Case {
+        int32_t bByPriority;
+        int8_t nHeroZ, nSlimeZ;
+        bool slimeOnTop;
+    };
+    const Case cases[] = {
+        {0, 5, 1, true},    // one pass: the hero first, then the characters
+        {1, 5, 1, false},   // the slime's pass comes first
+        {1, 1, 5, true},
+        {1, 3, 3, true},    // one pass for both: the hero first
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "priorities " << c.bByPriority << ", hero " << int(c.nHeroZ) << ", slime "
+                                        << int(c.nSlimeZ));
+        WriteStage("Feature", GroundStage("    P s             "), [&c](cEdStage& stage) {
+            stage.m_nBgm = 0;
+            stage.m_bDrawByZ = c.bByPriority;
+            for (cEdChara& chara : stage.m_vChara) {
+                chara.m_vFlow.clear();
+                chara.m_nZ = chara.m_nController == 0 ? c.nHeroZ : c.nSlimeZ;
+                chara.m_nHitGroup = 0;
+            }
+            cEdChara twin = stage.m_vChara[1];
+            twin.m_nX = stage.m_vChara[0].m_nX;
+            stage.m_vChara.push_back(twin);
+        });
+        const PlayerResult result = Play(240, "");
+        ASSERT_FALSE(result.timedOut);
+        EXPECT_EQ(result.exitCode, 0) << result.errorText;
+        const Frame frame = Dump("f.bmp");
+        ASSERT_EQ(frame.pixels.size(), 640u * 480u);
+        const int nAlone = SlimePixels(frame, 6, 12), nWithHero = SlimePixels(frame, 4, 12);
+        ASSERT_GT(nAlone, 100);
+        if (c.slimeOnTop)
+            EXPECT_EQ(nWithHero, nAlone);
+        else
+            EXPECT_LT(nWithHero, nAlone * 3 / 4);
     }
 }
 
