@@ -22,6 +22,7 @@
 #include "data/EdFlow.h"
 #include "data/RecordStream.h"
 #include "tests/e2e/DemoRun.h"
+#include "tests/e2e/FeatureFlows.h"
 #include "tools/demo/DemoPalette.h"
 
 namespace fs = std::filesystem;
@@ -60,29 +61,21 @@ const std::vector<SweepCase> kCases = {
 // The sweep's stage: flat ground the hero walks along, slimes to shoot and a bat, acorns on
 // ledges. Walls at columns 18 and 34 keep him inside the narrow and the wide scroll range, which
 // add them.
-const std::vector<const char*> kSweepStage = {
-    "                                                            ",
-    "                                                            ",
-    "                                                            ",
-    "                                                            ",
-    "                                                            ",
-    "                                                            ",
-    "                            c c                             ",
-    "          ccc              WWWWW         v                  ",
-    "         WWWWW                                              ",
-    "                      v                                     ",
-    "                                                            ",
-    "                                                            ",
-    "  P        s             s         s          s             ",
-    "############################################################",
-    "EEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEE",
-};
-
-// Flow and command numbers of the records the stage's flows are made of.
-constexpr int8_t kTriggerAlways = 0;
-constexpr int8_t kCommandWait = 1;
-constexpr int8_t kCommandCharaEffect = 30;
-constexpr int8_t kCommandScreenEffect = 31;
+std::vector<const char*> SweepStage()
+{
+    std::vector<const char*> rows(6, "                                                            ");
+    for (const char* row : {"                            c c                             ",
+                            "          ccc              WWWWW         v                  ",
+                            "         WWWWW                                              ",
+                            "                      v                                     ",
+                            "                                                            ",
+                            "                                                            ",
+                            "  P        s             s         s          s             ",
+                            "############################################################",
+                            "EEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEE"})
+        rows.push_back(row);
+    return rows;
+}
 
 // The screen effects, database entries 1..13 in kind order, each running 0.4 s: kind and the
 // four parameters after the time, chosen so that the hero stays in the picture.
@@ -109,28 +102,19 @@ constexpr EffectSpec kScreenEffects[13] = {
 // Character effects 1 and 2: a mosaic and a blur of the hero, 0.3 s each.
 constexpr EffectSpec kCharaEffects[2] = {{15, 2, 6, 0, 0}, {16, 1, 3, 0, 0}};
 
-cEdCommand Command(int8_t nKind, int16_t nTime, std::vector<int32_t> params = {})
-{
-    cEdCommand cmd = cEdCommand::Default();
-    cmd.m_nKind = nKind;
-    cmd.m_nTime = nTime;
-    cmd.m_vParam = std::move(params);
-    return cmd;
-}
-
 // The hero's effect flow: a mosaic on him, then the screen effects in turn, a blur on him half
 // way, then a rest before it all starts again.
 cEdFlow EffectFlow()
 {
     cEdFlow flow = cEdFlow::Default();
     flow.m_nTrigger = kTriggerAlways;
-    flow.m_vCommand.push_back(Command(kCommandCharaEffect, 0, {1, 0, 0}));
+    flow.m_vCommand.push_back(FlowCommand(kCommandCharaEffect, 0, {1, 0, 0}));
     for (int32_t n = 1; n <= 13; ++n) {
-        if (n == 7) flow.m_vCommand.push_back(Command(kCommandCharaEffect, 0, {2, 0, 0}));
-        flow.m_vCommand.push_back(Command(kCommandScreenEffect, 0, {n, 0, 0}));
-        flow.m_vCommand.push_back(Command(kCommandWait, kEffectTenths));
+        if (n == 7) flow.m_vCommand.push_back(FlowCommand(kCommandCharaEffect, 0, {2, 0, 0}));
+        flow.m_vCommand.push_back(FlowCommand(kCommandScreenEffect, 0, {n, 0, 0}));
+        flow.m_vCommand.push_back(FlowCommand(kCommandWait, kEffectTenths));
     }
-    flow.m_vCommand.push_back(Command(kCommandWait, 10));
+    flow.m_vCommand.push_back(FlowCommand(kCommandWait, 10));
     return flow;
 }
 
@@ -238,7 +222,7 @@ protected:
             return SaveList(g_Database.m_vScrEffect, DatabaseFilePath(6)) &&
                    SaveList(g_Database.m_vCharaEffect, DatabaseFilePath(5));
         }));
-        WriteStage("Sweep", kSweepStage, [&c](cEdStage& stage) {
+        WriteStage("Sweep", SweepStage(), [&c](cEdStage& stage) {
             stage.m_nBgm = 0;
             stage.m_bAutoScrollX = c.autoScroll & 1;
             stage.m_bAutoScrollY = c.autoScroll >> 1 & 1;

@@ -12,6 +12,7 @@
 #include "data/EdFlow.h"
 #include "data/EdSystem.h"
 #include "tests/e2e/DemoRun.h"
+#include "tests/e2e/FeatureFlows.h"
 #include "tools/demo/DemoPalette.h"
 #include "tools/demo/DemoStage.h"
 
@@ -19,38 +20,28 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int8_t kTriggerAlways = 0;
-constexpr int8_t kTriggerOnDeath = 3;
-constexpr int8_t kCommandPlaceBlock = 13;
-constexpr int8_t kCommandStageClear = 17;
-constexpr size_t kKeyButton1 = 11;
 constexpr int16_t kPalettePurpleBlock = 10;   // the common palette's purple block
 
-cEdCommand Command(int8_t nKind)
+// The demo hero's flow on the first button (his jump), its commands replaced.
+cEdFlow OnButton(const cEdChara& hero, const cEdCommand& command)
 {
-    cEdCommand cmd = cEdCommand::Default();
-    cmd.m_nKind = nKind;
-    return cmd;
-}
-
-// A flow that runs once each time the first button is pressed.
-cEdFlow OnButton(const cEdCommand& command)
-{
-    cEdFlow flow = cEdFlow::Default();
-    flow.m_nTrigger = kTriggerAlways;
-    cEdKeyList step = cEdKeyList::Default();
-    step.m_vKeyState[kKeyButton1] = 1;
-    step.m_bAnyLength = 1;
-    flow.m_vKeyList.push_back(step);
-    flow.m_vCommand.push_back(command);
-    return flow;
+    for (const cEdFlow& flow : hero.m_vFlow) {
+        if (flow.m_vKeyList.empty()) continue;
+        const auto& keys = flow.m_vKeyList.front().m_vKeyState;
+        if (keys.size() <= kKeyButton1 || keys[kKeyButton1] == 0) continue;
+        cEdFlow onButton = flow;
+        onButton.m_vCommand = {command};
+        return onButton;
+    }
+    ADD_FAILURE() << "the demo's hero has no flow on the first button";
+    return cEdFlow::Default();
 }
 
 // One purple block from the common palette, nCells cells from the cell in front of the one
 // placing it (his facing mirrors the offset: for one facing right a positive one goes back).
 cEdCommand PlaceBlock(int16_t nCells, int8_t bUndoOnHero, int8_t bUndoOnChara)
 {
-    cEdCommand cmd = Command(kCommandPlaceBlock);
+    cEdCommand cmd = FlowCommand(kCommandPlaceBlock);
     cmd.NewShot();
     cEdShot& s = *cmd.m_lpShot;
     s.m_nCount = 1;
@@ -118,12 +109,12 @@ TEST_F(StageFeatureRun, ABlockPlacedOverACharacterCrushesItUnlessItsSwitchTakesT
             for (cEdChara& chara : stage.m_vChara) {
                 if (chara.m_nController == 0) {
                     // Nothing but the placement, so that the hero stands still.
-                    chara.m_vFlow = {OnButton(PlaceBlock(c.onHero ? 1 : -5, c.undoOnHero, c.undoOnChara))};
+                    chara.m_vFlow = {OnButton(chara, PlaceBlock(c.onHero ? 1 : -5, c.undoOnHero, c.undoOnChara))};
                 } else {
                     // The slime stands still; its defeat clears the stage.
                     cEdFlow death = cEdFlow::Default();
                     death.m_nTrigger = kTriggerOnDeath;
-                    death.m_vCommand.push_back(Command(kCommandStageClear));
+                    death.m_vCommand.push_back(FlowCommand(kCommandStageClear));
                     chara.m_vFlow = {death};
                 }
             }
