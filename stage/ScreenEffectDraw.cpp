@@ -331,6 +331,9 @@ int32_t EffectLens(int32_t bDrawOnly)
 
 int32_t EffectBlur(int32_t bDrawOnly)
 {
+    // A palette display has no blur: the picture stays as drawn rather than the cleared frame
+    // standing alone for the effect's whole time.
+    if (nBpp == 8) return StepRange(bDrawOnly);
     const int32_t nStrength = TruncToInt32(Effect().m_dValue);
     BeginCopy(Work(kWork2), true);
     DDBlur(Back(), 0, 0, kScreenW, kScreenH, nStrength, nStrength, Work(kWork2), 0, 0, 0);

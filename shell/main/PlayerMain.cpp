@@ -1,5 +1,5 @@
 // The player's process entry on Linux: the platform layer takes its own options (the host, test
-// play, the headless run's frame limit, input script, frame log and dump, box answers, dialog
+// play, the headless run's frame limit, input script, frame log and dumps, box answers, dialog
 // script and log, failures to produce and a recording of the sound), and what remains is the
 // game's command line.
 #include <atomic>
@@ -32,6 +32,7 @@ std::atomic<bool> LimitReached{false};
 FILE* FrameLog = nullptr;
 std::string DumpPath;
 std::atomic<bool> Dumped{false};
+uint64_t DumpEvery = 0;   // with DumpPath: also every Nth frame, as <stem>_<frame>.bmp
 
 void OnFramePresented(uint64_t frameCount)
 {
@@ -48,6 +49,11 @@ void OnFramePresented(uint64_t frameCount)
         std::fprintf(FrameLog, "%llu %u %016llx\n", static_cast<unsigned long long>(frameCount), nTime,
                      static_cast<unsigned long long>(LastPresentedFrameHash()));
         std::fflush(FrameLog);
+    }
+    if (DumpEvery != 0 && frameCount % DumpEvery == 0) {
+        const size_t dot = DumpPath.rfind('.');
+        const std::string extension = dot == std::string::npos ? "" : DumpPath.substr(dot);
+        WriteFrameBmp(LastPresentedFrame(), DumpPath.substr(0, dot) + "_" + std::to_string(frameCount) + extension);
     }
     const uint64_t limit = FrameLimit.load();
     if (limit != 0 && frameCount >= limit && !LimitReached.exchange(true)) {
@@ -143,6 +149,7 @@ int main(int argc, char** argv)
     const std::string input = HostTakeOption(&argc, argv, "input");
     const std::string frameLog = HostTakeOption(&argc, argv, "frame-log");
     const std::string dump = HostTakeOption(&argc, argv, "dump-frame");
+    const std::string dumpEvery = HostTakeOption(&argc, argv, "dump-every");
     const std::string answers = HostTakeOption(&argc, argv, "box-answers");
     const std::string failures = HostTakeOption(&argc, argv, "fail");
     const std::string dialogs = HostTakeOption(&argc, argv, "dialogs");
@@ -170,6 +177,7 @@ int main(int argc, char** argv)
     }
     if (!frameLog.empty()) FrameLog = std::fopen(frameLog.c_str(), "w");
     DumpPath = dump;
+    if (!dump.empty()) DumpEvery = std::strtoull(dumpEvery.c_str(), nullptr, 10);
     QueueBoxAnswers(answers);
     ArmFailures(failures);
     // The recording takes every frame the mixer plays from its start, so it begins before the

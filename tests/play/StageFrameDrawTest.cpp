@@ -130,7 +130,8 @@ protected:
 // Every screen effect with parameters that leave the picture where it is, drawn while the hero
 // sees through a round or a square hole: the frame keeps the hole and the dark around it, and the
 // mask is still the mask afterwards. The blink keeps its hidden phase, which covers the whole
-// stage, the mask with it, with the backgrounds; 8-bit blurs draw nothing on their cleared frame.
+// stage, the mask with it, with the backgrounds; the blur, which a palette display cannot draw,
+// leaves the picture as it is there.
 TEST_P(StageFrameDrawTest, SightStaysUnderEveryScreenEffect)
 {
     enum class Outside { Dark, Fill };
@@ -161,10 +162,9 @@ TEST_P(StageFrameDrawTest, SightStaysUnderEveryScreenEffect)
             HolePoint(hx, hy);
             const uint32_t nHole = Get(&BackBuffer, hx, hy);
             const uint32_t nOutside = Get(&BackBuffer, 600, 40);
-            const bool bBlank = c.nKind == 13 && Depth() == 8;
             const uint32_t dark = FrameColour(kDark), fill = FrameColour(kRearFill);
-            EXPECT_EQ(nHole, bBlank ? dark : fill);
-            EXPECT_EQ(nOutside, c.outside == Outside::Fill && !bBlank ? fill : dark);
+            EXPECT_EQ(nHole, fill);
+            EXPECT_EQ(nOutside, c.outside == Outside::Fill ? fill : dark);
             EXPECT_TRUE(MaskSample() == vMask) << "the sight mask was drawn over";
             m_State.m_ScreenEffect.m_nScrEffect = 0;
             DDSetVirtualBackBuffer(0);
