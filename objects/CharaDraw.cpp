@@ -746,11 +746,11 @@ void ResetRangeColours()
     RangeColourCounter = 0;
 }
 
-void DrawConditionRanges(DDSURFACEDATA* lpTarget, int32_t bCycle)
+void DrawConditionRanges(DDSURFACEDATA* lpTarget)
 {
-    if (bCycle != 0 && !PaletteAnimatesColours() && ++RangeColourCounter > 31) RangeColourCounter = 0;
     cPlayState* lpState = PlayState();
     if (lpState == nullptr) return;
+    if (lpState->StageAnimates() && !PaletteAnimatesColours() && ++RangeColourCounter > 31) RangeColourCounter = 0;
 
     auto eachChara = [&](auto&& visit) {
         for (cLinkList<cCharaBase>& list : lpState->m_vFactionCharas)
