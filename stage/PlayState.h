@@ -93,10 +93,10 @@ public:
     // Whether what moves with the drawn frames alone (the self-scrolling backgrounds, the colour
     // pulse, the 8-bit palette rotation, the colours of the ranges and of the hero's boxes, the
     // time of the characters' gauges) takes its step in the frame being drawn: only a frame of
-    // play does. Frozen frames (an entry's
-    // fade-in, the start banners, the pause menu, waits, the results, and the rest of the frame in
-    // which a death's end set the stage up again) leave them where they are: live play and its
-    // replay hold the same frames of play, but not the same frozen ones.
+    // play does. Frozen frames (an entry's fade-in, the start banners, the pause menu, waits, the
+    // results, and the rest of the frame in which a death's end set the stage up again) leave
+    // them where they are: live play and its replay hold the same frames of play, but not the
+    // same frozen ones.
     bool StageAnimates() const { return m_bStageAnimates; }
     void DrawPlayer(int32_t bFrozen);
     int32_t DrawCharacter(cChara& chara, int32_t bFrozen);
