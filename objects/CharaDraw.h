@@ -15,8 +15,8 @@ using CharaEffectDraw = int32_t (*)(cCharaBase* lpChara, DDSURFACEDATA* lpTarget
 extern const CharaEffectDraw CharaEffectDrawTable[17];
 
 // Defined in CharaDraw.cpp.
-// The range display of every character; bCycle 0 leaves the ranges' colour where it is.
-void DrawConditionRanges(DDSURFACEDATA* lpTarget, int32_t bCycle);
+// The range display of every character.
+void DrawConditionRanges(DDSURFACEDATA* lpTarget);
 // Puts the ranges' colour cycle back to its start.
 void ResetRangeColours();
 int32_t DrawConditionRange(cCharaBase* lpChara, DDSURFACEDATA* lpTarget,

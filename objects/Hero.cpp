@@ -582,7 +582,7 @@ void cHero::Draw(DDSURFACEDATA* lpTarget, int32_t bFlag)
     DrawObjectSprite(lpTarget, bFlag);
     const bool bPaletteAnimates = nBpp == 8 && g_System.m_bPaletteCycle != 0;
     const cPlayState* lpState = PlayState();
-    const bool bCycle = lpState == nullptr || !lpState->FadingIn();
+    const bool bCycle = lpState == nullptr || lpState->StageAnimates();
     for (HeroBox& box : m_vBoxes) {
         if (box.m_nDrawMode != 1 && box.m_nDrawMode != 2) continue;
         int32_t x = m_nOffsetX + m_nLeft, y = m_nOffsetY + m_nTop;

@@ -77,8 +77,8 @@ void cPlayState::DrawStageFrame(int32_t bLive, int32_t bFrozen, int32_t bEffectS
         SystemSurfaces[kShotSheetB].bLost = 0;
     }
     if (m_ScreenEffect.m_nScrEffect != 0) DDSetVirtualBackBuffer(1);
-    bool bCycle = !FadingIn();
-    if (bCycle) ScrollBackgrounds();
+    m_bStageAnimates = bFrozen == 0;
+    if (StageAnimates()) ScrollBackgrounds();
     DrawBackgroundLayer(lpTarget, 0);
     if (bLive == 0 && m_nPhase == 3 && StageHiddenInPause()) {
         DrawBackgroundLayer(lpTarget, 1);
@@ -101,9 +101,7 @@ void cPlayState::DrawStageFrame(int32_t bLive, int32_t bFrozen, int32_t bEffectS
             if (m_nPhase != nPhase) {
                 bFrozen = 1;
                 bEffectStep = 0;
-                // A new start has put the colour cycles back to their start, where they stay
-                // until its first frame.
-                if (m_nPhase == 1) bCycle = false;
+                m_bStageAnimates = false;
             }
         }
         // The hero's end of a defeat may have set the stage up again: the lists are new.
@@ -132,7 +130,7 @@ void cPlayState::DrawStageFrame(int32_t bLive, int32_t bFrozen, int32_t bEffectS
 
     DrawBlockLayer(lpTarget, 1);
     DrawBackgroundLayer(lpTarget, 1);
-    DrawConditionRanges(lpTarget, bCycle ? 1 : 0);
+    DrawConditionRanges(lpTarget);
     if (!Player.empty()) Player[0].DrawSightMask(lpTarget);
     DrawPicturesOfLayer(lpTarget, 1, bFrozen);
 
@@ -158,7 +156,7 @@ void cPlayState::DrawStageFrame(int32_t bLive, int32_t bFrozen, int32_t bEffectS
         if (lpCaption != nullptr)
             FontDraw(&FontTable[1], lpTarget, 320 - 8 * CountChars(lpCaption), 456, lpCaption);
     }
-    if (bCycle) CyclePalette();
+    if (StageAnimates()) CyclePalette();
     ApplyScreenTone(bFrozen);
 }
 

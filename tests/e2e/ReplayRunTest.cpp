@@ -206,7 +206,7 @@ TEST_F(ReplayRun, PlaybackShowsEveryFrameOfTheAttemptItHolds)
     // frames under Direct3D, with the range of a distance condition shown around it; the frame
     // of the hero's hit box. Where the palette animation runs (at 8 bits) it turns the colours
     // of the sky, the range and the box instead.
-    WriteStage("Spikes", kSpikeStage, [](cEdStage& stage) {
+    const auto spikes = [](cEdStage& stage) {
         for (cEdStageBackground& background : stage.m_vBackground) {
             background.m_bAutoScrollX = 1;
             background.m_dFactorX = 1.5;
@@ -234,6 +234,20 @@ TEST_F(ReplayRun, PlaybackShowsEveryFrameOfTheAttemptItHolds)
         stage.m_vChara.push_back(glowing);
         stage.m_nHeroBoxValue[0] = 2;
         stage.m_nHeroBoxIndex[0] = 1;
+    };
+    WriteStage("Spikes", kSpikeStage, spikes);
+    // The same stage without its start banner: play starts right after the fade-in.
+    WriteStage("Unannounced", kSpikeStage, [&spikes](cEdStage& stage) {
+        spikes(stage);
+        stage.m_bStartBanner = 0;
+    });
+    // A stage of two parts: the first is cleared at its goal, one step right of the hero, and
+    // goes on to the second without results to confirm; the second is the stage above, which
+    // shows the part's number before its start banner.
+    WriteStage("Parts-1", GroundStage("    PG              "), [](cEdStage& stage) { stage.m_bSkipResults = 1; });
+    WriteStage("Parts-2", kSpikeStage, [&spikes](cEdStage& stage) {
+        spikes(stage);
+        stage.m_bStageNoBanner = 1;
     });
     FiniteFreePlayLives(5);
     ChangeSystem([](cEdSystem& s) {
@@ -247,8 +261,14 @@ TEST_F(ReplayRun, PlaybackShowsEveryFrameOfTheAttemptItHolds)
         int saveFrame;      // F1: the attempt ends before this frame
         int direct3d = 1;
         int bpp = 32;
+        const char* stage = "Spikes";
+        // Frames of live play that the replay does not hold: from the pause key to the resume.
+        int pauseFrom = 0, pauseTo = -1;
+        int banners = 1;   // shown before the attempt in live play, 79 frames each
     };
     const std::string afterDeath = "250 down RIGHT\n320 up RIGHT\n" + Attempt(460);
+    const std::string pausedInItsMiddle =
+        "250 down RIGHT\n265 up RIGHT\n" + Press(275, "X") + Press(300, "SPACE") + Press(340, "Z") + Attempt(360);
     const Case cases[] = {
         // Right walks the hero into the spikes; the stage starts again after his defeat.
         {"after a death", afterDeath, 320, 720},
@@ -263,13 +283,26 @@ TEST_F(ReplayRun, PlaybackShowsEveryFrameOfTheAttemptItHolds)
              Attempt(520),
          350, 780},
         {"after a death, DirectDraw at 8 bits", afterDeath, 320, 720, 0, 8},
+        // The stage's first attempt, paused in its middle for 40 frames and resumed.
+        {.name = "paused in its middle", .play = pausedInItsMiddle, .after = 100, .saveFrame = 620,
+         .pauseFrom = 300, .pauseTo = 340},
+        {.name = "paused in its middle, DirectDraw at 8 bits", .play = pausedInItsMiddle, .after = 100,
+         .saveFrame = 620, .direct3d = 0, .bpp = 8, .pauseFrom = 300, .pauseTo = 340},
+        // Without a start banner, live play starts the stage again right after the death.
+        {.name = "after a death, without a start banner", .play = afterDeath, .after = 320, .saveFrame = 720,
+         .stage = "Unannounced", .banners = 0},
+        // The second part of a stage, after the first part's clear: the part's number, then the
+        // start banner.
+        {.name = "of a second part", .play = "200 down RIGHT\n220 up RIGHT\n" + Attempt(480), .after = 400,
+         .saveFrame = 740, .stage = "Parts-1", .banners = 2},
     };
     const std::string replayFile = m_Folder + "/user_data/rpl4/Spikes_00.rpl4_751";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetDisplay(c.direct3d, c.bpp);
         // Live play to F1, which saves the attempt in progress.
-        const std::string dialogs = "choose data\\stg4\\Spikes.stg4_000\nchoose " + std::string(kSpikeReplay) + "\n";
+        const std::string dialogs =
+            "choose data\\stg4\\" + std::string(c.stage) + ".stg4_000\nchoose " + std::string(kSpikeReplay) + "\n";
         fs::remove(replayFile);
         PlayerResult result = Run(c.saveFrame + 20, kChooseFreePlay + c.play + Press(c.saveFrame, "F1"), dialogs,
                                   nullptr, "live.txt");
@@ -280,15 +313,27 @@ TEST_F(ReplayRun, PlaybackShowsEveryFrameOfTheAttemptItHolds)
         ASSERT_GT(recorded, 250u) << result.errorText;
         // The attempt: the last frame of its start banner, drawn without the banner, and the
         // recorded frames up to F1 (a key pressed for frame f is first seen in the f + 1st frame
-        // of the log, index f).
+        // of the log, index f), less those of a pause.
         const std::vector<uint64_t> live = ReadFrameHashes(m_Folder + "/live.txt");
         const size_t saved = size_t(c.saveFrame);
         const size_t length = recorded + 1;
+        const size_t paused = size_t(c.pauseTo + 1 - c.pauseFrom);
         ASSERT_GT(live.size(), saved);
-        ASSERT_GT(saved, length + size_t(c.after));
-        const size_t liveStart = saved - length;
-        EXPECT_GT(std::set<uint64_t>(live.begin() + std::ptrdiff_t(liveStart), live.begin() + std::ptrdiff_t(saved)).size(),
-                  100u);
+        ASSERT_GT(saved, length + paused + size_t(c.after));
+        const size_t liveStart = saved - length - paused;
+        std::vector<uint64_t> attempt;
+        for (size_t i = liveStart; i < saved; ++i)
+            if (int(i) < c.pauseFrom || int(i) > c.pauseTo) attempt.push_back(live[i]);
+        ASSERT_EQ(attempt.size(), length);
+        EXPECT_GT(std::set<uint64_t>(attempt.begin(), attempt.end()).size(), 100u);
+        // Nothing moves under a banner: each shows one picture for all its frames, and the
+        // attempt's first frame is that picture without the banner.
+        ASSERT_GT(liveStart, size_t(79 * c.banners));
+        for (int b = 0; b < c.banners; ++b) {
+            const auto from = live.begin() + std::ptrdiff_t(liveStart - size_t(79 * (b + 1)));
+            EXPECT_EQ(std::set<uint64_t>(from, from + 79).size(), 1u) << "banner " << c.banners - b;
+            EXPECT_NE(*from, b == 0 ? live[liveStart] : *(from + 79)) << "banner " << c.banners - b;
+        }
 
         // Playback from the title: its first round, then the second after the recording ran out
         // (the title and each replay banner take some 180 and 80 frames).
@@ -301,11 +346,11 @@ TEST_F(ReplayRun, PlaybackShowsEveryFrameOfTheAttemptItHolds)
         // next frame starts the replay again without being drawn, then come the replay banner's
         // 79 frames.
         ASSERT_GT(playback.size(), 80 + 2 * length);
-        const PlaybackRound first = FindRound(playback, 80, 80 + length, live, liveStart, length);
+        const PlaybackRound first = FindRound(playback, 80, 80 + length, attempt, 0, length);
         EXPECT_EQ(first.differ, std::vector<size_t>{}) << "first round from playback frame " << first.start + 1
                                                        << ", live frame " << liveStart + 1;
         const PlaybackRound second =
-            FindRound(playback, 80 + length, playback.size() - length + 1, live, liveStart, length);
+            FindRound(playback, 80 + length, playback.size() - length + 1, attempt, 0, length);
         EXPECT_EQ(second.differ, std::vector<size_t>{}) << "second round from playback frame " << second.start + 1
                                                         << ", live frame " << liveStart + 1;
         EXPECT_EQ(second.start, first.start + length + 1 + 79);
