@@ -48,7 +48,7 @@ void cEdShot::RegisterFields(uint32_t nVersion)
     AddInt8Field(&m_nSetting25);
     AddInt8Field(&m_nMoveKind);
     AddInt16Field(m_nMoveValue, 3);
-    if (nVersion >= 211) AddInt8Field(&m_bHoming);
+    if (nVersion >= 211) AddInt8Field(&m_bScreenFixed);
     AddInt16Field(&m_nSpeed);
     AddInt16Field(&m_nSpeedStep);
     if (nVersion >= 213) {
@@ -90,8 +90,9 @@ bool cEdShot::Load(FILE* fp)
     if (g_nFileVersion < 751) {
         if (g_nFileVersion < 158) m_bMirrorAngle = 0;
         if (g_nFileVersion < 197) m_nSetting54 = m_nSetting53;
-        // Before 212 homing followed from the movement kind alone, whatever a 211 file stored.
-        if (g_nFileVersion < 212) m_bHoming = (m_nMoveKind >= 4 && m_nMoveKind <= 7) ? 1 : 0;
+        // Before 212 the flag followed from the movement kind (the homing kinds), whatever a 211 file
+        // stored.
+        if (g_nFileVersion < 212) m_bScreenFixed = (m_nMoveKind >= 4 && m_nMoveKind <= 7) ? 1 : 0;
         if (g_nFileVersion < 213) {
             m_bAccel = 0;
             m_nAccel = 0;

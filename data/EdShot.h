@@ -53,7 +53,7 @@ public:
     int8_t m_nSetting25 = 0;
     int8_t m_nMoveKind = 0;               // 0..9, the movement-kind list; a sword's sword type
     int16_t m_nMoveValue[3] = {};         // "移動タイプ固有1" to "3"
-    int8_t m_bHoming = 0;                 // from 211
+    int8_t m_bScreenFixed = 0;            // moves with the screen; from 211
     int16_t m_nSpeed = 0;                 // "速度", × 0.1
     int16_t m_nSpeedStep = 0;             // "分身値による増加速度"
     int8_t m_bAccel = 0;                  // from 213

@@ -693,7 +693,7 @@ int32_t AimAngle(int32_t x, int32_t y, cCharaBase* lpShooter, cEdShot* lpRecord,
     const bool bScrolling = lpState != nullptr && (scrolls(lpState->m_ScrollX) || scrolls(lpState->m_ScrollY));
     const int32_t gx = lpTarget->m_nLeft + (lpTarget->m_nWidth >> 1);
     const int32_t gy = lpTarget->m_nTop + (lpTarget->m_nHeight >> 1);
-    if (!bScrolling || lpRecord->m_bHoming != 0 || lpTarget->m_bScreenFixed == 0) {
+    if (!bScrolling || lpRecord->m_bScreenFixed != 0 || lpTarget->m_bScreenFixed == 0) {
         const double dx = static_cast<double>(Vx) + (lpTarget->m_nWidth >> 1) + lpTarget->m_nLeft - x;
         const double dy = static_cast<double>(Vy) + (lpTarget->m_nHeight >> 1) + lpTarget->m_nTop - y;
         return TruncToInt32(std::atan2(dy, dx) * 57.29577951308232 + 180 + 0.5);

@@ -28,8 +28,8 @@ public:
         m_State.m_nSubStep = 1;
         m_nOnScreenOnly = g_Stage.m_bPlayOption93;
         g_Stage.m_bPlayOption93 = 0;
-        m_nShotBoxW = g_Stage.m_nBoxValue81;
-        m_nShotBoxH = g_Stage.m_nBoxValue82;
+        m_nShotBoxW = g_Stage.m_nCharaShotBoxWidth;
+        m_nShotBoxH = g_Stage.m_nCharaShotBoxHeight;
     }
     void TearDown() override
     {
@@ -37,8 +37,8 @@ public:
         g_Stage.m_nCollisionLevel = 0;
         g_Stage.m_vPaletteItem.clear();
         g_Stage.m_bPlayOption93 = m_nOnScreenOnly;
-        g_Stage.m_nBoxValue81 = m_nShotBoxW;
-        g_Stage.m_nBoxValue82 = m_nShotBoxH;
+        g_Stage.m_nCharaShotBoxWidth = m_nShotBoxW;
+        g_Stage.m_nCharaShotBoxHeight = m_nShotBoxH;
         cObjectCoreFixture::TearDown();
     }
     int32_t m_nOnScreenOnly = 0;
@@ -189,8 +189,8 @@ TEST_F(RuleContactTest, ShotsHitCharactersOfOtherFactions)
 // (400, 410) covers 406..409 across and 416..419 down (twice that, from 412, at scale 2).
 TEST_F(RuleContactTest, ShotsHitWithTheirShotBoxOnly)
 {
-    g_Stage.m_nBoxValue81 = 4;
-    g_Stage.m_nBoxValue82 = 4;
+    g_Stage.m_nCharaShotBoxWidth = 4;
+    g_Stage.m_nCharaShotBoxHeight = 4;
     struct Case {
         int8_t nScale;
         double dLeft, dTop;   // the 32 x 32 shot box of the character
@@ -226,8 +226,8 @@ TEST_F(RuleContactTest, ShotsHitWithTheirShotBoxOnly)
 // Breakable shots meet with their shot boxes too: cells that overlap are not enough.
 TEST_F(RuleContactTest, ShotsCancelOnlyWhereTheirShotBoxesMeet)
 {
-    g_Stage.m_nBoxValue81 = 4;
-    g_Stage.m_nBoxValue82 = 4;
+    g_Stage.m_nCharaShotBoxWidth = 4;
+    g_Stage.m_nCharaShotBoxHeight = 4;
     for (int32_t nGap : {8, 3}) {
         SCOPED_TRACE(nGap);
         ClearStageObjects(m_State);
