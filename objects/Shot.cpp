@@ -380,7 +380,6 @@ void Fall(cShot& shot)
 
 }  // namespace
 
-// The movement kinds as entries of ShotMotionTable: the shot travels in the shooter argument.
 void ShotMotionKind(cShot& shot, int32_t nKind)
 {
     switch (nKind) {
@@ -414,8 +413,8 @@ int32_t cShot::Move()
 
     const int32_t nKind = m_Rec.m_nMoveKind;
     if (nKind >= 0 && nKind <= 9) {
-        ShotMotion fn = ShotMotionTable[6 + nKind];
-        if (fn != nullptr) fn(nullptr, reinterpret_cast<cCharaBase*>(this), nullptr, &m_Rec, nullptr);
+        const ShotMove fn = ShotMotionTable[6 + nKind].lpMove;
+        if (fn != nullptr) fn(*this);
     }
 
     if (m_bAccel != 0) {
