@@ -139,9 +139,9 @@ int32_t IsKeyListHeld(const cKeyInput* lpInput, const cEdKeyList& step)
 
 // ------------------------------------------------------------------ set-up
 
-void cHero::InitForStage(int32_t nKey, const cEdChara& definition, double x, double y)
+void cHero::InitForStage(int32_t nKey, cEdChara& definition, double x, double y)
 {
-    if (definition.m_nGiant == 0) const_cast<cEdChara&>(definition).m_nGiant = 1;
+    if (definition.m_nGiant == 0) definition.m_nGiant = 1;
     SetupFromDefinition(&definition, x, y, 0);
 
     int32_t nBoxX = 0, nBoxY = 0, nBoxW = 0, nBoxH = 0;

@@ -90,7 +90,7 @@ bool HasHit(const cShot* lpShot, int32_t nKey)
 // Player 1 takes an item of a palette, as if touching it: the item is built for the moment.
 int32_t TakePaletteItem(int8_t nKind, int16_t nIndex)
 {
-    const cEdItem* lpDef = GetPaletteItem(nKind, nIndex);
+    cEdItem* lpDef = GetPaletteItem(nKind, nIndex);
     if (lpDef == nullptr || Player.empty()) return 0;
     cItem item;
     item.m_Rec = *lpDef;

@@ -69,7 +69,7 @@ public:
                          int8_t nFacing, const cEdShot& params, const cEdChara& definition,
                          int32_t* lpId);
     void SummonItemObject(cStageList<cItem>& list, double x, double y, const cEdShot& params,
-                          const cEdItem& definition, int32_t* lpId);
+                          const cEdItem& paletteItem, int32_t* lpId);
     int32_t PlaceBlockAt(double x, double y, const cEdShot& params, const cEdBlock& block);
     int32_t CrushAtCell(int32_t nCell, int32_t nCol, int32_t nRow, const cEdShot& params);
 

@@ -413,7 +413,7 @@ int32_t cPlayState::UseLife(cSaveData& save)
 void cPlayState::SpawnEnemy(cStageList<cChara>& list, int32_t c, int32_t r, int32_t* lpId,
                             const cEdChara& placement, const cItem* lpCarried)
 {
-    const cEdChara definition = placement;
+    cEdChara definition = placement;
     // A negative count from a damaged file still makes the one character.
     const int32_t nCopies = std::max<int32_t>(definition.m_nRepeat, 0);
     for (int32_t i = 0; i <= nCopies; ++i) {
@@ -434,7 +434,7 @@ void cPlayState::SpawnEnemy(cStageList<cChara>& list, int32_t c, int32_t r, int3
 void cPlayState::SpawnItem(cStageList<cItem>& list, int32_t c, int32_t r, int32_t* lpId,
                            const cEdItem& placement)
 {
-    const cEdItem definition = placement;
+    cEdItem definition = placement;
     cItem item;
     item.Init(*lpId, definition, 0);
     item.SetBlockPosition(c, r);
@@ -483,8 +483,10 @@ void cPlayState::SummonCharacter(cStageList<cChara>& list, double x, double y, i
 }
 
 void cPlayState::SummonItemObject(cStageList<cItem>& list, double x, double y, const cEdShot& params,
-                                  const cEdItem& definition, int32_t* lpId)
+                                  const cEdItem& paletteItem, int32_t* lpId)
 {
+    // From a copy, like the other spawns: Init may mend what it is given.
+    cEdItem definition = paletteItem;
     cItem item;
     item.Init(*lpId, definition, 0);
     item.m_dX = x + item.m_nOffsetX;
