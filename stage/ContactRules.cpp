@@ -349,9 +349,8 @@ int32_t TakeBlockItem(cHero* lpHero)
     return 0;
 }
 
-int32_t ResolveFactionContacts(cStageList<cChara>& list)
+int32_t ResolveFactionContacts()
 {
-    (void)list;
     cPlayState* lpState = PlayState();
     if (lpState == nullptr) return 0;
     cPlayState& state = *lpState;
@@ -377,9 +376,8 @@ int32_t KillCharacter(cCharaBase* lpChara)
     return lpChara->Defeat() == 1 ? 1 : 0;
 }
 
-int32_t KillAndResolve(cCharaBase* lpChara, cStageList<cChara>& list)
+int32_t KillAndResolve(cCharaBase* lpChara)
 {
-    (void)list;
     const int32_t nResult = KillCharacter(lpChara);
     cPlayState* lpState = PlayState();
     if (nResult == 1 && lpState != nullptr) EndStage(*lpState);
@@ -412,7 +410,7 @@ int32_t ProcessPendingDeaths()
             ++it;
             continue;
         }
-        const int32_t nResult = KillAndResolve(&chara, CharaList);
+        const int32_t nResult = KillAndResolve(&chara);
         if (!bKeep) {
             it = RemoveEnemy(it);
         } else if (nResult == 1) {

@@ -351,7 +351,7 @@ void cPlayState::SetStage(int32_t bRestart, int32_t bNewMusic)
         if (chara.m_bRemoved != 0) {
             RemoveEnemy(chara);
         } else if (chara.m_nHP < 1) {
-            KillAndResolve(&chara, CharaList);
+            KillAndResolve(&chara);
             if (chara.m_bGone == 0) RemoveEnemy(chara);
         }
     }
