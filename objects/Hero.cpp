@@ -5,6 +5,7 @@
 #include "objects/PlayNumbers.h"
 
 #include <atomic>
+#include <cassert>
 #include <cmath>
 
 #include "core/CheckedAccess.h"
@@ -155,6 +156,7 @@ void cHero::InitForStage(int32_t nKey, cEdChara& definition, double x, double y)
     const int32_t nPlayer = definition.m_nPlayerNo;
     if (nPlayer >= 0 && static_cast<size_t>(nPlayer) < InputStates.size()) {
         m_lpKeyInput = &InputStates[static_cast<size_t>(nPlayer)];
+        m_KeyInputPin.Take(InputStates);
     } else {
         m_lpKeyInput = nullptr;
         static std::atomic<int32_t> bReported{0};
@@ -440,6 +442,7 @@ void cHero::HeroJumpControl(cCommandInstance* lpInst)
     int32_t bHeld = 1;
     if (nMode != 0) {
         const cEdKeyList* lpStep = bHasSteps ? lpFlow->m_vKeySteps.back() : nullptr;
+        assert(m_lpKeyInput == nullptr || m_KeyInputPin.Holds(InputStates));
         bHeld = lpStep != nullptr ? IsKeyListHeld(m_lpKeyInput, *lpStep) : 0;
     }
 

@@ -54,7 +54,8 @@ public:
     void Draw(DDSURFACEDATA* lpTarget, int32_t bFlag);
     void DrawSightMask(DDSURFACEDATA* lpTarget);
 
-    cKeyInput* m_lpKeyInput = nullptr;       // an element of InputStates
+    cKeyInput* m_lpKeyInput = nullptr;       // an element of InputStates, pinned by m_KeyInputPin
+    [[no_unique_address]] cStoragePin<cKeyInput> m_KeyInputPin;
     int32_t m_nJumpHeld = 0;
     int32_t m_bJumpReady = 0;
     int32_t m_bNoJump = 0;

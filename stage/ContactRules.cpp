@@ -6,6 +6,7 @@
 #include "objects/PlayNumbers.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 
 #include "core/CheckedAccess.h"
@@ -266,6 +267,7 @@ int32_t ApplyContactAction(cHero* lpHero)
     if (lpHero == nullptr || lpHero->m_bFlying != 0) return 0;
     const int32_t N = SubSteps();
     BLOCKCELL* lpBlock = lpHero->m_lpStandBlock;
+    assert(lpBlock == nullptr || lpHero->m_BlockPin.Holds(BlockMap.m_vCells));
     if (lpBlock != nullptr && lpHero->m_nFloorTime == 0 && lpBlock->IsActive(lpHero->m_nFaction) != 0) {
         const cEdBlock& block = lpBlock->m_Block;
         const int32_t X = block.m_nEffectValue;
@@ -325,6 +327,7 @@ int32_t TakeBlockItem(cHero* lpHero)
     if (lpHero == nullptr || lpHero->m_bFlying != 0) return 0;
     bool bTaken = false;
     BLOCKCELL* lpBlock = lpHero->m_lpStandBlock;
+    assert(lpBlock == nullptr || lpHero->m_BlockPin.Holds(BlockMap.m_vCells));
     if (lpBlock != nullptr && lpHero->m_bBlockItemTaken == 0 &&
         lpBlock->IsActive(lpHero->m_nFaction) != 0 && lpBlock->m_Block.m_nItemFrom != 0 &&
         GetPaletteItem(lpBlock->m_Block.m_nItemFrom, lpBlock->m_Block.m_nItem) != nullptr) {
