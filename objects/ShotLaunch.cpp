@@ -660,10 +660,10 @@ void SpawnFormationObject(ShotList* lpList, ShotLaunch* lpLaunch, cCharaBase* lp
             lpRecord->m_nSummonPalette == 0 ? g_CommonPalette.m_vChara : g_Stage.m_vPaletteChara;
         const cEdChara& definition = CheckedAt(list, lpRecord->m_nSummonIndex);
         int32_t nFacing = lpShooter->m_nDir;
-        if (lpRecord->m_nSetting44 != 0) nFacing ^= 1;
+        if (lpRecord->m_bReverseFacing != 0) nFacing ^= 1;
         int8_t nFaction = definition.m_nHitGroup;
-        if (lpRecord->m_nSetting43 == 1) nFaction = lpShooter->m_Def.m_nHitGroup;
-        else if (lpRecord->m_nSetting43 == 2) nFaction = lpRecord->m_nSide;
+        if (lpRecord->m_nFactionChoice == 1) nFaction = lpShooter->m_Def.m_nHitGroup;
+        else if (lpRecord->m_nFactionChoice == 2) nFaction = lpRecord->m_nSide;
         lpState->SummonCharacter(CharaList, x, y, nFaction, static_cast<int8_t>(nFacing), *lpRecord, definition,
                                  &lpState->m_nNextCharaId);
         break;

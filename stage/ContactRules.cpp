@@ -52,9 +52,9 @@ bool ShotTakesPart(const cShot* lpShot)
 }
 
 // Settings of a shot's record that only the contact rules read.
-int8_t PiercesCharacters(const cShot& shot) { return shot.m_Rec.m_nSetting52; }
-int8_t PiercesBlockCharacters(const cShot& shot) { return shot.m_Rec.m_nSetting53; }
-int8_t Breakable(const cShot& shot) { return shot.m_Rec.m_nSetting54; }
+int8_t PiercesCharacters(const cShot& shot) { return shot.m_Rec.m_bPierceCharas; }
+int8_t PiercesBlockCharacters(const cShot& shot) { return shot.m_Rec.m_bPierceBlockCharas; }
+int8_t Breakable(const cShot& shot) { return shot.m_Rec.m_bBreakable; }
 
 bool Overlap(double l1, double t1, double r1, double b1, double l2, double t2, double r2, double b2)
 {

@@ -94,9 +94,9 @@ void ShiftBox(cGameObject& object, double dx, double dy)
 // The launch settings a summon or block placement reads, under the names this file uses.
 int32_t SummonLifeOn(const cEdShot& params) { return params.m_bRange; }
 int32_t SummonLife(const cEdShot& params) { return params.m_nRange; }
-int32_t SummonNoScore(const cEdShot& params) { return params.m_nSetting57; }
-int32_t BlockUndoOnHero(const cEdShot& params) { return params.m_nSetting58; }
-int32_t BlockUndoOnChara(const cEdShot& params) { return params.m_nSetting59; }
+int32_t SummonNoScore(const cEdShot& params) { return params.m_bSummonNoScore; }
+int32_t BlockUndoOnHero(const cEdShot& params) { return params.m_bBlockUndoOnHero; }
+int32_t BlockUndoOnChara(const cEdShot& params) { return params.m_bBlockUndoOnChara; }
 
 void BuildShotTestMask(std::vector<int32_t>& vMask, int32_t nSubSteps, int32_t nLevel)
 {

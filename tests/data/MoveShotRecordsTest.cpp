@@ -160,7 +160,7 @@ TEST_F(ShotRecordTest, EveryBlockRoundTripsInItsPlace)
     EXPECT_EQ(shot.m_nPower, 47);
     EXPECT_EQ(shot.m_nEffect, 50);
     EXPECT_EQ(shot.m_nSummonIndex, 57);
-    EXPECT_EQ(shot.m_nSetting59, 60);
+    EXPECT_EQ(shot.m_bBlockUndoOnChara, 60);
     EXPECT_EQ(SaveBody(shot), LayoutBody(kShotLayout, 751, BlockNumberPlusOne));
 }
 
@@ -179,10 +179,10 @@ TEST_F(ShotRecordTest, OldFilesAreMigratedAtEachBoundary)
         ASSERT_TRUE(LoadBody(shot, LayoutBody(kShotLayout, c.nVersion, BlockNumberPlusOne), c.nVersion))
             << c.nVersion;
         EXPECT_EQ(shot.m_bMirrorAngle, c.nMirrorAngle) << c.nVersion;
-        EXPECT_EQ(shot.m_nSetting54, c.nSetting54) << c.nVersion;
+        EXPECT_EQ(shot.m_bBreakable, c.nSetting54) << c.nVersion;
         EXPECT_EQ(shot.m_bScreenFixed, c.nHoming) << c.nVersion;
         EXPECT_EQ(shot.m_bAccel, c.nAccel) << c.nVersion;
-        EXPECT_EQ(shot.m_nSetting43, c.nSetting43) << c.nVersion;
+        EXPECT_EQ(shot.m_nFactionChoice, c.nSetting43) << c.nVersion;
         EXPECT_EQ(shot.m_nTargetChoice, c.nTargetChoice) << c.nVersion;
         EXPECT_EQ(shot.m_nSummonIndex, 57) << c.nVersion;
     }

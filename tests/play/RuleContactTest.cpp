@@ -176,8 +176,8 @@ TEST_F(RuleContactTest, ShotsHitCharactersOfOtherFactions)
         k.m_Def.m_nInvincible = c.nShotPass;
         cShot* s = AddShot(20, 0, c.nPower, 404);
         s->m_bIsShot = c.bIsShot;
-        s->m_Rec.m_nSetting52 = c.nPierce;
-        s->m_Rec.m_nSetting53 = c.nPierceBlock;
+        s->m_Rec.m_bPierceCharas = c.nPierce;
+        s->m_Rec.m_bPierceBlockCharas = c.nPierceBlock;
         EXPECT_EQ(ResolveFactionContacts(), 0);
         EXPECT_EQ(k.m_nHP, c.nHPAfter);
         EXPECT_EQ(s->m_bGone != 0, c.bShotGone);
@@ -233,7 +233,7 @@ TEST_F(RuleContactTest, ShotsCancelOnlyWhereTheirShotBoxesMeet)
         ClearStageObjects(m_State);
         cShot* a = LaunchShot(20, 0, 1, 400);
         cShot* b = LaunchShot(21, 1, 1, 400 + nGap);   // boxes 406..409 and 406 + gap..
-        a->m_Rec.m_nSetting54 = b->m_Rec.m_nSetting54 = 1;
+        a->m_Rec.m_bBreakable = b->m_Rec.m_bBreakable = 1;
         a->m_Rec.m_nVanish = b->m_Rec.m_nVanish = 1;
         EXPECT_EQ(ResolveFactionContacts(), 0);
         EXPECT_EQ(a->m_bGone != 0, nGap < 4);
@@ -310,8 +310,8 @@ TEST_F(RuleContactTest, BreakableShotsCancelByTheirVanishValues)
         ClearStageObjects(m_State);
         cShot* a = AddShot(20, 0, 1, 404);
         cShot* b = AddShot(21, 1, 1, 406);
-        a->m_Rec.m_nSetting54 = c.bBreakA;
-        b->m_Rec.m_nSetting54 = c.bBreakB;
+        a->m_Rec.m_bBreakable = c.bBreakA;
+        b->m_Rec.m_bBreakable = c.bBreakB;
         a->m_Rec.m_nVanish = c.nVanishA;
         b->m_Rec.m_nVanish = c.nVanishB;
         EXPECT_EQ(ResolveFactionContacts(), 0);
