@@ -33,6 +33,8 @@ public:
     // the axis's mirror switch is set.
     double StepValue1(int32_t nCopy, int32_t nFacing) const;
     double StepValue2(int32_t nCopy, int32_t nFacing) const;
+    // The stored name reads the other way round: 1 is the one value that shows the badge.
+    bool ShowsBadge() const { return m_bBadgeOff == 1; }
 
     int16_t m_nX = 0;
     int16_t m_nY = 0;

@@ -48,7 +48,7 @@ void cEdShot::RegisterFields(uint32_t nVersion)
     AddInt8Field(&m_nSetting25);
     AddInt8Field(&m_nMoveKind);
     AddInt16Field(m_nMoveValue, 3);
-    if (nVersion >= 211) AddInt8Field(&m_bHoming);
+    if (nVersion >= 211) AddInt8Field(&m_bScreenFixed);
     AddInt16Field(&m_nSpeed);
     AddInt16Field(&m_nSpeedStep);
     if (nVersion >= 213) {
@@ -65,8 +65,8 @@ void cEdShot::RegisterFields(uint32_t nVersion)
     AddInt16Field(&m_nLifeStep);
     AddInt8Field(&m_nBlockPass);
     AddInt8Field(&m_nBlockMode);
-    if (nVersion >= 636) AddInt8Field(&m_nSetting43);
-    AddInt8Field(&m_nSetting44);
+    if (nVersion >= 636) AddInt8Field(&m_nFactionChoice);
+    AddInt8Field(&m_bReverseFacing);
     AddInt8Field(&m_nVanish);
     AddInt32Field(&m_nPower);
     AddInt16Field(&m_nSetting47);
@@ -74,14 +74,14 @@ void cEdShot::RegisterFields(uint32_t nVersion)
     AddInt16Field(&m_nEffect);
     AddInt8Field(&m_nItemPalette);
     AddInt16Field(&m_nItemIndex);
-    AddInt8Field(&m_nSetting52);
-    AddInt8Field(&m_nSetting53);
-    if (nVersion >= 197) AddInt8Field(&m_nSetting54);
+    AddInt8Field(&m_bPierceCharas);
+    AddInt8Field(&m_bPierceBlockCharas);
+    if (nVersion >= 197) AddInt8Field(&m_bBreakable);
     AddInt8Field(&m_nSummonPalette);
     AddInt16Field(&m_nSummonIndex);
-    AddInt8Field(&m_nSetting57);
-    AddInt8Field(&m_nSetting58);
-    AddInt8Field(&m_nSetting59);
+    AddInt8Field(&m_bSummonNoScore);
+    AddInt8Field(&m_bBlockUndoOnHero);
+    AddInt8Field(&m_bBlockUndoOnChara);
 }
 
 bool cEdShot::Load(FILE* fp)
@@ -89,15 +89,16 @@ bool cEdShot::Load(FILE* fp)
     if (!cFieldListRecord::Load(fp)) return false;
     if (g_nFileVersion < 751) {
         if (g_nFileVersion < 158) m_bMirrorAngle = 0;
-        if (g_nFileVersion < 197) m_nSetting54 = m_nSetting53;
-        // Before 212 homing followed from the movement kind alone, whatever a 211 file stored.
-        if (g_nFileVersion < 212) m_bHoming = (m_nMoveKind >= 4 && m_nMoveKind <= 7) ? 1 : 0;
+        if (g_nFileVersion < 197) m_bBreakable = m_bPierceBlockCharas;
+        // Before 212 the flag followed from the movement kind (the homing kinds), whatever a 211 file
+        // stored.
+        if (g_nFileVersion < 212) m_bScreenFixed = (m_nMoveKind >= 4 && m_nMoveKind <= 7) ? 1 : 0;
         if (g_nFileVersion < 213) {
             m_bAccel = 0;
             m_nAccel = 0;
             m_nAccelStep = 0;
         }
-        if (g_nFileVersion < 636) m_nSetting43 = m_nBlockMode;
+        if (g_nFileVersion < 636) m_nFactionChoice = m_nBlockMode;
         if (g_nFileVersion < 671) m_nTargetChoice = 0;
     }
     Validate();

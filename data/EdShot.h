@@ -53,7 +53,7 @@ public:
     int8_t m_nSetting25 = 0;
     int8_t m_nMoveKind = 0;               // 0..9, the movement-kind list; a sword's sword type
     int16_t m_nMoveValue[3] = {};         // "移動タイプ固有1" to "3"
-    int8_t m_bHoming = 0;                 // from 211
+    int8_t m_bScreenFixed = 0;            // moves with the screen; from 211
     int16_t m_nSpeed = 0;                 // "速度", × 0.1
     int16_t m_nSpeedStep = 0;             // "分身値による増加速度"
     int8_t m_bAccel = 0;                  // from 213
@@ -68,8 +68,8 @@ public:
     int16_t m_nLifeStep = 0;              // "分身値よる増加存在時間"
     int8_t m_nBlockPass = 0;
     int8_t m_nBlockMode = 0;
-    int8_t m_nSetting43 = 0;              // from 636
-    int8_t m_nSetting44 = 0;
+    int8_t m_nFactionChoice = 0;          // side of a summon: 0 its own, 1 the shooter's, 2 the record's; from 636
+    int8_t m_bReverseFacing = 0;          // a summon faces away from the shooter
     int8_t m_nVanish = 0;                 // "消滅値"
     int32_t m_nPower = 0;                 // "威力"
     int16_t m_nSetting47 = 0;
@@ -77,12 +77,12 @@ public:
     int16_t m_nEffect = 0;                // Effect list index, 0 none
     int8_t m_nItemPalette = 0;            // item a shot or sword leaves: 0 none, 1 common, 2 stage
     int16_t m_nItemIndex = 0;
-    int8_t m_nSetting52 = 0;
-    int8_t m_nSetting53 = 0;
-    int8_t m_nSetting54 = 0;              // from 197
+    int8_t m_bPierceCharas = 0;
+    int8_t m_bPierceBlockCharas = 0;
+    int8_t m_bBreakable = 0;              // from 197
     int8_t m_nSummonPalette = 0;          // summoned definition: 0 common, 1 stage
     int16_t m_nSummonIndex = 0;
-    int8_t m_nSetting57 = 0;
-    int8_t m_nSetting58 = 0;
-    int8_t m_nSetting59 = 0;
+    int8_t m_bSummonNoScore = 0;
+    int8_t m_bBlockUndoOnHero = 0;
+    int8_t m_bBlockUndoOnChara = 0;
 };

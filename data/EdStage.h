@@ -126,12 +126,12 @@ public:
     int32_t m_nItemBoxHeight = 0;
     int32_t m_nHeroHitWidth2 = 0;
     int32_t m_nHeroHitHeight2 = 0;
-    int32_t m_nBoxValue77 = 0;
-    int32_t m_nBoxValue78 = 0;
+    int32_t m_nHeroShotBoxWidth = 0;       // box of the shots of the player's side
+    int32_t m_nHeroShotBoxHeight = 0;
     int32_t m_nCharaHitWidth2 = 0;
     int32_t m_nCharaHitHeight2 = 0;
-    int32_t m_nBoxValue81 = 0;
-    int32_t m_nBoxValue82 = 0;
+    int32_t m_nCharaShotBoxWidth = 0;      // box of the computer characters' shots
+    int32_t m_nCharaShotBoxHeight = 0;
     int32_t m_nStageValue83 = 0;
     int32_t m_nScrollExtX = 0;             // pixels
     int32_t m_nScrollExtY = 0;

@@ -14,6 +14,7 @@ extern const char* const ProjectPathTable[kProjectPathCount];
 
 // 0 "cplt4", 1 "stg4" (stage files), 2 "plt4", 3 "rkg" (ranking files).
 extern const char* const ProjectExtTable[kProjectExtCount];
+constexpr int32_t kStageFileExt = 1;
 
 // The ranking folder of a game mode (0 story, 1 challenge, 2 free play); null for any other mode.
 const char* RankingFolderPath(int32_t nGameMode);

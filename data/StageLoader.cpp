@@ -191,7 +191,7 @@ int LoadStageFile(const char* lpName, int32_t nUseLatest, cEdStage* lpStart)
     // A name with no numbered stage file that is there itself (a folder, a file of another kind)
     // is read as named, so that what is not a stage fails with the damaged-file report instead
     // of ending the load in silence.
-    if (nUseLatest && !FindLatestNumberedFile(strPath, strPath, ProjectExtTable[1]) &&
+    if (nUseLatest && !FindLatestNumberedFile(strPath, strPath, ProjectExtTable[kStageFileExt]) &&
         GetFileAttributes(strPath.c_str()) == INVALID_FILE_ATTRIBUTES)
         return 0;
     g_Stage.m_strFilePath = strPath;

@@ -14,7 +14,6 @@
 #include "rules/Evaluator.h"
 #include "stage/PlayState.h"
 #include "stage/Player.h"
-#include "stage/StageLayers.h"
 #include "stage/StageSounds.h"
 
 int32_t WorkGraphicChange(cCharaBase* lpObject, cEdCommand* lpCmd)
@@ -84,7 +83,7 @@ int32_t WorkScreenColor(cCharaBase* lpObject, cEdCommand* lpCmd)
     // The tone reads the command's parameters; an item command has no running instance.
     cCommandInstance inst;
     inst.m_lpCmd = lpCmd;
-    SetScreenTone(&inst);
+    if (cPlayState* lpState = PlayState()) lpState->SetScreenTone(&inst);
     return 0;
 }
 

@@ -134,11 +134,11 @@ void ReleaseStoppedFlowIds(cCharaBase& chara)
 
 // ------------------------------------------------------------------ set-up
 
-void cChara::Init(int32_t nKey, const cEdChara& definition, const cItem* lpCarried, double x, double y,
+void cChara::Init(int32_t nKey, cEdChara& definition, const cItem* lpCarried, double x, double y,
                   int32_t nFormationIndex)
 {
     // A scale of 0 from an old file means the normal size; the caller's definition is mended too.
-    if (definition.m_nGiant == 0) const_cast<cEdChara&>(definition).m_nGiant = 1;
+    if (definition.m_nGiant == 0) definition.m_nGiant = 1;
     SetupFromDefinition(&definition, x, y, nFormationIndex);
 
     const int32_t bFlying = definition.m_nFlying != 0 ? 1 : 0;

@@ -27,7 +27,8 @@ public:
     int32_t RunObjectFlows(int32_t bDying) override;                      // slot 19
     void UpdateJump(cCommandInstance* lpInst) override;                   // slot 20
 
-    void Init(int32_t nKey, const cEdChara& definition, const cItem* lpCarried, double x, double y,
+    // A scale of 0 in the definition is mended to 1 in place.
+    void Init(int32_t nKey, cEdChara& definition, const cItem* lpCarried, double x, double y,
               int32_t nFormationIndex);
     void SetBlockPosition(int32_t bx, int32_t by);
     int32_t CheckActive(std::vector<int8_t>& vSwitches);

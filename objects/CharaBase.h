@@ -7,6 +7,7 @@
 #include <list>
 #include <vector>
 
+#include "core/StoragePin.h"
 #include "data/EdChara.h"
 #include "flows/CharaEffect.h"
 #include "flows/FlowInstance.h"
@@ -72,9 +73,12 @@ struct CharaCoreMembers {
     int32_t m_bAirborne = 0, m_bJumpEnded = 0, m_bJumping = 0;
     int32_t m_bNewJumpBlock = 0;
     int32_t m_nFallCount = 0;
+    // Cells of BlockMap, which keeps its storage from one stage set-up to the next; m_BlockPin
+    // checks that where a cell is read.
     BLOCKCELL* m_lpStandBlock = nullptr;
     BLOCKCELL* m_lpLandBlock = nullptr;
     BLOCKCELL* m_lpPrevStandBlock = nullptr;
+    [[no_unique_address]] cStoragePin<BLOCKCELL> m_BlockPin;
     int32_t m_nResizeGrace = 0;
     int32_t m_bLockScreenX = 0, m_bLockScreenY = 0;
     int32_t m_nLockScreenX = 0, m_nLockScreenY = 0;

@@ -622,7 +622,7 @@ void cCharaBase::DrawObjectSprite(DDSURFACEDATA* lpTarget, int32_t bFrozen)
 
     if (HandlerOf(this)(this, lpTarget, &src, bFrozen, 1) != 0) m_CharaEffect.m_nCharaEffect = 0;
 
-    if (m_Def.m_bBadgeOff != 1) return;
+    if (!m_Def.ShowsBadge()) return;
     const int32_t m = m_Def.m_nBadge;
     if (m < 0 || m > 119) {
         static std::atomic<int32_t> bReported{0};

@@ -5,6 +5,7 @@
 #include "objects/PlayNumbers.h"
 
 #include <atomic>
+#include <cassert>
 #include <cmath>
 
 #include "core/CheckedAccess.h"
@@ -134,9 +135,9 @@ int32_t IsKeyListHeld(const cKeyInput* lpInput, const cEdKeyList& step)
 
 // ------------------------------------------------------------------ set-up
 
-void cHero::InitForStage(int32_t nKey, const cEdChara& definition, double x, double y)
+void cHero::InitForStage(int32_t nKey, cEdChara& definition, double x, double y)
 {
-    if (definition.m_nGiant == 0) const_cast<cEdChara&>(definition).m_nGiant = 1;
+    if (definition.m_nGiant == 0) definition.m_nGiant = 1;
     SetupFromDefinition(&definition, x, y, 0);
 
     int32_t nBoxX = 0, nBoxY = 0, nBoxW = 0, nBoxH = 0;
@@ -150,6 +151,7 @@ void cHero::InitForStage(int32_t nKey, const cEdChara& definition, double x, dou
     const int32_t nPlayer = definition.m_nPlayerNo;
     if (nPlayer >= 0 && static_cast<size_t>(nPlayer) < InputStates.size()) {
         m_lpKeyInput = &InputStates[static_cast<size_t>(nPlayer)];
+        m_KeyInputPin.Take(InputStates);
     } else {
         m_lpKeyInput = nullptr;
         static std::atomic<int32_t> bReported{0};
@@ -438,6 +440,7 @@ void cHero::HeroJumpControl(cCommandInstance* lpInst)
     int32_t bHeld = 1;
     if (nMode != 0) {
         const cEdKeyList* lpStep = bHasSteps ? lpFlow->m_vKeySteps.back() : nullptr;
+        assert(m_lpKeyInput == nullptr || m_KeyInputPin.Holds(InputStates));
         bHeld = lpStep != nullptr ? IsKeyListHeld(m_lpKeyInput, *lpStep) : 0;
     }
 

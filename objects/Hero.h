@@ -39,7 +39,8 @@ public:
     int32_t RunObjectFlows(int32_t bDying) override { return RunHeroFlows(bDying); }   // slot 19
     void UpdateJump(cCommandInstance* lpInst) override { HeroJumpControl(lpInst); }   // slot 20
 
-    void InitForStage(int32_t nKey, const cEdChara& definition, double x, double y);
+    // A scale of 0 in the definition is mended to 1 in place.
+    void InitForStage(int32_t nKey, cEdChara& definition, double x, double y);
     void SetSize(int8_t nMoveKind, bool bRescale);
     void RebuildBoxes();
     void GetScreenRect() override;
@@ -53,7 +54,8 @@ public:
     void Draw(DDSURFACEDATA* lpTarget, int32_t bFlag);
     void DrawSightMask(DDSURFACEDATA* lpTarget);
 
-    cKeyInput* m_lpKeyInput = nullptr;       // an element of InputStates
+    cKeyInput* m_lpKeyInput = nullptr;       // an element of InputStates, pinned by m_KeyInputPin
+    [[no_unique_address]] cStoragePin<cKeyInput> m_KeyInputPin;
     int32_t m_nJumpHeld = 0;
     int32_t m_bJumpReady = 0;
     int32_t m_bNoJump = 0;

@@ -21,10 +21,10 @@ const int32_t kItemPattern[] = {0, 15, 0, 1, 15, 0, AnimeRestart, 0, 0};
 
 const int32_t* const ItemAnimeList[] = {kItemPattern, nullptr};
 
-int32_t cItem::Init(int32_t nKey, const cEdItem& definition, int32_t bCarried)
+int32_t cItem::Init(int32_t nKey, cEdItem& definition, int32_t bCarried)
 {
     // A scale of 0 from an old file means the normal size; the caller's definition is mended too.
-    if (definition.m_nGiant == 0) const_cast<cEdItem&>(definition).m_nGiant = 1;
+    if (definition.m_nGiant == 0) definition.m_nGiant = 1;
     m_Rec = definition;
 
     const int32_t w = g_Stage.m_nItemBoxWidth, h = g_Stage.m_nItemBoxHeight;

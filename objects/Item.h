@@ -18,8 +18,9 @@ public:
     // Defined in Item.cpp.
     void ScaleBoxes(int32_t nScale) override;                             // slot 3: nothing
     int32_t KeepBottomOnRescale(int32_t nNew, int32_t nOld) override;     // slot 4
-    // The result of expanding the loops of the item's command list: 1 in full, 0 cut.
-    int32_t Init(int32_t nKey, const cEdItem& definition, int32_t bCarried);
+    // The result of expanding the loops of the item's command list: 1 in full, 0 cut. A scale of 0
+    // in the definition is mended to 1 in place.
+    int32_t Init(int32_t nKey, cEdItem& definition, int32_t bCarried);
     int32_t SetBlockPosition(int32_t bx, int32_t by);
     void Draw(DDSURFACEDATA* lpTarget, int32_t bFrozen);
 

@@ -6,6 +6,7 @@
 // an acceleration by b squared. Every double that becomes an integer here goes through
 // TruncToInt32: a stage file with a gravity of 0, a negative jump height or a runaway speed must
 // never turn an infinity or a NaN into a position or a cell.
+#include <cassert>
 #include <cmath>
 #include <cstdint>
 
@@ -415,6 +416,7 @@ void cCharaBase::ApplyGravity()
 
 int32_t cCharaBase::IsOnGround() const
 {
+    assert(m_lpStandBlock == nullptr || m_BlockPin.Holds(BlockMap.m_vCells));
     if (m_lpStandBlock != nullptr && m_lpStandBlock->IsActive(m_nFaction) != 0) return 1;
     return m_bRiding != 0 ? 1 : 0;
 }

@@ -6,6 +6,8 @@
 // the object and it points at nothing; the storage itself is freed later by a sweep.
 #include "objects/ObjectLinks.h"
 
+#include <cassert>
+
 #include "data/EdCommand.h"
 #include "data/EdFlow.h"
 #include "objects/Chara.h"
@@ -179,6 +181,10 @@ void ClearStageObjects(cPlayState& state)
 
 void ResetPlayers(int32_t nCount)
 {
+    // Characters and shots hold pointers to the heroes (targets, faction lists): they must be gone
+    // before the heroes move.
+    assert(CharaList.Empty());
+    assert(PlayState() == nullptr || PlayState()->m_ShotList.Empty());
     for (cHero& hero : Player) hero.DropLinks();
     Player.clear();
     Player.resize(static_cast<size_t>(nCount < 0 ? 0 : nCount));

@@ -165,8 +165,8 @@ void cShot::Init(int32_t nKey, cCharaBase* lpShooter, int32_t nKind, const cEdSh
         m_nBoxWidth = m_nBaseBoxWidth = w;
         m_nBoxHeight = m_nBaseBoxHeight = h;
     } else {
-        const int32_t bw = nSide == 0 ? g_Stage.m_nBoxValue77 : g_Stage.m_nBoxValue81;
-        const int32_t bh = nSide == 0 ? g_Stage.m_nBoxValue78 : g_Stage.m_nBoxValue82;
+        const int32_t bw = nSide == 0 ? g_Stage.m_nHeroShotBoxWidth : g_Stage.m_nCharaShotBoxWidth;
+        const int32_t bh = nSide == 0 ? g_Stage.m_nHeroShotBoxHeight : g_Stage.m_nCharaShotBoxHeight;
         m_nBoxOffsetX = m_nBaseBoxOffsetX = 8 - (bw >> 1);
         m_nBoxOffsetY = m_nBaseBoxOffsetY = 8 - (bh >> 1);
         m_nBoxWidth = m_nBaseBoxWidth = bw;
@@ -196,7 +196,7 @@ void cShot::Init(int32_t nKey, cCharaBase* lpShooter, int32_t nKind, const cEdSh
     }
     m_dSpeedX = 0.0;
     m_dSpeedY = 0.0;
-    m_bScreenFixed = m_Rec.m_bHoming;
+    m_bScreenFixed = m_Rec.m_bScreenFixed;
 
     if (m_Rec.m_bLife != 0) m_nLifeLeft = ClampToInt32(static_cast<int64_t>(launch.m_nLife) * SubSteps() * 6);
 
@@ -380,7 +380,6 @@ void Fall(cShot& shot)
 
 }  // namespace
 
-// The movement kinds as entries of ShotMotionTable: the shot travels in the shooter argument.
 void ShotMotionKind(cShot& shot, int32_t nKind)
 {
     switch (nKind) {
@@ -414,8 +413,8 @@ int32_t cShot::Move()
 
     const int32_t nKind = m_Rec.m_nMoveKind;
     if (nKind >= 0 && nKind <= 9) {
-        ShotMotion fn = ShotMotionTable[6 + nKind];
-        if (fn != nullptr) fn(nullptr, reinterpret_cast<cCharaBase*>(this), nullptr, &m_Rec, nullptr);
+        const ShotMove fn = ShotMotionTable[6 + nKind].lpMove;
+        if (fn != nullptr) fn(*this);
     }
 
     if (m_bAccel != 0) {

@@ -227,7 +227,7 @@ void SummonFormation(cCharaBase* lpShooter, cCommandInstance* lpInst, cEdShot* l
     launch.m_nOffsetY = TruncToInt32(lpRecord->StepValue2(0, lpShooter->m_nDir));
     const int32_t nFormation = lpRecord->m_nFormation;
     if (nFormation < 0 || nFormation > 5) return;
-    ShotMotionTable[nFormation](nullptr, lpShooter, lpInst, lpRecord, &launch);
+    ShotMotionTable[nFormation].lpFormation(nullptr, lpShooter, lpInst, lpRecord, &launch);
 }
 
 bool PaletteIndexValid(int32_t nIndex, size_t nSize)
@@ -265,7 +265,7 @@ void LaunchShots(ShotList* lpList, cCharaBase* lpShooter, cCommandInstance* lpIn
         launch.m_nClone = c;
         launch.m_nOffsetX = TruncToInt32(lpRecord->StepValue1(c, lpShooter->m_nDir));
         launch.m_nOffsetY = TruncToInt32(lpRecord->StepValue2(c, lpShooter->m_nDir));
-        ShotMotionTable[nFormation](lpList, lpShooter, lpInst, lpRecord, &launch);
+        ShotMotionTable[nFormation].lpFormation(lpList, lpShooter, lpInst, lpRecord, &launch);
         launch.m_dSpeed += lpRecord->m_nSpeedStep * 0.1;
         const int32_t nSum = lpRecord->m_nAngle + lpRecord->m_nAngleStep * (c + 1);
         launch.m_nAngle = (bMirror ? 360 - nSum : nSum) + RandomSpread(lpRecord->m_nSpread);
@@ -660,10 +660,10 @@ void SpawnFormationObject(ShotList* lpList, ShotLaunch* lpLaunch, cCharaBase* lp
             lpRecord->m_nSummonPalette == 0 ? g_CommonPalette.m_vChara : g_Stage.m_vPaletteChara;
         const cEdChara& definition = CheckedAt(list, lpRecord->m_nSummonIndex);
         int32_t nFacing = lpShooter->m_nDir;
-        if (lpRecord->m_nSetting44 != 0) nFacing ^= 1;
+        if (lpRecord->m_bReverseFacing != 0) nFacing ^= 1;
         int8_t nFaction = definition.m_nHitGroup;
-        if (lpRecord->m_nSetting43 == 1) nFaction = lpShooter->m_Def.m_nHitGroup;
-        else if (lpRecord->m_nSetting43 == 2) nFaction = lpRecord->m_nSide;
+        if (lpRecord->m_nFactionChoice == 1) nFaction = lpShooter->m_Def.m_nHitGroup;
+        else if (lpRecord->m_nFactionChoice == 2) nFaction = lpRecord->m_nSide;
         lpState->SummonCharacter(CharaList, x, y, nFaction, static_cast<int8_t>(nFacing), *lpRecord, definition,
                                  &lpState->m_nNextCharaId);
         break;
@@ -693,7 +693,7 @@ int32_t AimAngle(int32_t x, int32_t y, cCharaBase* lpShooter, cEdShot* lpRecord,
     const bool bScrolling = lpState != nullptr && (scrolls(lpState->m_ScrollX) || scrolls(lpState->m_ScrollY));
     const int32_t gx = lpTarget->m_nLeft + (lpTarget->m_nWidth >> 1);
     const int32_t gy = lpTarget->m_nTop + (lpTarget->m_nHeight >> 1);
-    if (!bScrolling || lpRecord->m_bHoming != 0 || lpTarget->m_bScreenFixed == 0) {
+    if (!bScrolling || lpRecord->m_bScreenFixed != 0 || lpTarget->m_bScreenFixed == 0) {
         const double dx = static_cast<double>(Vx) + (lpTarget->m_nWidth >> 1) + lpTarget->m_nLeft - x;
         const double dy = static_cast<double>(Vy) + (lpTarget->m_nHeight >> 1) + lpTarget->m_nTop - y;
         return TruncToInt32(std::atan2(dy, dx) * 57.29577951308232 + 180 + 0.5);
@@ -715,19 +715,16 @@ int32_t AimAngle(int32_t x, int32_t y, cCharaBase* lpShooter, cEdShot* lpRecord,
 namespace {
 
 template <int32_t Kind>
-void MotionEntry(ShotList*, cCharaBase* lpShot, cCommandInstance*, cEdShot*, ShotLaunch*)
+void MotionEntry(cShot& shot)
 {
-    // cShot::Move hands itself over in the shooter argument.
-    ShotMotionKind(*reinterpret_cast<cShot*>(lpShot), Kind);
+    ShotMotionKind(shot, Kind);
 }
-
-void NoMotion(ShotList*, cCharaBase*, cCommandInstance*, cEdShot*, ShotLaunch*)
-{}
 
 }  // namespace
 
 const ShotMotion ShotMotionTable[16] = {
-    FormStraightA,  FormStraightB,  FormSpread,     FormLightning,  FormExplosion,  FormSurround,
-    NoMotion,       MotionEntry<1>, MotionEntry<2>, MotionEntry<3>, MotionEntry<4>, MotionEntry<5>,
-    MotionEntry<6>, MotionEntry<7>, MotionEntry<8>, MotionEntry<9>,
+    {FormStraightA, nullptr},  {FormStraightB, nullptr},  {FormSpread, nullptr},     {FormLightning, nullptr},
+    {FormExplosion, nullptr},  {FormSurround, nullptr},   {nullptr, nullptr},        {nullptr, MotionEntry<1>},
+    {nullptr, MotionEntry<2>}, {nullptr, MotionEntry<3>}, {nullptr, MotionEntry<4>}, {nullptr, MotionEntry<5>},
+    {nullptr, MotionEntry<6>}, {nullptr, MotionEntry<7>}, {nullptr, MotionEntry<8>}, {nullptr, MotionEntry<9>},
 };

@@ -28,10 +28,17 @@ struct ShotLaunch {
 };
 
 using ShotList = cStageList<cShot>;
-// Entries 0..5 the formations, 6 nothing, 7..15 the shot movement kinds 1..9. The list is null
-// for blocks, characters and items; the movement kinds take the shot as their shooter argument.
-using ShotMotion = void (*)(ShotList* lpList, cCharaBase* lpShooter, cCommandInstance* lpInst,
-                            cEdShot* lpRecord, ShotLaunch* lpLaunch);
+// A formation lays out one volley; the list is null for blocks, characters and items.
+using ShotFormation = void (*)(ShotList* lpList, cCharaBase* lpShooter, cCommandInstance* lpInst,
+                               cEdShot* lpRecord, ShotLaunch* lpLaunch);
+// A movement kind moves one shot for one sub-step.
+using ShotMove = void (*)(cShot& shot);
+// Entries 0..5 the formations, 6 nothing, 7..15 the shot movement kinds 1..9. An entry holds the
+// one function it is; the other stays null.
+struct ShotMotion {
+    ShotFormation lpFormation = nullptr;
+    ShotMove lpMove = nullptr;
+};
 extern const ShotMotion ShotMotionTable[16];
 
 // Flight angle of each direction code.

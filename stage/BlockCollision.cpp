@@ -184,6 +184,7 @@ int32_t BottomEdge(cCharaBase* lpObject, bool bRecheck, bool& bStop)
         }
         return 0;
     }
+    lpObject->m_BlockPin.Take(BlockMap.m_vCells);
     lpObject->m_lpStandBlock = lpCell;
     if (DeadlyFor(lpObject, probe.nKind)) {
         lpObject->m_lpLandBlock = lpCell;

@@ -6,6 +6,7 @@
 #include "objects/PlayNumbers.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 
 #include "core/CheckedAccess.h"
@@ -51,9 +52,9 @@ bool ShotTakesPart(const cShot* lpShot)
 }
 
 // Settings of a shot's record that only the contact rules read.
-int8_t PiercesCharacters(const cShot& shot) { return shot.m_Rec.m_nSetting52; }
-int8_t PiercesBlockCharacters(const cShot& shot) { return shot.m_Rec.m_nSetting53; }
-int8_t Breakable(const cShot& shot) { return shot.m_Rec.m_nSetting54; }
+int8_t PiercesCharacters(const cShot& shot) { return shot.m_Rec.m_bPierceCharas; }
+int8_t PiercesBlockCharacters(const cShot& shot) { return shot.m_Rec.m_bPierceBlockCharas; }
+int8_t Breakable(const cShot& shot) { return shot.m_Rec.m_bBreakable; }
 
 bool Overlap(double l1, double t1, double r1, double b1, double l2, double t2, double r2, double b2)
 {
@@ -90,7 +91,7 @@ bool HasHit(const cShot* lpShot, int32_t nKey)
 // Player 1 takes an item of a palette, as if touching it: the item is built for the moment.
 int32_t TakePaletteItem(int8_t nKind, int16_t nIndex)
 {
-    const cEdItem* lpDef = GetPaletteItem(nKind, nIndex);
+    cEdItem* lpDef = GetPaletteItem(nKind, nIndex);
     if (lpDef == nullptr || Player.empty()) return 0;
     cItem item;
     item.m_Rec = *lpDef;
@@ -266,6 +267,7 @@ int32_t ApplyContactAction(cHero* lpHero)
     if (lpHero == nullptr || lpHero->m_bFlying != 0) return 0;
     const int32_t N = SubSteps();
     BLOCKCELL* lpBlock = lpHero->m_lpStandBlock;
+    assert(lpBlock == nullptr || lpHero->m_BlockPin.Holds(BlockMap.m_vCells));
     if (lpBlock != nullptr && lpHero->m_nFloorTime == 0 && lpBlock->IsActive(lpHero->m_nFaction) != 0) {
         const cEdBlock& block = lpBlock->m_Block;
         const int32_t X = block.m_nEffectValue;
@@ -325,6 +327,7 @@ int32_t TakeBlockItem(cHero* lpHero)
     if (lpHero == nullptr || lpHero->m_bFlying != 0) return 0;
     bool bTaken = false;
     BLOCKCELL* lpBlock = lpHero->m_lpStandBlock;
+    assert(lpBlock == nullptr || lpHero->m_BlockPin.Holds(BlockMap.m_vCells));
     if (lpBlock != nullptr && lpHero->m_bBlockItemTaken == 0 &&
         lpBlock->IsActive(lpHero->m_nFaction) != 0 && lpBlock->m_Block.m_nItemFrom != 0 &&
         GetPaletteItem(lpBlock->m_Block.m_nItemFrom, lpBlock->m_Block.m_nItem) != nullptr) {
@@ -349,9 +352,8 @@ int32_t TakeBlockItem(cHero* lpHero)
     return 0;
 }
 
-int32_t ResolveFactionContacts(cStageList<cChara>& list)
+int32_t ResolveFactionContacts()
 {
-    (void)list;
     cPlayState* lpState = PlayState();
     if (lpState == nullptr) return 0;
     cPlayState& state = *lpState;
@@ -377,9 +379,8 @@ int32_t KillCharacter(cCharaBase* lpChara)
     return lpChara->Defeat() == 1 ? 1 : 0;
 }
 
-int32_t KillAndResolve(cCharaBase* lpChara, cStageList<cChara>& list)
+int32_t KillAndResolve(cCharaBase* lpChara)
 {
-    (void)list;
     const int32_t nResult = KillCharacter(lpChara);
     cPlayState* lpState = PlayState();
     if (nResult == 1 && lpState != nullptr) EndStage(*lpState);
@@ -412,7 +413,7 @@ int32_t ProcessPendingDeaths()
             ++it;
             continue;
         }
-        const int32_t nResult = KillAndResolve(&chara, CharaList);
+        const int32_t nResult = KillAndResolve(&chara);
         if (!bKeep) {
             it = RemoveEnemy(it);
         } else if (nResult == 1) {

@@ -4,15 +4,12 @@
 #include <cstdint>
 
 class cCharaBase;
-class cChara;
 class cHero;
-template <class T>
-class cStageList;
 
 // Defined in ContactRules.cpp.
 int32_t ApplyContactAction(cHero* lpHero);
 int32_t TakeBlockItem(cHero* lpHero);
-int32_t ResolveFactionContacts(cStageList<cChara>& list);
+int32_t ResolveFactionContacts();
 int32_t KillCharacter(cCharaBase* lpChara);
-int32_t KillAndResolve(cCharaBase* lpChara, cStageList<cChara>& list);
+int32_t KillAndResolve(cCharaBase* lpChara);
 int32_t ProcessPendingDeaths();

@@ -29,6 +29,7 @@ class cEdBlock;
 class cEdShot;
 class cSaveData;
 struct ShotLaunch;
+struct DDSURFACEDATA;
 
 constexpr int32_t kFactionCount = 8;
 constexpr int32_t kStageVarCount = 256;   // message codes reach variable 255
@@ -69,7 +70,7 @@ public:
                          int8_t nFacing, const cEdShot& params, const cEdChara& definition,
                          int32_t* lpId);
     void SummonItemObject(cStageList<cItem>& list, double x, double y, const cEdShot& params,
-                          const cEdItem& definition, int32_t* lpId);
+                          const cEdItem& paletteItem, int32_t* lpId);
     int32_t PlaceBlockAt(double x, double y, const cEdShot& params, const cEdBlock& block);
     int32_t CrushAtCell(int32_t nCell, int32_t nCol, int32_t nRow, const cEdShot& params);
 
@@ -100,6 +101,16 @@ public:
     bool StageAnimates() const { return m_bStageAnimates; }
     void DrawPlayer(int32_t bFrozen);
     int32_t DrawCharacter(cChara& chara, int32_t bFrozen);
+
+    // The layers of the stage picture and the screen tone. Defined in StageLayers.cpp.
+    void DrawBackgroundLayer(DDSURFACEDATA* lpTarget, int32_t nLayerKey);
+    void DrawBlockLayer(DDSURFACEDATA* lpTarget, int32_t nLayer);
+    void DrawPicturesOfLayer(DDSURFACEDATA* lpTarget, int32_t nLayer, int32_t nDraw);
+    void DrawStatusBar(DDSURFACEDATA* lpTarget);
+    void DrawTimeLimit(DDSURFACEDATA* lpTarget, int32_t bSound);
+    // Starts the tone the command's parameters set, or its fading back.
+    void SetScreenTone(cCommandInstance* lpInst);
+    void ApplyScreenTone(int32_t bDrawOnly);
 
     // The scene's state and the table of state handlers (filled by the stage-play scene).
     int32_t m_nPhase = -1;

@@ -84,7 +84,7 @@ bool cPlayStepRunner::CharaDiedInFlows(cChara& c, bool bFullSet)
         RemoveEnemy(c);
         return false;
     }
-    const int32_t r = KillAndResolve(&c, CharaList);
+    const int32_t r = KillAndResolve(&c);
     if (g_System.KeepDefeatedCharas() != 0) {
         if (r == 1) {
             if (c.m_bGone == 0) RemoveEnemy(c);
@@ -122,7 +122,7 @@ bool cPlayStepRunner::CharaPass(cChara& c, bool bFullSet)
     }
     if (bKilled) {
         PlaySystemSound(9);
-        const int32_t r = KillAndResolve(&c, CharaList);
+        const int32_t r = KillAndResolve(&c);
         if (r == 1) {
             if (c.m_bGone == 0) RemoveEnemy(c);
             return true;
@@ -289,7 +289,7 @@ bool cPlayStepRunner::SubStep(int32_t i)
 
     if (h.m_bDefeated == 0) {
         if (Outcome(TakeBlockItem(&h))) return true;
-        if (Outcome(ResolveFactionContacts(CharaList))) return true;
+        if (Outcome(ResolveFactionContacts())) return true;
         if (Outcome(CollectItems(&h))) return true;
     }
     return false;

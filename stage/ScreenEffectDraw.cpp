@@ -17,7 +17,6 @@
 #include "media/graphics/GraphicsState.h"
 #include "stage/PlayState.h"
 #include "stage/Player.h"
-#include "stage/StageLayers.h"
 
 namespace {
 
@@ -255,8 +254,8 @@ int32_t EffectBlink(int32_t bDrawOnly)
     cScreenEffect& e = Effect();
     // While hidden, the backgrounds are drawn over the stage's objects and blocks.
     if (e.m_nInt2 == 0) {
-        DrawBackgroundLayer(Back(), 0);
-        DrawBackgroundLayer(Back(), 1);
+        PlayState()->DrawBackgroundLayer(Back(), 0);
+        PlayState()->DrawBackgroundLayer(Back(), 1);
     }
     if (e.m_nInt1 >= Params()[1]) {
         e.m_nInt1 = 0;

@@ -12,6 +12,7 @@
 #include "core/Text.h"
 #include "data/EdStage.h"
 #include "data/EdSystem.h"
+#include "data/ProjectPaths.h"
 #include "data/StageLoader.h"
 #include "flows/MessageObject.h"
 #include "platform/win/WinMessage.h"
@@ -32,7 +33,6 @@
 
 namespace {
 
-constexpr const char* kStageExtension = "stg4";
 constexpr int32_t kMaxLives = 99;
 
 int32_t ClampToInt(int64_t v)
@@ -156,20 +156,21 @@ int32_t cPlayState::NextStageFileName(std::string& strOut, int32_t nPart)
 {
     strOut.clear();
     if (g_SaveData.bPartChain == 0 || m_nNextStage == 0) return 0;
+    const char* lpExt = ProjectExtTable[kStageFileExt];
     std::string strName;
     if (!m_NextStagePath.empty()) {
         strName = m_NextStagePath.substr(0, m_NextStagePath.size() - 1);
         strName += '.';
-        strName += kStageExtension;
+        strName += lpExt;
     } else {
         // The key form ends in "."; a name without it names no stage.
         const std::string& strCurrent = g_SaveData.CurrentStageName;
         if (strCurrent.empty() || strCurrent.back() != '.') return 0;
         FormatString(strName, "%s-%d.%s", strCurrent.substr(0, strCurrent.size() - 1).c_str(), nPart,
-                     kStageExtension);
+                     lpExt);
     }
     std::string strFound;
-    if (!FindLatestNumberedFile(strFound, strName, kStageExtension)) return 0;
+    if (!FindLatestNumberedFile(strFound, strName, lpExt)) return 0;
     strOut = strFound;
     return 1;
 }

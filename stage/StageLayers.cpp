@@ -221,10 +221,8 @@ void ScrollBackgrounds()
     }
 }
 
-void DrawBackgroundLayer(DDSURFACEDATA* lpTarget, int32_t nLayerKey)
+void cPlayState::DrawBackgroundLayer(DDSURFACEDATA* lpTarget, int32_t nLayerKey)
 {
-    cPlayState* lpState = PlayState();
-    if (lpState == nullptr) return;
     bool bAnyVisible = false;
     for (const cEdStageBackground& bg : g_Stage.m_vBackground)
         if (bg.m_bShown != 0) bAnyVisible = true;
@@ -232,8 +230,8 @@ void DrawBackgroundLayer(DDSURFACEDATA* lpTarget, int32_t nLayerKey)
         DDFillRect(lpTarget, 0, 0, kScreenW, kScreenH, kDark);
         return;
     }
-    const cScrollAxis& ax = lpState->m_ScrollX;
-    const cScrollAxis& ay = lpState->m_ScrollY;
+    const cScrollAxis& ax = m_ScrollX;
+    const cScrollAxis& ay = m_ScrollY;
     bool bDrawn = false, bImageDrawn = false;
     for (size_t i = 0; i < g_Stage.m_vBackground.size(); ++i) {
         const cEdStageBackground& bg = g_Stage.m_vBackground[i];
@@ -260,12 +258,10 @@ void DrawBackgroundLayer(DDSURFACEDATA* lpTarget, int32_t nLayerKey)
     if (nLayerKey == 0 && !bDrawn) DDFillRect(lpTarget, 0, 0, kScreenW, kScreenH, kDark);
 }
 
-void DrawBlockLayer(DDSURFACEDATA* lpTarget, int32_t nLayer)
+void cPlayState::DrawBlockLayer(DDSURFACEDATA* lpTarget, int32_t nLayer)
 {
-    cPlayState* lpState = PlayState();
-    if (lpState == nullptr) return;
-    const int32_t vx = TruncToInt32(lpState->m_ScrollX.m_dPosition);
-    const int32_t vy = TruncToInt32(lpState->m_ScrollY.m_dPosition);
+    const int32_t vx = TruncToInt32(m_ScrollX.m_dPosition);
+    const int32_t vy = TruncToInt32(m_ScrollY.m_dPosition);
     const int32_t cx0 = cBlockMap::CellOf(vx), cy0 = cBlockMap::CellOf(vy);
     DDBeginDrawBatch(1);
     DDRegisterBatchSource(&SystemSurfaces[kBlockSheet]);
@@ -282,13 +278,11 @@ void DrawBlockLayer(DDSURFACEDATA* lpTarget, int32_t nLayer)
     DDEndDrawBatch();
 }
 
-void DrawPicturesOfLayer(DDSURFACEDATA* lpTarget, int32_t nLayer, int32_t nDraw)
+void cPlayState::DrawPicturesOfLayer(DDSURFACEDATA* lpTarget, int32_t nLayer, int32_t nDraw)
 {
-    cPlayState* lpState = PlayState();
-    if (lpState == nullptr) return;
     // Each picture's surface is its own (by address) or else the surface at its position.
     auto surface = PictureSurfaces.begin();
-    for (cPictureObject& picture : lpState->m_PictureList) {
+    for (cPictureObject& picture : m_PictureList) {
         DDSURFACEDATA* lpSurface = picture.m_lpSurface;
         if (lpSurface == nullptr && surface != PictureSurfaces.end()) lpSurface = &*surface;
         if (surface != PictureSurfaces.end()) ++surface;
@@ -300,14 +294,13 @@ void DrawPicturesOfLayer(DDSURFACEDATA* lpTarget, int32_t nLayer, int32_t nDraw)
             DDRemoveSurfaceFromList(PictureSurfaces, PictureSurfaceDescs, lpSurface);
         }
         picture.m_lpSurface = nullptr;
-        lpState->m_PictureList.Remove(picture);
+        m_PictureList.Remove(picture);
     }
 }
 
-void DrawStatusBar(DDSURFACEDATA* lpTarget)
+void cPlayState::DrawStatusBar(DDSURFACEDATA* lpTarget)
 {
-    cPlayState* lpState = PlayState();
-    if (lpState == nullptr || lpState->m_bStatusWindow == 0 || Player.empty()) return;
+    if (m_bStatusWindow == 0 || Player.empty()) return;
     int32_t aX[SystemStatusEntries];
     StatusBarLayout(aX);
     // An item is drawn at its x even when that lies left of the screen (items wider than the bar).
@@ -361,20 +354,18 @@ void DrawStatusBar(DDSURFACEDATA* lpTarget)
     }
 }
 
-void DrawTimeLimit(DDSURFACEDATA* lpTarget, int32_t bSound)
+void cPlayState::DrawTimeLimit(DDSURFACEDATA* lpTarget, int32_t bSound)
 {
-    cPlayState* lpState = PlayState();
-    if (lpState == nullptr || lpState->m_bNoTimeLimit != 0) return;
-    DDDrawNumber(lpTarget, 272, 24, 32, 32, &SystemSurfaces[kDigitSheet], 0, 160, 1, lpState->m_nTimeLeft, 3, 0);
-    const int32_t t = lpState->m_nTimeLeft;
+    if (m_bNoTimeLimit != 0) return;
+    DDDrawNumber(lpTarget, 272, 24, 32, 32, &SystemSurfaces[kDigitSheet], 0, 160, 1, m_nTimeLeft, 3, 0);
+    const int32_t t = m_nTimeLeft;
     if (t >= 1 && t <= g_Stage.m_nTimeWarning && FrameCountGate(2, 0) && bSound != 0) PlaySystemSound(13);
 }
 
-void SetScreenTone(cCommandInstance* lpInst)
+void cPlayState::SetScreenTone(cCommandInstance* lpInst)
 {
-    cPlayState* lpState = PlayState();
-    if (lpState == nullptr || lpInst == nullptr || lpInst->m_lpCmd == nullptr) return;
-    ScreenTone& tone = lpState->m_Tone;
+    if (lpInst == nullptr || lpInst->m_lpCmd == nullptr) return;
+    ScreenTone& tone = m_Tone;
     const cEdCommand& cmd = *lpInst->m_lpCmd;
     auto param = [&cmd](int32_t i) { return cmd.Param(i); };
     const int32_t bRestore = param(4);
@@ -412,11 +403,9 @@ void SetScreenTone(cCommandInstance* lpInst)
     }
 }
 
-void ApplyScreenTone(int32_t bDrawOnly)
+void cPlayState::ApplyScreenTone(int32_t bDrawOnly)
 {
-    cPlayState* lpState = PlayState();
-    if (lpState == nullptr) return;
-    ScreenTone& tone = lpState->m_Tone;
+    ScreenTone& tone = m_Tone;
     if (tone.m_bActive == 0) return;
     const bool bD3D = IsDirect3D();
     if (!bD3D && !IsPalettedDirectDraw()) {

@@ -1,22 +1,14 @@
 #pragma once
-// Background layers, block layers, the sight mask, the status bar, the time limit and the screen
-// tone of the stage picture.
+// The sight mask, the scrolling of the backgrounds and the layout of the status bar and the screen
+// tone. The layers the play state draws itself are its members (stage/PlayState.h).
 #include <cstdint>
 
-class cCommandInstance;
 struct DDSURFACEDATA;
 struct ScreenTone;
 
 // Defined in StageLayers.cpp.
 void BuildSightMask(DDSURFACEDATA* lpMask, DDSURFACEDATA* lpDisc);
 void ScrollBackgrounds();
-void DrawBackgroundLayer(DDSURFACEDATA* lpTarget, int32_t nLayerKey);
-void DrawBlockLayer(DDSURFACEDATA* lpTarget, int32_t nLayer);
-void DrawPicturesOfLayer(DDSURFACEDATA* lpTarget, int32_t nLayer, int32_t nDraw);
-void DrawStatusBar(DDSURFACEDATA* lpTarget);
-void DrawTimeLimit(DDSURFACEDATA* lpTarget, int32_t bSound);
-void SetScreenTone(cCommandInstance* lpInst);
-void ApplyScreenTone(int32_t bDrawOnly);
 // The width of status item nItem on the bar (0 when it is not shown).
 int32_t StatusItemWidth(int32_t nItem);
 // The x of each of the five status items and the gap between them; 0 when no item is shown. An

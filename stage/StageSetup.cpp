@@ -95,9 +95,9 @@ void ShiftBox(cGameObject& object, double dx, double dy)
 // The launch settings a summon or block placement reads, under the names this file uses.
 int32_t SummonLifeOn(const cEdShot& params) { return params.m_bRange; }
 int32_t SummonLife(const cEdShot& params) { return params.m_nRange; }
-int32_t SummonNoScore(const cEdShot& params) { return params.m_nSetting57; }
-int32_t BlockUndoOnHero(const cEdShot& params) { return params.m_nSetting58; }
-int32_t BlockUndoOnChara(const cEdShot& params) { return params.m_nSetting59; }
+int32_t SummonNoScore(const cEdShot& params) { return params.m_bSummonNoScore; }
+int32_t BlockUndoOnHero(const cEdShot& params) { return params.m_bBlockUndoOnHero; }
+int32_t BlockUndoOnChara(const cEdShot& params) { return params.m_bBlockUndoOnChara; }
 
 void BuildShotTestMask(std::vector<int32_t>& vMask, int32_t nSubSteps, int32_t nLevel)
 {
@@ -352,7 +352,7 @@ void cPlayState::SetStage(int32_t bRestart, int32_t bNewMusic)
         if (chara.m_bRemoved != 0) {
             RemoveEnemy(chara);
         } else if (chara.m_nHP < 1) {
-            KillAndResolve(&chara, CharaList);
+            KillAndResolve(&chara);
             if (chara.m_bGone == 0) RemoveEnemy(chara);
         }
     }
@@ -414,7 +414,7 @@ int32_t cPlayState::UseLife(cSaveData& save)
 void cPlayState::SpawnEnemy(cStageList<cChara>& list, int32_t c, int32_t r, int32_t* lpId,
                             const cEdChara& placement, const cItem* lpCarried)
 {
-    const cEdChara definition = placement;
+    cEdChara definition = placement;
     // A negative count from a damaged file still makes the one character.
     const int32_t nCopies = std::max<int32_t>(definition.m_nRepeat, 0);
     for (int32_t i = 0; i <= nCopies; ++i) {
@@ -435,7 +435,7 @@ void cPlayState::SpawnEnemy(cStageList<cChara>& list, int32_t c, int32_t r, int3
 void cPlayState::SpawnItem(cStageList<cItem>& list, int32_t c, int32_t r, int32_t* lpId,
                            const cEdItem& placement)
 {
-    const cEdItem definition = placement;
+    cEdItem definition = placement;
     cItem item;
     item.Init(*lpId, definition, 0);
     item.SetBlockPosition(c, r);
@@ -484,8 +484,10 @@ void cPlayState::SummonCharacter(cStageList<cChara>& list, double x, double y, i
 }
 
 void cPlayState::SummonItemObject(cStageList<cItem>& list, double x, double y, const cEdShot& params,
-                                  const cEdItem& definition, int32_t* lpId)
+                                  const cEdItem& paletteItem, int32_t* lpId)
 {
+    // From a copy, like the other spawns: Init may mend what it is given.
+    cEdItem definition = paletteItem;
     cItem item;
     item.Init(*lpId, definition, 0);
     item.m_dX = x + item.m_nOffsetX;

@@ -88,5 +88,6 @@ private:
     bool ReadJoystick(int32_t joystick, int32_t retryFrames, JOYINFOEX* info);
 };
 
-// The players' input states; element 0 is player 1, the only one polled.
+// The players' input states; element 0 is player 1, the only one polled. Sized once: heroes hold
+// pointers to its elements.
 extern std::vector<cKeyInput> InputStates;

@@ -160,7 +160,7 @@ TEST_F(ShotRecordTest, EveryBlockRoundTripsInItsPlace)
     EXPECT_EQ(shot.m_nPower, 47);
     EXPECT_EQ(shot.m_nEffect, 50);
     EXPECT_EQ(shot.m_nSummonIndex, 57);
-    EXPECT_EQ(shot.m_nSetting59, 60);
+    EXPECT_EQ(shot.m_bBlockUndoOnChara, 60);
     EXPECT_EQ(SaveBody(shot), LayoutBody(kShotLayout, 751, BlockNumberPlusOne));
 }
 
@@ -179,10 +179,10 @@ TEST_F(ShotRecordTest, OldFilesAreMigratedAtEachBoundary)
         ASSERT_TRUE(LoadBody(shot, LayoutBody(kShotLayout, c.nVersion, BlockNumberPlusOne), c.nVersion))
             << c.nVersion;
         EXPECT_EQ(shot.m_bMirrorAngle, c.nMirrorAngle) << c.nVersion;
-        EXPECT_EQ(shot.m_nSetting54, c.nSetting54) << c.nVersion;
-        EXPECT_EQ(shot.m_bHoming, c.nHoming) << c.nVersion;
+        EXPECT_EQ(shot.m_bBreakable, c.nSetting54) << c.nVersion;
+        EXPECT_EQ(shot.m_bScreenFixed, c.nHoming) << c.nVersion;
         EXPECT_EQ(shot.m_bAccel, c.nAccel) << c.nVersion;
-        EXPECT_EQ(shot.m_nSetting43, c.nSetting43) << c.nVersion;
+        EXPECT_EQ(shot.m_nFactionChoice, c.nSetting43) << c.nVersion;
         EXPECT_EQ(shot.m_nTargetChoice, c.nTargetChoice) << c.nVersion;
         EXPECT_EQ(shot.m_nSummonIndex, 57) << c.nVersion;
     }
@@ -194,14 +194,14 @@ TEST_F(ShotRecordTest, HomingFlagFollowsTheMovementKindBefore212)
         for (uint32_t nVersion : {200u, 211u, 212u}) {
             cEdShot source;
             source.m_nMoveKind = nKind;
-            source.m_bHoming = 0;
+            source.m_bScreenFixed = 0;
             g_nDataVersion = nVersion;   // written as that version stores it
             const Bytes body = SaveBody(source);
             g_nDataVersion = 751;
             cEdShot shot;
             ASSERT_TRUE(LoadBody(shot, body, nVersion));
             const int8_t nExpected = (nVersion < 212 && nKind >= 4 && nKind <= 7) ? 1 : 0;
-            EXPECT_EQ(shot.m_bHoming, nExpected) << int(nKind) << " " << nVersion;
+            EXPECT_EQ(shot.m_bScreenFixed, nExpected) << int(nKind) << " " << nVersion;
         }
     }
 }

@@ -35,7 +35,8 @@ public:
         g_System.m_bLegacy721 = m_SavedSystem[2];
         g_System.m_bLegacy728 = m_SavedSystem[3];
         g_System.m_bLegacy733 = m_SavedSystem[4];
-        g_Stage.m_nBoxValue77 = g_Stage.m_nBoxValue78 = g_Stage.m_nBoxValue81 = g_Stage.m_nBoxValue82 = 0;
+        g_Stage.m_nHeroShotBoxWidth = g_Stage.m_nHeroShotBoxHeight = 0;
+        g_Stage.m_nCharaShotBoxWidth = g_Stage.m_nCharaShotBoxHeight = 0;
         cObjectCoreFixture::TearDown();
     }
 

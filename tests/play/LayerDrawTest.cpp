@@ -99,7 +99,7 @@ public:
 TEST_P(LayerDrawTest, WithoutVisibleBackgroundsTheFrameStartsDark)
 {
     DDFillRect(&m_Target, 0, 0, 640, 480, 5);
-    DrawBackgroundLayer(&m_Target, 0);
+    m_State.DrawBackgroundLayer(&m_Target, 0);
     EXPECT_EQ(Raw(m_Target, 0, 0), Colour(16));
     EXPECT_EQ(Raw(m_Target, 639, 479), Colour(16));
 }
@@ -115,7 +115,7 @@ TEST_P(LayerDrawTest, BackgroundsTileFromTheScrolledPosition)
     // The view 30 pixels right of the stage's origin and 10 below it.
     m_State.m_ScrollX.m_dPosition = 320 + 30;
     m_State.m_ScrollY.m_dPosition = 320 + 10;
-    DrawBackgroundLayer(&m_Target, 0);
+    m_State.DrawBackgroundLayer(&m_Target, 0);
     const uint32_t c1 = Colour(1), c2 = Colour(2);
     EXPECT_EQ(Raw(m_Target, 0, 0), c1);      // picture (30, 10)
     EXPECT_EQ(Raw(m_Target, 19, 0), c1);     // picture (49, 10)
@@ -128,7 +128,7 @@ TEST_P(LayerDrawTest, BackgroundsTileFromTheScrolledPosition)
     bg.m_bAutoScrollX = 1;
     bg.m_dFactorX = 5.0;
     bg.m_dOffsetX = 60.0;
-    DrawBackgroundLayer(&m_Target, 0);
+    m_State.DrawBackgroundLayer(&m_Target, 0);
     EXPECT_EQ(Raw(m_Target, 0, 0), c2);      // picture (90, 10)
     EXPECT_EQ(Raw(m_Target, 10, 0), c1);     // picture (0, 10)
 }
@@ -141,9 +141,9 @@ TEST_P(LayerDrawTest, FillBackgroundsCoverTheirLayerOnly)
     g_Stage.m_vBackground[0].m_bColorFill = 1;
     g_Stage.m_vBackground[0].m_nFillColor = 7;
     DDFillRect(&m_Target, 0, 0, 640, 480, 5);
-    DrawBackgroundLayer(&m_Target, 0);   // nothing of layer 0 was drawn: dark
+    m_State.DrawBackgroundLayer(&m_Target, 0);   // nothing of layer 0 was drawn: dark
     EXPECT_EQ(Raw(m_Target, 100, 100), Colour(16));
-    DrawBackgroundLayer(&m_Target, 1);
+    m_State.DrawBackgroundLayer(&m_Target, 1);
     EXPECT_EQ(Raw(m_Target, 100, 100), Colour(7));
 }
 
@@ -183,7 +183,7 @@ TEST_P(LayerDrawTest, StatusBarDrawsTheBarAndEachItemsIconFromItsSheets)
     for (int32_t i : {0, 2, 4}) ShowStatusItem(i, 1, "", 3);
     Player[0].m_nHP = Player[0].m_Def.m_nMaxHP = 10;
     DDFillRect(&m_Target, 0, 0, 640, 480, 5);
-    DrawStatusBar(&m_Target);
+    m_State.DrawStatusBar(&m_Target);
     int32_t aX[SystemStatusEntries];
     StatusBarLayout(aX);
     EXPECT_EQ(Raw(m_Target, 320, 0), Colour(3));
@@ -209,7 +209,7 @@ TEST_P(LayerDrawTest, StatusBarDrawsItemsThatStartLeftOfTheScreen)
     ASSERT_EQ(StatusBarLayout(aX), -9);
     ASSERT_EQ(aX[0], -9);
     DDFillRect(&m_Target, 0, 0, 640, 480, 5);
-    DrawStatusBar(&m_Target);
+    m_State.DrawStatusBar(&m_Target);
     EXPECT_EQ(Raw(m_Target, 600, 1), Colour(3));
     EXPECT_EQ(Raw(m_Target, 0, 3), Colour(40));   // the icon's column 9
     EXPECT_EQ(Raw(m_Target, 6, 18), Colour(40));  // its last column
@@ -247,7 +247,7 @@ TEST_P(LayerDrawTest, StatusBarGaugeFillsValueTimesFiftyOverTheMaximum)
         Player[0].m_nHP = c.nHP;
         Player[0].m_Def.m_nMaxHP = c.nMax;
         DDFillRect(&m_Target, 0, 0, 640, 480, 5);
-        DrawStatusBar(&m_Target);
+        m_State.DrawStatusBar(&m_Target);
         for (int32_t x = 0; x < 140; ++x) {
             uint32_t nExpected = x < 50 ? 50 : 3;
             if (x < c.nWidth && x < 128) nExpected = (x < 64 ? 60 : 61) + (c.bLow ? 2 : 0);

@@ -41,7 +41,7 @@ public:
         cmd.m_vParam = vParams;
         cCommandInstance inst;
         inst.m_lpCmd = &cmd;
-        SetScreenTone(&inst);
+        m_State.SetScreenTone(&inst);
     }
     std::vector<cEdSystemStatus> m_vStatus;
     PALETTEENTRY m_aPalette[256];
@@ -156,7 +156,7 @@ TEST_F(LayerStateTest, ToneFlashesItsCountThenEnds)
     Tone({100, 0, 0, 100, 0, 1, 1, 3});   // six frames of tint and a clear frame, three times
     int32_t nFrames = 0;
     while (m_State.m_Tone.m_bActive != 0 && nFrames < 1000) {
-        ApplyScreenTone(0);
+        m_State.ApplyScreenTone(0);
         ++nFrames;
     }
     EXPECT_EQ(nFrames, 21);
@@ -164,17 +164,17 @@ TEST_F(LayerStateTest, ToneFlashesItsCountThenEnds)
 
     // Draw-only frames of a DirectDraw tone neither draw nor advance it.
     Tone({100, 0, 0, 100, 0, 1, 0, 0});
-    for (int32_t i = 0; i < 20; ++i) ApplyScreenTone(1);
+    for (int32_t i = 0; i < 20; ++i) m_State.ApplyScreenTone(1);
     EXPECT_EQ(m_State.m_Tone.m_nFrame, 0);
     EXPECT_EQ(m_State.m_Tone.m_bActive, 1);
     // Without flash, the palette display ends the tone at its time, leaving its blend.
-    for (int32_t i = 0; i < 6; ++i) ApplyScreenTone(0);
+    for (int32_t i = 0; i < 6; ++i) m_State.ApplyScreenTone(0);
     EXPECT_EQ(m_State.m_Tone.m_bActive, 0);
 
     // DirectDraw without a palette display cannot tint: the tone ends at once.
     nBpp = 32;
     Tone({100, 0, 0, 100, 0, 1, 0, 0});
-    ApplyScreenTone(0);
+    m_State.ApplyScreenTone(0);
     EXPECT_EQ(m_State.m_Tone.m_bActive, 0);
 }
 

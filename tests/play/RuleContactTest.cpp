@@ -28,8 +28,8 @@ public:
         m_State.m_nSubStep = 1;
         m_nOnScreenOnly = g_Stage.m_bPlayOption93;
         g_Stage.m_bPlayOption93 = 0;
-        m_nShotBoxW = g_Stage.m_nBoxValue81;
-        m_nShotBoxH = g_Stage.m_nBoxValue82;
+        m_nShotBoxW = g_Stage.m_nCharaShotBoxWidth;
+        m_nShotBoxH = g_Stage.m_nCharaShotBoxHeight;
     }
     void TearDown() override
     {
@@ -37,8 +37,8 @@ public:
         g_Stage.m_nCollisionLevel = 0;
         g_Stage.m_vPaletteItem.clear();
         g_Stage.m_bPlayOption93 = m_nOnScreenOnly;
-        g_Stage.m_nBoxValue81 = m_nShotBoxW;
-        g_Stage.m_nBoxValue82 = m_nShotBoxH;
+        g_Stage.m_nCharaShotBoxWidth = m_nShotBoxW;
+        g_Stage.m_nCharaShotBoxHeight = m_nShotBoxH;
         cObjectCoreFixture::TearDown();
     }
     int32_t m_nOnScreenOnly = 0;
@@ -113,7 +113,7 @@ TEST_F(RuleContactTest, TouchingCharactersDamageEachOtherAndBothDeathsAreHandled
 {
     cChara& g = AddChara(10, 0, 3, 5, 400);
     cChara& i = AddChara(11, 1, 3, 5, 420);
-    EXPECT_EQ(ResolveFactionContacts(CharaList), 0);
+    EXPECT_EQ(ResolveFactionContacts(), 0);
     EXPECT_EQ(g.m_bDefeated, 1);
     EXPECT_EQ(i.m_bDefeated, 1);
 }
@@ -122,11 +122,11 @@ TEST_F(RuleContactTest, ASurvivorBecomesInvincibleToItsAttacker)
 {
     cChara& g = AddChara(10, 0, 10, 0, 400);
     cChara& i = AddChara(11, 1, 10, 4, 420);
-    EXPECT_EQ(ResolveFactionContacts(CharaList), 0);
+    EXPECT_EQ(ResolveFactionContacts(), 0);
     EXPECT_EQ(g.m_nHP, 6);
     EXPECT_EQ(i.m_nHP, 10);
     EXPECT_EQ(g.IsInvincibleTo(11), 1);
-    EXPECT_EQ(ResolveFactionContacts(CharaList), 0);   // not again while invincible to it
+    EXPECT_EQ(ResolveFactionContacts(), 0);   // not again while invincible to it
     EXPECT_EQ(g.m_nHP, 6);
 }
 
@@ -141,7 +141,7 @@ TEST_F(RuleContactTest, DefeatedAndBlockCharactersTakeNoPartInCharacterContact)
             i.m_bDefeated = 1;
         else
             g.m_Def.m_bCellBox = 1;
-        EXPECT_EQ(ResolveFactionContacts(CharaList), 0);
+        EXPECT_EQ(ResolveFactionContacts(), 0);
         EXPECT_EQ(g.m_nHP, 10);
     }
 }
@@ -176,9 +176,9 @@ TEST_F(RuleContactTest, ShotsHitCharactersOfOtherFactions)
         k.m_Def.m_nInvincible = c.nShotPass;
         cShot* s = AddShot(20, 0, c.nPower, 404);
         s->m_bIsShot = c.bIsShot;
-        s->m_Rec.m_nSetting52 = c.nPierce;
-        s->m_Rec.m_nSetting53 = c.nPierceBlock;
-        EXPECT_EQ(ResolveFactionContacts(CharaList), 0);
+        s->m_Rec.m_bPierceCharas = c.nPierce;
+        s->m_Rec.m_bPierceBlockCharas = c.nPierceBlock;
+        EXPECT_EQ(ResolveFactionContacts(), 0);
         EXPECT_EQ(k.m_nHP, c.nHPAfter);
         EXPECT_EQ(s->m_bGone != 0, c.bShotGone);
         EXPECT_EQ(std::count(s->m_lHitKeys.begin(), s->m_lHitKeys.end(), 10), c.bInHitList ? 1 : 0);
@@ -189,8 +189,8 @@ TEST_F(RuleContactTest, ShotsHitCharactersOfOtherFactions)
 // (400, 410) covers 406..409 across and 416..419 down (twice that, from 412, at scale 2).
 TEST_F(RuleContactTest, ShotsHitWithTheirShotBoxOnly)
 {
-    g_Stage.m_nBoxValue81 = 4;
-    g_Stage.m_nBoxValue82 = 4;
+    g_Stage.m_nCharaShotBoxWidth = 4;
+    g_Stage.m_nCharaShotBoxHeight = 4;
     struct Case {
         int8_t nScale;
         double dLeft, dTop;   // the 32 x 32 shot box of the character
@@ -217,7 +217,7 @@ TEST_F(RuleContactTest, ShotsHitWithTheirShotBoxOnly)
         k.m_ShotBox.m_dTop = c.dTop;
         k.m_ShotBox.m_dBottom = c.dTop + 31;
         cShot* s = LaunchShot(20, 0, 3, 400, c.nScale);
-        EXPECT_EQ(ResolveFactionContacts(CharaList), 0);
+        EXPECT_EQ(ResolveFactionContacts(), 0);
         EXPECT_EQ(k.m_nHP, c.bHit ? 7 : 10);
         EXPECT_EQ(s->m_bGone != 0, c.bHit);
     }
@@ -226,16 +226,16 @@ TEST_F(RuleContactTest, ShotsHitWithTheirShotBoxOnly)
 // Breakable shots meet with their shot boxes too: cells that overlap are not enough.
 TEST_F(RuleContactTest, ShotsCancelOnlyWhereTheirShotBoxesMeet)
 {
-    g_Stage.m_nBoxValue81 = 4;
-    g_Stage.m_nBoxValue82 = 4;
+    g_Stage.m_nCharaShotBoxWidth = 4;
+    g_Stage.m_nCharaShotBoxHeight = 4;
     for (int32_t nGap : {8, 3}) {
         SCOPED_TRACE(nGap);
         ClearStageObjects(m_State);
         cShot* a = LaunchShot(20, 0, 1, 400);
         cShot* b = LaunchShot(21, 1, 1, 400 + nGap);   // boxes 406..409 and 406 + gap..
-        a->m_Rec.m_nSetting54 = b->m_Rec.m_nSetting54 = 1;
+        a->m_Rec.m_bBreakable = b->m_Rec.m_bBreakable = 1;
         a->m_Rec.m_nVanish = b->m_Rec.m_nVanish = 1;
-        EXPECT_EQ(ResolveFactionContacts(CharaList), 0);
+        EXPECT_EQ(ResolveFactionContacts(), 0);
         EXPECT_EQ(a->m_bGone != 0, nGap < 4);
         EXPECT_EQ(b->m_bGone != 0, nGap < 4);
     }
@@ -248,7 +248,7 @@ TEST_F(RuleContactTest, SwordsHitEachCharacterOnce)
     sword->m_bIsShot = 0;
     for (int32_t n = 0; n < 3; ++n) {
         k.m_nInvincible = 0;
-        EXPECT_EQ(ResolveFactionContacts(CharaList), 0);
+        EXPECT_EQ(ResolveFactionContacts(), 0);
     }
     EXPECT_EQ(k.m_nHP, 9);
 }
@@ -260,16 +260,16 @@ TEST_F(RuleContactTest, OnScreenOnlyContactLeavesOutObjectsOffScreen)
     cChara& i = AddChara(11, 1, 10, 4, 420);
     cShot* s = AddShot(20, 2, 1, 404);
     g.m_bOnScreen = 1;
-    EXPECT_EQ(ResolveFactionContacts(CharaList), 0);
+    EXPECT_EQ(ResolveFactionContacts(), 0);
     EXPECT_EQ(g.m_nHP, 10);
     i.m_bOnScreen = 1;
-    EXPECT_EQ(ResolveFactionContacts(CharaList), 0);
+    EXPECT_EQ(ResolveFactionContacts(), 0);
     EXPECT_EQ(g.m_nHP, 6);
     EXPECT_EQ(s->m_bGone, 0);   // the shot is off screen
     s->m_bOnScreen = 1;
     g.m_nInvincible = 0;
     i.m_nInvincible = 0;
-    EXPECT_EQ(ResolveFactionContacts(CharaList), 0);
+    EXPECT_EQ(ResolveFactionContacts(), 0);
     EXPECT_EQ(s->m_bGone, 1);
 }
 
@@ -280,13 +280,13 @@ TEST_F(RuleContactTest, ShotsAreTestedOnlyOnTheSubStepsOfTheirMask)
     cChara& k = AddChara(10, 1, 10, 0, 400);
     AddShot(20, 0, 1, 404);
     m_State.m_nSubStep = 2;
-    EXPECT_EQ(ResolveFactionContacts(CharaList), 0);
+    EXPECT_EQ(ResolveFactionContacts(), 0);
     EXPECT_EQ(k.m_nHP, 10);
     m_State.m_nSubStep = 3;   // past the mask: no test rather than a read outside it
-    EXPECT_EQ(ResolveFactionContacts(CharaList), 0);
+    EXPECT_EQ(ResolveFactionContacts(), 0);
     EXPECT_EQ(k.m_nHP, 10);
     m_State.m_nSubStep = 1;
-    EXPECT_EQ(ResolveFactionContacts(CharaList), 0);
+    EXPECT_EQ(ResolveFactionContacts(), 0);
     EXPECT_EQ(k.m_nHP, 9);
 }
 
@@ -310,11 +310,11 @@ TEST_F(RuleContactTest, BreakableShotsCancelByTheirVanishValues)
         ClearStageObjects(m_State);
         cShot* a = AddShot(20, 0, 1, 404);
         cShot* b = AddShot(21, 1, 1, 406);
-        a->m_Rec.m_nSetting54 = c.bBreakA;
-        b->m_Rec.m_nSetting54 = c.bBreakB;
+        a->m_Rec.m_bBreakable = c.bBreakA;
+        b->m_Rec.m_bBreakable = c.bBreakB;
         a->m_Rec.m_nVanish = c.nVanishA;
         b->m_Rec.m_nVanish = c.nVanishB;
-        EXPECT_EQ(ResolveFactionContacts(CharaList), 0);
+        EXPECT_EQ(ResolveFactionContacts(), 0);
         EXPECT_EQ(a->m_bGone != 0, c.bGoneA);
         EXPECT_EQ(b->m_bGone != 0, c.bGoneB);
     }
@@ -354,7 +354,7 @@ TEST_F(RuleContactTest, PendingDeathsRemoveTheDeadUnlessKept)
         // A kept defeated character stays for its display and takes no part in contacts.
         EXPECT_EQ(ProcessPendingDeaths(), 0);
         EXPECT_EQ(CharaList.Count(), bKeep ? 2 : 1);
-        EXPECT_EQ(ResolveFactionContacts(CharaList), 0);
+        EXPECT_EQ(ResolveFactionContacts(), 0);
         EXPECT_EQ(alive.m_nHP, 10);
         SweepStageObjects(m_State);
     }

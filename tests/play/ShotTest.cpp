@@ -88,10 +88,10 @@ TEST_F(ShotTest, InitTakesFacingSizeFactionAndVelocityPerSubStep)
 
 TEST_F(ShotTest, ShotBoxComesFromTheStageByTheShootersSideAndScales)
 {
-    g_Stage.m_nBoxValue77 = 12;
-    g_Stage.m_nBoxValue78 = 10;
-    g_Stage.m_nBoxValue81 = 8;
-    g_Stage.m_nBoxValue82 = 6;
+    g_Stage.m_nHeroShotBoxWidth = 12;
+    g_Stage.m_nHeroShotBoxHeight = 10;
+    g_Stage.m_nCharaShotBoxWidth = 8;
+    g_Stage.m_nCharaShotBoxHeight = 6;
     m_Rec.m_nSize = 2;
     cShot shot;
     shot.Init(1, &m_Chara, 11, m_Rec, Launch(1, 0, 1));
@@ -185,7 +185,7 @@ TEST_F(ShotTest, AccelerationSplitsAlongTheLaunchDirection)
 
 TEST_F(ShotTest, ScreenFixedShotRidesTheScrollUnlessTheViewStands)
 {
-    m_Rec.m_bHoming = 1;
+    m_Rec.m_bScreenFixed = 1;
     m_State.m_ScrollX.m_dSpeed = 0.5;
     m_State.m_ScrollX.m_bEdge = 0;
     cShot shot;
