@@ -247,8 +247,8 @@ protected:
             }
             stage.SetSpeedLevel(c.subSteps + 1);
             if (c.shotBox != 0) {
-                stage.m_nBoxValue81 = 4;
-                stage.m_nBoxValue82 = 4;
+                stage.m_nCharaShotBoxWidth = 4;
+                stage.m_nCharaShotBoxHeight = 4;
             }
             const int32_t nHero = stage.FindHero();
             cEdChara& hero = stage.m_vChara[size_t(nHero)];

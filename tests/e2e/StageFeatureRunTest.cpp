@@ -48,8 +48,8 @@ cEdCommand PlaceBlock(int16_t nCells, int8_t bUndoOnHero, int8_t bUndoOnChara)
     s.m_nSummonPalette = 0;
     s.m_nSummonIndex = kPalettePurpleBlock;
     s.m_nOffsetX = int16_t(nCells * 32);
-    s.m_nSetting58 = bUndoOnHero;
-    s.m_nSetting59 = bUndoOnChara;
+    s.m_bBlockUndoOnHero = bUndoOnHero;
+    s.m_bBlockUndoOnChara = bUndoOnChara;
     return cmd;
 }
 
