@@ -215,7 +215,7 @@ void cChara::SetBlockPosition(int32_t bx, int32_t by)
 
 void cChara::ScaleBoxes(int32_t nScale)
 {
-    if (m_Def.m_bCellBox != 0) {
+    if (IsBlockChara(*this)) {
         // A character that is its whole cell meets others and shots with its hit box.
         for (CharaBox* lpBox : {&m_CharaBox, &m_ShotBox}) {
             lpBox->m_nOffsetX = lpBox->m_nOffsetY = 0;

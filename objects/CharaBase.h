@@ -239,6 +239,12 @@ public:
 
 };
 
+// A block character: a movable solid body that others are pushed out of, stand and ride on.
+inline bool IsBlockChara(const cCharaBase& chara)
+{
+    return chara.m_Def.m_bCellBox != 0;
+}
+
 // The index (0..9) of the first direction event list of the input whose newest run is pressed;
 // 0 when none is. Defined in CharaSetup.cpp.
 int32_t FirstSetEntryIndex(const cKeyInput& input);

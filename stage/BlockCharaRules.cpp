@@ -68,11 +68,6 @@ double DepthY(const Box& a, const Box& b)
     return b.b - a.t + 1;
 }
 
-bool IsBlockChara(const cCharaBase& chara)
-{
-    return chara.m_Def.m_bCellBox != 0;
-}
-
 // A block character that takes part in the tests of lpChara.
 bool ActsOn(const cChara& b, const cCharaBase* lpChara)
 {

@@ -384,7 +384,7 @@ int32_t OverlapsBlockCharacter(cCharaBase* lpObject, int32_t bExceptKey, int32_t
 {
     if (PassesBlocks(lpObject)) return 0;
     for (cChara& other : CharaList) {
-        if (other.m_Def.m_bCellBox == 0 || other.m_bDefeated != 0 || other.m_bAppeared == 0)
+        if (!IsBlockChara(other) || other.m_bDefeated != 0 || other.m_bAppeared == 0)
             continue;
         if (other.m_nKey == lpObject->m_nKey) continue;
         if (bExceptKey != 0 && other.m_nKey == nExceptKey) continue;

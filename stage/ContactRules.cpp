@@ -34,11 +34,6 @@ bool OnScreenContactOnly()
     return g_Stage.m_bPlayOption93 != 0;
 }
 
-bool IsBlockChara(const cCharaBase& chara)
-{
-    return chara.m_Def.m_bCellBox != 0;
-}
-
 bool TakesPart(const cCharaBase* lpChara)
 {
     if (lpChara->m_bAppeared == 0 || lpChara->m_bDefeated != 0) return false;
