@@ -407,5 +407,5 @@ void cChara::DrawCarriedIcon(DDSURFACEDATA* lpTarget)
 
 int32_t cChara::RectsOverlap(double l, double t, double r, double b) const
 {
-    return (m_dX <= r && m_dRight >= l && m_dY <= b && m_dBottom >= t) ? 1 : 0;
+    return Overlaps(BoxOf(*this), {l, t, r, b}) ? 1 : 0;
 }

@@ -13,6 +13,7 @@
 #include "objects/GameObject.h"
 #include "objects/GraphicSource.h"
 #include "objects/IncomingLinks.h"
+#include "objects/StageBox.h"
 
 class cCharaBase;
 class cShot;
@@ -50,6 +51,8 @@ struct CharaBox {
     double m_dLeft = 0.0, m_dTop = 0.0, m_dRight = 0.0, m_dBottom = 0.0;
     int32_t m_nOffsetX = 0, m_nOffsetY = 0, m_nWidth = 0, m_nHeight = 0;
     int32_t m_nBaseOffsetX = 0, m_nBaseOffsetY = 0, m_nBaseWidth = 0, m_nBaseHeight = 0;
+
+    StageBox Edges() const { return {m_dLeft, m_dTop, m_dRight, m_dBottom}; }
 };
 
 // The members of the character core, copied in one go by cCharaBase's copy constructor.
