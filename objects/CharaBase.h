@@ -53,7 +53,27 @@ struct CharaBox {
     int32_t m_nBaseOffsetX = 0, m_nBaseOffsetY = 0, m_nBaseWidth = 0, m_nBaseHeight = 0;
 
     StageBox Edges() const { return {m_dLeft, m_dTop, m_dRight, m_dBottom}; }
+
+    // Defined in CharaCore.cpp.
+    // Sets the box at scale 1 and as it stands alike.
+    void Set(int32_t x, int32_t y, int32_t w, int32_t h);
+    // A w x h box on the cell's centre, offset from the hit box.
+    void SetCentred(int32_t w, int32_t h, int32_t nHitOffsetX, int32_t nHitOffsetY);
+    // The box at scale s, from its scale-1 template.
+    void Scale(int32_t s);
+    // The edges from the left (top) of the hit box.
+    void PlaceX(double x);
+    void PlaceY(double y);
 };
+
+// A hit box in the 32 x 32 cell.
+struct CellHitBox {
+    int32_t x = 0, y = 0, w = 0, h = 0;
+};
+
+// A w x h hit box: centred across, and on the cell's bottom line or centred. Defined in
+// CharaCore.cpp.
+CellHitBox HitBoxInCell(int32_t w, int32_t h, int32_t bBottom);
 
 // The members of the character core, copied in one go by cCharaBase's copy constructor.
 struct CharaCoreMembers {
