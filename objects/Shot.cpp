@@ -34,11 +34,6 @@ const int32_t kSwordPattern[] = {0, 7, 0, 1, 7, 0, 2, 7, 0, AnimeFinished, 0, 0}
 // Frames 0 and 1 for 8 ticks each, looping: a shot.
 const int32_t kShotPattern[] = {0, 8, 0, 1, 8, 0, AnimeRestart, 0, 0};
 
-double SubStepsD()
-{
-    return static_cast<double>(SubSteps());
-}
-
 // The sword type of a number, or null when the database has none (reported once per number).
 const cEdSwordType* SwordTypeOf(int32_t nType)
 {
