@@ -33,8 +33,6 @@ namespace {
 
 constexpr size_t kTextLimit = 5119;      // texts pass through 5,120-byte buffers
 constexpr int32_t kDepthLimit = 200;     // nested groups and calls
-constexpr int32_t kSightMaskSurface = 65;
-constexpr int32_t kSightDiscSurface = 66;
 
 const char* const kFunctions[] = {"rand", ""};
 const char* const kOperators[] = {"=", "+", "-", "*", "/", "%", ""};

@@ -7,9 +7,9 @@
 
 #include "frontend/RankingFile.h"
 #include "media/graphics/Surface.h"
+#include "media/graphics/SystemSurfaces.h"
 
-// The status sheet that holds the place indicator, and where the indicator sits in it.
-constexpr int32_t kStatusSheetSurface = 46;
+// Where the place indicator sits in the status sheet (kStatusWindowSurface).
 constexpr int32_t kRankIndicatorX = 16;
 constexpr int32_t kRankIndicatorY = 48;
 

@@ -35,8 +35,6 @@ const int32_t HeroBoxColours[8] = {208, 212, 216, 220, 224, 228, 232, 236};
 namespace {
 
 constexpr int32_t kItemKindArrange = 38;   // "アレンジ" in the flow numbering
-// The sight mask that the stage layers build around player 1's sight.
-constexpr int32_t kSightMaskSurface = 65;
 
 int32_t Param(const cCommandInstance& inst, size_t i)
 {

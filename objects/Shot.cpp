@@ -576,7 +576,7 @@ void cShot::Draw(DDSURFACEDATA* lpTarget, int32_t bFrozen)
         const int32_t g = m_nGraphic < 0 ? 0 : m_nGraphic;
         const int32_t sx = (nFrame + 2 * (g / 30)) * 16;
         const int32_t sy = (g % 30) * 16;
-        const int32_t nSheet = 20 + (m_nDir == 1 ? 1 : 0);
+        const int32_t nSheet = kShotSurface + (m_nDir == 1 ? 1 : 0);
         if (s <= 1) {
             const int32_t n = ChooseSheetVariant(nSheet, 0);
             if (n < 0 || n >= SystemSurfaceCount) return;

@@ -45,8 +45,6 @@
 namespace {
 
 constexpr int32_t kMargin = 10;                 // blocks around the stage on every side
-constexpr int32_t kSightMaskSurface = 65;       // the sight mask and its disc
-constexpr int32_t kSightDiscSurface = 66;
 constexpr int32_t kUnlimitedLife = std::numeric_limits<int32_t>::max();
 
 int32_t ClampToInt(int64_t v)
