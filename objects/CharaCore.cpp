@@ -117,7 +117,8 @@ CellHitBox HitBoxInCell(int32_t w, int32_t h, int32_t bBottom)
     return {(32 - w) >> 1, bBottom != 0 ? 32 - h : (32 - h) >> 1, w, h};
 }
 
-// Halved by division here, not by a shift: a size from a damaged file may be negative.
+// Halves by division where SetCentred shifts: the two differ for an odd negative size from a
+// damaged file, so the character box keeps its own rule.
 void cCharaBase::SetCharaBox(int32_t bBottomAlign, int32_t w, int32_t h)
 {
     m_CharaBox.Set(16 - m_nOffsetX - w / 2, bBottomAlign != 0 ? 32 - m_nOffsetY - h : 16 - m_nOffsetY - h / 2, w, h);
