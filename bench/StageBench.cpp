@@ -301,7 +301,7 @@ public:
         m_bInit = true;
         if (c.backEnd == 1 && lpDTCon != nullptr) LinkMirrorSurfaces();
         if (!LoadPaletteAndColourKey()) return;
-        const int32_t debugSurface[1] = {1};
+        const int32_t debugSurface[1] = {kDebugSurface};
         if (!DDLoadBitmapTable(SystemSurfaces, debugSurface, 1)) return;
         // Start-up settles the descriptors' "as the settings say" glyph caches for its one back
         // end; the next configuration needs them back.
@@ -318,7 +318,7 @@ public:
             std::copy(std::begin(m_savedFontDescs), std::end(m_savedFontDescs), DefaultFontDescs);
         }
         for (DDSURFACEDATA& strip : FontDigitStrips) DDReleaseSurface(&strip);
-        DDReleaseSurface(&SystemSurfaces[1]);
+        DDReleaseSurface(&SystemSurfaces[kDebugSurface]);
         if (m_bInit) DDUnInit();
         ResetGraphicsProfile();
     }

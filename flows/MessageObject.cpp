@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr int32_t kExtraLifeSurface = 49;   // "bmp\Accessory.bmp"
 
 cFont& MessageFont()
 {
@@ -356,7 +355,7 @@ int32_t cMessageObject::Update(DDSURFACEDATA* lpTarget, int32_t bPaused)
         break;
     }
     case 2: DrawGraphicIcon(lpTarget, x, y - nRise, s.nIconKind, s.nIconGraphic, s.nIconValue); break;
-    case 3: DDBlt(lpTarget, x, y - nRise, 16, 16, &SystemSurfaces[kExtraLifeSurface], 0, 48, 1); break;
+    case 3: DDBlt(lpTarget, x, y - nRise, 16, 16, &SystemSurfaces[kAccessorySurface], 0, 48, 1); break;
     default: break;
     }
     return 0;

@@ -178,7 +178,7 @@ void cChallengeSelectScene::DrawScreen()
         const int32_t y = kListY + kLinePitch * i;
         const cChallengeRecord& record = CheckedAt(g_SaveData.ChallengeRecords, f);
         FontPrintf(&FontTable[2], lpScreen, 64, y, "%s%d", lpStageLabel, f + 1);
-        if (record.bCleared) DDBlt(lpScreen, 32 * (g + 4), y, 32, 32, &SystemSurfaces[49], 96, 0, 1);
+        if (record.bCleared) DDBlt(lpScreen, 32 * (g + 4), y, 32, 32, &SystemSurfaces[kAccessorySurface], 96, 0, 1);
         if (g_System.m_bChallengeShowHighScore) FontPrintf(&FontTable[2], lpScreen, 32 * g + 192, y, "%d", record.nBest);
     }
     if (ChallengeKeepsRankings() && g_SaveData.bRankingPanel)
@@ -234,7 +234,7 @@ void cChallengeSelectScene::StageSelectPhase()
         DrawScreen();
     }
     ShowScreen();
-    DDBlt(&BackBuffer, cursor.x, cursor.y, 32, 32, &SystemSurfaces[49], 0, 0, 1);
+    DDBlt(&BackBuffer, cursor.x, cursor.y, 32, 32, &SystemSurfaces[kAccessorySurface], 0, 0, 1);
 }
 
 void cChallengeSelectScene::FadeIn()

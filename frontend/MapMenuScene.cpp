@@ -19,9 +19,7 @@
 
 namespace {
 
-constexpr int32_t kMenuSurfaces[] = {45, 50, 49};
-constexpr int32_t kWindowSurface = 45;
-constexpr int32_t kAccessorySurface = 49;
+constexpr int32_t kMenuSurfaces[] = {kWindowSurface, kSymbolSurface, kAccessorySurface};
 constexpr int32_t kMenuX = 264;
 constexpr int32_t kMenuY = 192;
 constexpr int32_t kTotalY = 260;

@@ -117,7 +117,7 @@ void cOptionsScene::OptionsPhase()
                 SendRequestAndWait(UM_NAMEENTRY, 0, NameEntryDone);
                 DrawScreen();
                 ShowScreen();
-                DDBlt(&BackBuffer, MenuCursor.Current().x, MenuCursor.Current().y, 16, 16, &SystemSurfaces[49], 64,
+                DDBlt(&BackBuffer, MenuCursor.Current().x, MenuCursor.Current().y, 16, 16, &SystemSurfaces[kAccessorySurface], 64,
                       0, 1);
             } else if (m_nKind == 5) {
                 SceneManager.RequestedScene = kSceneTitle;
@@ -131,7 +131,7 @@ void cOptionsScene::OptionsPhase()
             m_nPhase = 2;
         } else {
             ShowScreen();
-            DDBlt(&BackBuffer, MenuCursor.Current().x, MenuCursor.Current().y, 16, 16, &SystemSurfaces[49], 64, 0,
+            DDBlt(&BackBuffer, MenuCursor.Current().x, MenuCursor.Current().y, 16, 16, &SystemSurfaces[kAccessorySurface], 64, 0,
                   1);
         }
         return;
@@ -162,8 +162,8 @@ void cOptionsScene::OptionsPhase()
         ShowScreen();
         const MENUCURSOR* lpItem = MenuCursor.Previous();
         if (lpItem != nullptr) {
-            DDBlt(&BackBuffer, lpItem->x, lpItem->y, 16, 16, &SystemSurfaces[49], 80, 0, 1);
-            DDBlt(&BackBuffer, 192, lpItem->y, 16, 16, &SystemSurfaces[49], 64, 0, 1);
+            DDBlt(&BackBuffer, lpItem->x, lpItem->y, 16, 16, &SystemSurfaces[kAccessorySurface], 80, 0, 1);
+            DDBlt(&BackBuffer, 192, lpItem->y, 16, 16, &SystemSurfaces[kAccessorySurface], 64, 0, 1);
         }
     }
 }

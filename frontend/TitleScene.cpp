@@ -106,7 +106,7 @@ void cTitleScene::Enter()
     MenuCursor.ResetMenuCursor();
     m_vItems = BuildTitleItems();
     MenuCursor.Current().row = TitleStartRow(m_vItems, SceneManager.TitleChoice);
-    if (g_System.m_bTitleMenuPicture) TitleMenuX = 288 - SystemSurfaces[48].nWidth / 2;
+    if (g_System.m_bTitleMenuPicture) TitleMenuX = 288 - SystemSurfaces[kGameModeSurface].nWidth / 2;
     DrawMenuPanel();
     m_nPhaseStep = 0;
 }
@@ -116,7 +116,7 @@ void cTitleScene::DrawMenuPanel()
     const int32_t nItems = static_cast<int32_t>(m_vItems.size());
     int32_t nWidth = 0;
     if (g_System.m_bTitleMenuPicture) {
-        nWidth = SystemSurfaces[48].nWidth + 32;
+        nWidth = SystemSurfaces[kGameModeSurface].nWidth + 32;
     } else {
         int32_t nChars = 0;
         for (int32_t item : m_vItems)
@@ -129,10 +129,10 @@ void cTitleScene::DrawMenuPanel()
     if (g_System.m_bTitleMenuPicture) {
         DDFillSurface(lpPanel, 0);
         for (int32_t i = 0; i < nItems; ++i)
-            DDBlt(lpPanel, 32, 32 * i, SystemSurfaces[48].nWidth, 32, &SystemSurfaces[48], 0,
+            DDBlt(lpPanel, 32, 32 * i, SystemSurfaces[kGameModeSurface].nWidth, 32, &SystemSurfaces[kGameModeSurface], 0,
                   32 * m_vItems[static_cast<size_t>(i)], 0);
     } else {
-        DDBltFramed(lpPanel, 1, 1, nWidth - 2, nHeight - 2, &SystemSurfaces[45], 1, 240);
+        DDBltFramed(lpPanel, 1, 1, nWidth - 2, nHeight - 2, &SystemSurfaces[kWindowSurface], 1, 240);
         for (int32_t i = 0; i < nItems; ++i)
             FontDraw(&FontTable[2], lpPanel, 32, 32 * i,
                      CheckedAt(g_System.m_vTitleMenu, m_vItems[static_cast<size_t>(i)]).m_strText.c_str());
@@ -141,7 +141,7 @@ void cTitleScene::DrawMenuPanel()
 
 void cTitleScene::DrawTitleFrame()
 {
-    DDBlt(&BackBuffer, 0, 0, 640, 480, &SystemSurfaces[47], 0, 0, 0);
+    DDBlt(&BackBuffer, 0, 0, 640, 480, &SystemSurfaces[kTitleSurface], 0, 0, 0);
     if (!ScenePictures.empty()) {
         DDSURFACEDATA& panel = ScenePictures[0];
         if (panel.bLost) {
@@ -169,7 +169,7 @@ void cTitleScene::TitleMenuPhase()
     if (bRefused) RefuseTitleChoice(nChoice, TitleChoiceScene(nChoice));
     if (!bConfirm || bRefused) {
         DrawTitleFrame();
-        DDBlt(&BackBuffer, MenuCursor.Current().x, MenuCursor.Current().y, 32, 32, &SystemSurfaces[49], 0, 0, 1);
+        DDBlt(&BackBuffer, MenuCursor.Current().x, MenuCursor.Current().y, 32, 32, &SystemSurfaces[kAccessorySurface], 0, 0, 1);
         return;
     }
     PlayMenuSound(1);
@@ -263,10 +263,10 @@ void cTitleScene::ContinueSlotPhase()
         m_nPhase = 1;
         m_nPhaseStep = 0;
     } else {
-        DDBlt(&BackBuffer, 0, 0, 640, 480, &SystemSurfaces[47], 0, 0, 0);
+        DDBlt(&BackBuffer, 0, 0, 640, 480, &SystemSurfaces[kTitleSurface], 0, 0, 0);
         CyclePalette();
         DrawSaveSlotList(&BackBuffer, kSlotX, kSlotY, SaveSlots, m_nSlotTop, m_nSlotRows);
-        DDBlt(&BackBuffer, MenuCursor.Current().x, MenuCursor.Current().y, 16, 16, &SystemSurfaces[49], 64, 0, 1);
+        DDBlt(&BackBuffer, MenuCursor.Current().x, MenuCursor.Current().y, 16, 16, &SystemSurfaces[kAccessorySurface], 64, 0, 1);
     }
 }
 

@@ -26,11 +26,6 @@
 namespace {
 
 constexpr int32_t kMapSurfaces[] = {54, 52, 53, 49, 45, 67};
-constexpr int32_t kBackPictureSurface = 54;
-constexpr int32_t kChipSurface = 52;
-constexpr int32_t kEventSurface = 53;
-constexpr int32_t kAccessorySurface = 49;
-constexpr int32_t kFrameSurface = 67;
 constexpr int32_t kCursorX = 288;
 constexpr int32_t kCursorY = 224;
 constexpr int32_t kPromptY = 260;
@@ -203,7 +198,7 @@ cWorldMapScene::~cWorldMapScene()
 void cWorldMapScene::Enter()
 {
     RequestSceneMusic(1);
-    BITMAPFILEENTRY& back = BitmapFileTable[kBackPictureSurface];
+    BITMAPFILEENTRY& back = BitmapFileTable[kWorldBackSurface];
     std::memset(back.szFileName, 0, sizeof(back.szFileName));
     std::strncpy(back.szFileName, g_WorldMap.m_strPicture.c_str(), sizeof(back.szFileName) - 1);
     // A map without a picture has nothing to load for it; its other surfaces still must load.
@@ -341,15 +336,15 @@ void ComposeWorldMapFrame(DDSURFACEDATA* lpFrame, int32_t nLeft, int32_t nTop, D
 
 void cWorldMapScene::ComposeMapFrame()
 {
-    DDSURFACEDATA* lpFrame = &SystemSurfaces[kFrameSurface];
-    ComposeWorldMapFrame(lpFrame, m_nViewLeft, m_nViewTop, &SystemSurfaces[kBackPictureSurface],
-                         &SystemSurfaces[kChipSurface], &SystemSurfaces[kEventSurface]);
+    DDSURFACEDATA* lpFrame = &SystemSurfaces[kWorkSurface];
+    ComposeWorldMapFrame(lpFrame, m_nViewLeft, m_nViewTop, &SystemSurfaces[kWorldBackSurface],
+                         &SystemSurfaces[kWorldChipSurface], &SystemSurfaces[kWorldEventSurface]);
     lpFrame->bLost = 0;
 }
 
 void cWorldMapScene::DrawMapScreen(int32_t bStageInfo)
 {
-    DDSURFACEDATA* lpFrame = &SystemSurfaces[kFrameSurface];
+    DDSURFACEDATA* lpFrame = &SystemSurfaces[kWorkSurface];
     if (lpFrame->bLost) ComposeMapFrame();
     DDBlt(&BackBuffer, 0, 0, 640, 480, lpFrame, 0, 0, 0);
 

@@ -21,47 +21,13 @@ namespace {
 
 constexpr int32_t kTriggerDying = 3;   // flows that go on while their owner dies
 
-// Hit box of a computer character in its 32 x 32 cell: centred, or on the cell's bottom line.
-void CharaHitBox(const cEdChara& def, int32_t bFlying, int32_t& x, int32_t& y, int32_t& w, int32_t& h)
+// Hit box of a computer character in its 32 x 32 cell; a block character fills its cell.
+CellHitBox CharaHitBox(const cEdChara& def, int32_t bFlying)
 {
-    if (def.m_bCellBox != 0) {
-        w = h = 32;
-        x = y = 0;
-        return;
-    }
-    w = bFlying != 0 ? g_Stage.m_nCharaWidthAlt : g_Stage.m_nCharaWidth;
-    h = bFlying != 0 ? g_Stage.m_nCharaHeightAlt : g_Stage.m_nCharaHeight;
-    const int32_t bBottom = bFlying != 0 ? g_Stage.m_bCharaSizeBottomAlt : g_Stage.m_bCharaSizeBottom;
-    x = (32 - w) >> 1;
-    y = bBottom != 0 ? 32 - h : (32 - h) >> 1;
-}
-
-void BoxEdgesX(CharaBox& box, double x)
-{
-    box.m_dLeft = x + box.m_nOffsetX;
-    box.m_dRight = box.m_dLeft + box.m_nWidth - 1;
-}
-
-void BoxEdgesY(CharaBox& box, double y)
-{
-    box.m_dTop = y + box.m_nOffsetY;
-    box.m_dBottom = box.m_dTop + box.m_nHeight - 1;
-}
-
-void ScaleBox(CharaBox& box, int32_t s)
-{
-    box.m_nOffsetX = box.m_nBaseOffsetX * s;
-    box.m_nOffsetY = box.m_nBaseOffsetY * s;
-    box.m_nWidth = box.m_nBaseWidth * s;
-    box.m_nHeight = box.m_nBaseHeight * s;
-}
-
-void SetBoxBoth(CharaBox& box, int32_t x, int32_t y, int32_t w, int32_t h)
-{
-    box.m_nOffsetX = box.m_nBaseOffsetX = x;
-    box.m_nOffsetY = box.m_nBaseOffsetY = y;
-    box.m_nWidth = box.m_nBaseWidth = w;
-    box.m_nHeight = box.m_nBaseHeight = h;
+    if (def.m_bCellBox != 0) return {0, 0, 32, 32};
+    if (bFlying != 0)
+        return HitBoxInCell(g_Stage.m_nCharaWidthAlt, g_Stage.m_nCharaHeightAlt, g_Stage.m_bCharaSizeBottomAlt);
+    return HitBoxInCell(g_Stage.m_nCharaWidth, g_Stage.m_nCharaHeight, g_Stage.m_bCharaSizeBottom);
 }
 
 }  // namespace
@@ -142,15 +108,14 @@ void cChara::Init(int32_t nKey, cEdChara& definition, const cItem* lpCarried, do
     SetupFromDefinition(&definition, x, y, nFormationIndex);
 
     const int32_t bFlying = definition.m_nFlying != 0 ? 1 : 0;
-    int32_t nBoxX = 0, nBoxY = 0, nBoxW = 0, nBoxH = 0;
-    CharaHitBox(definition, bFlying, nBoxX, nBoxY, nBoxW, nBoxH);
+    const CellHitBox hit = CharaHitBox(definition, bFlying);
     SetupGraphics(nKey, definition.m_nController, definition.m_nPlayerNo, definition.m_nHitGroup,
-                  m_Def.m_nGraphicIndex, nullptr, 0, nBoxX, nBoxY, nBoxW, nBoxH, 32, 32, definition.m_nStartDir,
+                  m_Def.m_nGraphicIndex, nullptr, 0, hit.x, hit.y, hit.w, hit.h, 32, 32, definition.m_nStartDir,
                   definition.m_nFlying, nFormationIndex, &definition);
 
     if (definition.m_bCellBox != 0) {
-        SetBoxBoth(m_CharaBox, 0, 0, 0, 0);
-        SetBoxBoth(m_ShotBox, 0, 0, 32, 32);
+        m_CharaBox.Set(0, 0, 0, 0);
+        m_ShotBox.Set(0, 0, 32, 32);
     } else {
         switch (definition.m_nHitRange) {
         case 0:
@@ -171,8 +136,7 @@ void cChara::Init(int32_t nKey, cEdChara& definition, const cItem* lpCarried, do
         default:
             break;
         }
-        const int32_t W = g_Stage.m_nCharaHitWidth1, H = g_Stage.m_nCharaHitHeight1;
-        SetBoxBoth(m_ShotBox, 16 - (W >> 1) - m_nOffsetX, 16 - (H >> 1) - m_nOffsetY, W, H);
+        m_ShotBox.SetCentred(g_Stage.m_nCharaHitWidth1, g_Stage.m_nCharaHitHeight1, m_nOffsetX, m_nOffsetY);
     }
 
     SetScale(m_Def.m_nGiant, 1);
@@ -215,7 +179,7 @@ void cChara::SetBlockPosition(int32_t bx, int32_t by)
 
 void cChara::ScaleBoxes(int32_t nScale)
 {
-    if (m_Def.m_bCellBox != 0) {
+    if (IsBlockChara(*this)) {
         // A character that is its whole cell meets others and shots with its hit box.
         for (CharaBox* lpBox : {&m_CharaBox, &m_ShotBox}) {
             lpBox->m_nOffsetX = lpBox->m_nOffsetY = 0;
@@ -224,22 +188,22 @@ void cChara::ScaleBoxes(int32_t nScale)
         }
         return;
     }
-    ScaleBox(m_CharaBox, nScale);
-    ScaleBox(m_ShotBox, nScale);
+    m_CharaBox.Scale(nScale);
+    m_ShotBox.Scale(nScale);
 }
 
 void cChara::UpdateBoxesX()
 {
     const double x = TruncToInt32(m_dX);
-    BoxEdgesX(m_CharaBox, x);
-    BoxEdgesX(m_ShotBox, x);
+    m_CharaBox.PlaceX(x);
+    m_ShotBox.PlaceX(x);
 }
 
 void cChara::UpdateBoxesY()
 {
     const double y = TruncToInt32(m_dY);
-    BoxEdgesY(m_CharaBox, y);
-    BoxEdgesY(m_ShotBox, y);
+    m_CharaBox.PlaceY(y);
+    m_ShotBox.PlaceY(y);
 }
 
 cItem* cChara::GetCarriedItem()
@@ -407,5 +371,5 @@ void cChara::DrawCarriedIcon(DDSURFACEDATA* lpTarget)
 
 int32_t cChara::RectsOverlap(double l, double t, double r, double b) const
 {
-    return (m_dX <= r && m_dRight >= l && m_dY <= b && m_dBottom >= t) ? 1 : 0;
+    return Overlaps(BoxOf(*this), {l, t, r, b}) ? 1 : 0;
 }

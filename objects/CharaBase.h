@@ -14,6 +14,7 @@
 #include "objects/GameObject.h"
 #include "objects/GraphicSource.h"
 #include "objects/IncomingLinks.h"
+#include "objects/StageBox.h"
 
 class cCharaBase;
 class cShot;
@@ -51,7 +52,29 @@ struct CharaBox {
     double m_dLeft = 0.0, m_dTop = 0.0, m_dRight = 0.0, m_dBottom = 0.0;
     int32_t m_nOffsetX = 0, m_nOffsetY = 0, m_nWidth = 0, m_nHeight = 0;
     int32_t m_nBaseOffsetX = 0, m_nBaseOffsetY = 0, m_nBaseWidth = 0, m_nBaseHeight = 0;
+
+    StageBox Edges() const { return {m_dLeft, m_dTop, m_dRight, m_dBottom}; }
+
+    // Defined in CharaCore.cpp.
+    // Sets the box at scale 1 and as it stands alike.
+    void Set(int32_t x, int32_t y, int32_t w, int32_t h);
+    // A w x h box on the cell's centre, offset from the hit box.
+    void SetCentred(int32_t w, int32_t h, int32_t nHitOffsetX, int32_t nHitOffsetY);
+    // The box at scale s, from its scale-1 template.
+    void Scale(int32_t s);
+    // The edges from the left (top) of the hit box.
+    void PlaceX(double x);
+    void PlaceY(double y);
 };
+
+// A hit box in the 32 x 32 cell.
+struct CellHitBox {
+    int32_t x = 0, y = 0, w = 0, h = 0;
+};
+
+// A w x h hit box: centred across, and on the cell's bottom line or centred. Defined in
+// CharaCore.cpp.
+CellHitBox HitBoxInCell(int32_t w, int32_t h, int32_t bBottom);
 
 // The members of the character core, copied in one go by cCharaBase's copy constructor.
 struct CharaCoreMembers {
@@ -242,6 +265,12 @@ public:
     void DropLinks();
 
 };
+
+// A block character: a movable solid body that others are pushed out of, stand and ride on.
+inline bool IsBlockChara(const cCharaBase& chara)
+{
+    return chara.m_Def.m_bCellBox != 0;
+}
 
 // The index (0..9) of the first direction event list of the input whose newest run is pressed;
 // 0 when none is. Defined in CharaSetup.cpp.

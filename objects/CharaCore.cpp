@@ -79,13 +79,49 @@ void AddHitEffect(int16_t nEffect, const double* lpRectA, const double* lpRectB,
 
 // ------------------------------------------------------------------ boxes and moves
 
+void CharaBox::Set(int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    m_nOffsetX = m_nBaseOffsetX = x;
+    m_nOffsetY = m_nBaseOffsetY = y;
+    m_nWidth = m_nBaseWidth = w;
+    m_nHeight = m_nBaseHeight = h;
+}
+
+void CharaBox::SetCentred(int32_t w, int32_t h, int32_t nHitOffsetX, int32_t nHitOffsetY)
+{
+    Set(16 - (w >> 1) - nHitOffsetX, 16 - (h >> 1) - nHitOffsetY, w, h);
+}
+
+void CharaBox::Scale(int32_t s)
+{
+    m_nOffsetX = m_nBaseOffsetX * s;
+    m_nOffsetY = m_nBaseOffsetY * s;
+    m_nWidth = m_nBaseWidth * s;
+    m_nHeight = m_nBaseHeight * s;
+}
+
+void CharaBox::PlaceX(double x)
+{
+    m_dLeft = x + m_nOffsetX;
+    m_dRight = m_dLeft + m_nWidth - 1;
+}
+
+void CharaBox::PlaceY(double y)
+{
+    m_dTop = y + m_nOffsetY;
+    m_dBottom = m_dTop + m_nHeight - 1;
+}
+
+CellHitBox HitBoxInCell(int32_t w, int32_t h, int32_t bBottom)
+{
+    return {(32 - w) >> 1, bBottom != 0 ? 32 - h : (32 - h) >> 1, w, h};
+}
+
+// Halves by division where SetCentred shifts: the two differ for an odd negative size from a
+// damaged file, so the character box keeps its own rule.
 void cCharaBase::SetCharaBox(int32_t bBottomAlign, int32_t w, int32_t h)
 {
-    CharaBox& box = m_CharaBox;
-    box.m_nOffsetX = box.m_nBaseOffsetX = 16 - m_nOffsetX - w / 2;
-    box.m_nOffsetY = box.m_nBaseOffsetY = bBottomAlign != 0 ? 32 - m_nOffsetY - h : 16 - m_nOffsetY - h / 2;
-    box.m_nWidth = box.m_nBaseWidth = w;
-    box.m_nHeight = box.m_nBaseHeight = h;
+    m_CharaBox.Set(16 - m_nOffsetX - w / 2, bBottomAlign != 0 ? 32 - m_nOffsetY - h : 16 - m_nOffsetY - h / 2, w, h);
 }
 
 int32_t cCharaBase::KeepBottomOnRescale(int32_t nNew, int32_t nOld)

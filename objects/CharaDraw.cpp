@@ -35,9 +35,6 @@
 
 namespace {
 
-constexpr int32_t kMarkSheet = 43;
-constexpr int32_t kAccessorySheet = 49;
-constexpr int32_t kWorkA = 67, kWorkB = 68, kWorkBig = 69;
 constexpr int32_t kRangeColourBase = 208;
 
 // Colour counter of the range display, shared by every range.
@@ -271,7 +268,7 @@ int32_t DrawBlink(cCharaBase* c, DDSURFACEDATA* t, GraphicSource* d, int32_t bFr
 void RotateInPlace(cCharaBase* c, DDSURFACEDATA* t, GraphicSource* d)
 {
     const int32_t W = c->m_nWidth, H = c->m_nHeight;
-    const EffectSource e = SourceOf(c, d, d->m_lpSheetCopy, Direct3DInUse() ? kWorkA : kWorkB);
+    const EffectSource e = SourceOf(c, d, d->m_lpSheetCopy, Direct3DInUse() ? kWorkSurface : kWorkCopySurface);
     cBlendScope blend(e.bScaled ? nullptr : d);
     DDBltRotate(t, c->m_nLeft + W / 2, c->m_nTop + H / 2, W, H, W / 2, H / 2, TruncToInt32(c->m_CharaEffect.m_dValue),
                 e.lpSurface, e.sx, e.sy, 1);
@@ -373,7 +370,7 @@ int32_t DrawLens(cCharaBase* c, DDSURFACEDATA* t, GraphicSource* d, int32_t bFro
         }
         const int32_t scx = dx + W / 2, scy = dy + H / 2;
         if (bD3D && (d->m_bBlend != 0 || VirtualBackBufferOn())) {
-            DDSURFACEDATA* lpBig = Sys(kWorkBig);
+            DDSURFACEDATA* lpBig = Sys(kBigWorkSurface);
             DDFillRect(lpBig, 0, 0, 4 * g, 4 * g, 0);
             const int32_t bClear = d->m_bBlend != 0 ? 1 : ((nWindowMode != 0 && nBpp == 32) ? 1 : 0);
             DDBltLens(lpBig, g, g, g, o, lpSecond, scx, scy, 1, bClear);
@@ -392,10 +389,10 @@ int32_t DrawLens(cCharaBase* c, DDSURFACEDATA* t, GraphicSource* d, int32_t bFro
 // cell's blend must be applied first (bBlendFirst), else the cell on the sheet's copy.
 EffectSource CopySourceOf(cCharaBase* c, GraphicSource* d, bool bBlendFirst)
 {
-    if (DrawnScaled(c, d)) return SourceOf(c, d, d->m_lpSheetCopy, kWorkB);
+    if (DrawnScaled(c, d)) return SourceOf(c, d, d->m_lpSheetCopy, kWorkCopySurface);
     EffectSource e;
     if (bBlendFirst) {
-        e.lpSurface = Sys(kWorkB);
+        e.lpSurface = Sys(kWorkCopySurface);
         c->BlitCellBlend(e.lpSurface, d);
     } else {
         e.lpSurface = d->m_lpSheetCopy;
@@ -446,7 +443,7 @@ int32_t DrawFilter(cCharaBase* c, DDSURFACEDATA* t, GraphicSource* d, int32_t bF
         const bool bD3D = Direct3DInUse();
         DDSURFACEDATA* lpSecond = Sys(SecondWorkSurface);
         auto throughBig = [&]() {
-            DDSURFACEDATA* lpBig = Sys(kWorkBig);
+            DDSURFACEDATA* lpBig = Sys(kBigWorkSurface);
             DDFillRect(lpBig, 0, 0, 2 * W, 2 * H, 0);
             FilterOnto(nKind, n, lpBig, 0, 0, W, H, lpSecond, 0, 0);
             if (d->m_bBlend != 0)
@@ -634,7 +631,7 @@ void cCharaBase::DrawObjectSprite(DDSURFACEDATA* lpTarget, int32_t bFrozen)
         DDBltStretch(lpTarget, m_nLeft, m_nTop, m_nWidth, m_nHeight, Sys(MarkStretchSurface), cx, cy, m_nBaseWidth,
                      m_nBaseHeight, 1);
     else
-        DDBlt(lpTarget, m_nLeft, m_nTop, 32, 32, Sys(kMarkSheet), cx, cy, 1);
+        DDBlt(lpTarget, m_nLeft, m_nTop, 32, 32, Sys(kMarkSurface), cx, cy, 1);
 }
 
 int32_t cCharaBase::DrawObject(DDSURFACEDATA* lpTarget, int32_t bFrozen)
@@ -715,7 +712,7 @@ void cCharaBase::DrawGauge(DDSURFACEDATA* lpTarget, GaugeDisplay& gauge, int32_t
     const int32_t nMax = bSP != 0 ? m_Def.m_nMaxSP : m_Def.m_nMaxHP;
     // No maximum, no gauge: there is nothing to measure the value against.
     if (nMax <= 0) return;
-    DDSURFACEDATA* lpSheet = Sys(kAccessorySheet);
+    DDSURFACEDATA* lpSheet = Sys(kAccessorySurface);
     const int32_t r = lpSheet->nHeight > 208 ? 208 : 128;
     const int32_t g = lpSheet->nHeight > 208 ? 2 : 16;
     const int32_t sx = bSP != 0 ? 64 : 0;
@@ -820,7 +817,7 @@ int32_t DrawConditionRange(cCharaBase* lpChara, DDSURFACEDATA* lpTarget, const c
         const int32_t x = static_cast<int32_t>(cx), y = static_cast<int32_t>(cy);
         if (nRadius >= 65 && !Direct3DInUse()) {
             // A large circle through DirectDraw: a 64-pixel circle stretched to size.
-            DDSURFACEDATA* lpWork = Sys(SystemIni.DD_VideoStretch != 0 ? kWorkA : kWorkB);
+            DDSURFACEDATA* lpWork = Sys(SystemIni.DD_VideoStretch != 0 ? kWorkSurface : kWorkCopySurface);
             DDFillRect(lpWork, 0, 0, 129, 129, 0);
             DDCircle(lpWork, 64, 64, 64, nColour);
             DDBltStretch(lpTarget, x - nRadius, y - nRadius, 2 * nRadius, 2 * nRadius, lpWork, 0, 0, 129, 129, 1);
@@ -834,9 +831,9 @@ int32_t DrawConditionRange(cCharaBase* lpChara, DDSURFACEDATA* lpTarget, const c
 int32_t ChooseSheetVariant(int32_t nSheet, int32_t bStretched)
 {
     if (lpDTCon != nullptr || lpDD == nullptr) return nSheet;
-    if (nSheet < 0 || nSheet + 18 >= SystemSurfaceCount) return nSheet;
-    if (bStretched == 0) return Sys(nSheet)->lpDDraw == nullptr ? nSheet + 18 : nSheet;
-    return Sys(nSheet + 18)->lpDDraw != nullptr ? nSheet + 18 : nSheet;
+    if (nSheet < 0 || nSheet + kVideoCopyOffset >= SystemSurfaceCount) return nSheet;
+    if (bStretched == 0) return Sys(nSheet)->lpDDraw == nullptr ? nSheet + kVideoCopyOffset : nSheet;
+    return Sys(nSheet + kVideoCopyOffset)->lpDDraw != nullptr ? nSheet + kVideoCopyOffset : nSheet;
 }
 
 void ClearSheetRecord(DDSURFACEDATA* lpSurface)

@@ -36,7 +36,7 @@ bool Passes(const cCharaBase& chara, const CharaFilter& filter)
     if (filter.bExcludeKey != 0 && chara.m_nKey == filter.nKey) return false;
     if (filter.bExcludeShotHit != 0 && chara.m_Def.m_nInvincible == 1) return false;
     if (filter.bExcludeShotPass != 0 && chara.m_Def.m_nInvincible == 2) return false;
-    if (filter.bExcludeSolid != 0 && chara.m_Def.m_bCellBox != 0) return false;
+    if (filter.bExcludeSolid != 0 && IsBlockChara(chara)) return false;
     if (filter.bByVariable != 0) {
         // A variable number the character does not have matches nothing.
         if (filter.nVariable < 0 || static_cast<size_t>(filter.nVariable) >= chara.m_vVar.size()) return false;

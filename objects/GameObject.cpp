@@ -44,25 +44,17 @@ void cGameObject::SetupGraphics(int32_t nKey, int32_t nSide, int32_t nSubKind, i
     m_bOnScreen = 0;
     m_bAppearLatch = 0;
     m_nFormationIndex = static_cast<int16_t>(nFormationIndex);
+    SetFlyKind(nFlyKind);
+}
+
+void cGameObject::SetFlyKind(int32_t nFlyKind)
+{
     switch (nFlyKind) {
-    case 0:
-        m_bFlying = 0;
-        m_nBlockMode = 1;
-        break;
-    case 1:
-        m_bFlying = 1;
-        m_nBlockMode = 0;
-        break;
-    case 2:
-        m_bFlying = 1;
-        m_nBlockMode = 1;
-        break;
-    case 3:
-        m_bFlying = 1;
-        m_nBlockMode = 2;
-        break;
-    default:
-        break;
+    case 0: m_bFlying = 0; m_nBlockMode = 1; break;
+    case 1: m_bFlying = 1; m_nBlockMode = 0; break;
+    case 2: m_bFlying = 1; m_nBlockMode = 1; break;
+    case 3: m_bFlying = 1; m_nBlockMode = 2; break;
+    default: break;
     }
 }
 

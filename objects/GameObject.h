@@ -56,6 +56,9 @@ public:
                        int32_t nOffsetX, int32_t nOffsetY, int32_t nHitWidth, int32_t nHitHeight,
                        int32_t nWidth, int32_t nHeight, int32_t nDir, int32_t nFlyKind,
                        int32_t nFormationIndex, const void* lpDefinition);
+    // Fly kind 0 walks and meets blocks; 1..3 fly and pass blocks, meet them or die on them.
+    // Any other kind leaves both as they are.
+    void SetFlyKind(int32_t nFlyKind);
     // Shifts m_dX for a new scale keeping the box centre, clamps, then slot 4.
     void RescaleKeepBottom(int32_t nNew, int32_t nOld);
     // +1 facing right, -1 facing left.

@@ -18,16 +18,13 @@
 #include "shell/ShellGlobals.h"
 #include "shell/SystemIni.h"
 
-int32_t EffectWorkSurface = 68;
-int32_t SecondWorkSurface = 70;
-int32_t MarkStretchSurface = 44;
+int32_t EffectWorkSurface = kWorkCopySurface;
+int32_t SecondWorkSurface = kSecondWorkSurface;
+int32_t MarkStretchSurface = kMarkCopySurface;
 
 namespace {
 
-constexpr int32_t kBlockSheet = 2, kBlockCopy = 3;
-constexpr int32_t kCharaSheet = 4, kCharaCopy = 22, kCharaSheetCount = 9;
-constexpr int32_t kItemSheet = 40, kItemCopy = 41, kItemIcons = 42;
-constexpr int32_t kShotSheet = 63;
+constexpr int32_t kCharaSheetCount = 9;
 
 bool DirectDrawInUse()
 {
@@ -79,13 +76,13 @@ void SelectGraphicTables()
 {
     const bool bDirectDraw = DirectDrawInUse();
     if (bDirectDraw && SystemIni.DD_VideoStretch != 0) {
-        EffectWorkSurface = 67;
-        MarkStretchSurface = 43;
+        EffectWorkSurface = kWorkSurface;
+        MarkStretchSurface = kMarkSurface;
     } else {
-        EffectWorkSurface = 68;
-        MarkStretchSurface = 44;
+        EffectWorkSurface = kWorkCopySurface;
+        MarkStretchSurface = kMarkCopySurface;
     }
-    SecondWorkSurface = bDirectDraw ? 68 : 70;
+    SecondWorkSurface = bDirectDraw ? kWorkCopySurface : kSecondWorkSurface;
 }
 
 void SetGraphicSource(GraphicSource* lpSource, int32_t nOwner, int32_t nKind, int32_t n,
@@ -99,8 +96,8 @@ void SetGraphicSource(GraphicSource* lpSource, int32_t nOwner, int32_t nKind, in
 
     switch (nKind) {
     case 0:
-        src.m_lpSheet = src.m_lpOtherSheet = System(kBlockSheet);
-        src.m_lpSheetCopy = src.m_lpOtherSheetCopy = System(kBlockCopy);
+        src.m_lpSheet = src.m_lpOtherSheet = System(kBlockSurface);
+        src.m_lpSheetCopy = src.m_lpOtherSheetCopy = System(kBlockCopySurface);
         src.m_nSrcX = (n / 15) * 32;
         src.m_nSrcY = (n % 15) * 32;
         break;
@@ -110,8 +107,8 @@ void SetGraphicSource(GraphicSource* lpSource, int32_t nOwner, int32_t nKind, in
         if (k < 0) {
             ReportBadGraphicOnce(1, n);
         } else if (bObject) {
-            const int32_t nPlain = kCharaSheet + 2 * k, nMirror = nPlain + 1;
-            const int32_t nCopyPlain = kCharaCopy + 2 * k, nCopyMirror = nCopyPlain + 1;
+            const int32_t nPlain = kCharaSurface + 2 * k, nMirror = nPlain + 1;
+            const int32_t nCopyPlain = kCharaCopySurface + 2 * k, nCopyMirror = nCopyPlain + 1;
             src.m_lpSheet = System(nDir == 0 ? nPlain : nMirror);
             src.m_lpSheetCopy = System(nDir == 0 ? nCopyPlain : nCopyMirror);
             src.m_lpOtherSheet = System(nDir == 0 ? nMirror : nPlain);
@@ -120,8 +117,8 @@ void SetGraphicSource(GraphicSource* lpSource, int32_t nOwner, int32_t nKind, in
         } else {
             // Columns 20 and above are the mirrored sheet's, counted from its own left edge.
             const bool bMirror = nColumn >= 20;
-            src.m_lpSheet = System(kCharaSheet + 2 * k + (bMirror ? 1 : 0));
-            src.m_lpSheetCopy = System(kCharaCopy + 2 * k + (bMirror ? 1 : 0));
+            src.m_lpSheet = System(kCharaSurface + 2 * k + (bMirror ? 1 : 0));
+            src.m_lpSheetCopy = System(kCharaCopySurface + 2 * k + (bMirror ? 1 : 0));
             src.m_nSrcX = (bMirror ? nColumn - 20 : nColumn) * 32;
         }
         if (k >= 0) {
@@ -130,23 +127,23 @@ void SetGraphicSource(GraphicSource* lpSource, int32_t nOwner, int32_t nKind, in
                         src.m_nSrcX < 0;
         }
         if (bFallback) {
-            src.m_lpSheet = src.m_lpOtherSheet = System(kCharaSheet);
-            src.m_lpSheetCopy = src.m_lpOtherSheetCopy = System(kCharaCopy);
+            src.m_lpSheet = src.m_lpOtherSheet = System(kCharaSurface);
+            src.m_lpSheetCopy = src.m_lpOtherSheetCopy = System(kCharaCopySurface);
             src.m_nSrcX = 0;
             src.m_nSrcY = 0;
         }
         break;
     }
     case 2:
-        src.m_lpSheet = src.m_lpOtherSheet = System(kItemSheet);
-        src.m_lpSheetCopy = src.m_lpOtherSheetCopy = System(kItemCopy);
+        src.m_lpSheet = src.m_lpOtherSheet = System(kItemSurface);
+        src.m_lpSheetCopy = src.m_lpOtherSheetCopy = System(kItemCopySurface);
         src.m_nSrcX = (n / 15) * 64 + (nOwner == 2 ? nFrame * 32 : 0);
         src.m_nSrcY = (n % 15) * 32;
         break;
     case 3:
         // The shot sheets are built per stage and have no system-memory copies.
-        src.m_lpSheet = src.m_lpSheetCopy = System(kShotSheet + nDir);
-        if (bObject) src.m_lpOtherSheet = src.m_lpOtherSheetCopy = System(kShotSheet + 1 - nDir);
+        src.m_lpSheet = src.m_lpSheetCopy = System(kShotCellSurface + nDir);
+        if (bObject) src.m_lpOtherSheet = src.m_lpOtherSheetCopy = System(kShotCellSurface + 1 - nDir);
         ShotCell(n, src.m_nSrcX, src.m_nSrcY);
         break;
     case 4: {
@@ -193,7 +190,7 @@ void DrawGraphicIcon(DDSURFACEDATA* lpTarget, int32_t x, int32_t y, int32_t nKin
     switch (nKind) {
     case 0:
         // The block sheet holds one 32-pixel column of 15 blocks per 15 graphic numbers.
-        DDBltStretch(lpTarget, x, y, 16, 16, System(kBlockCopy), (n / 15) * 32, (n % 15) * 32, 32, 32, 1);
+        DDBltStretch(lpTarget, x, y, 16, 16, System(kBlockCopySurface), (n / 15) * 32, (n % 15) * 32, 32, 32, 1);
         break;
     case 1: {
         const int32_t k = CharaSheetOf(n);
@@ -201,16 +198,16 @@ void DrawGraphicIcon(DDSURFACEDATA* lpTarget, int32_t x, int32_t y, int32_t nKin
             ReportBadGraphicOnce(1, n);
             break;
         }
-        DDBltStretch(lpTarget, x, y, 16, 16, System(kCharaCopy + 2 * k), nColumn * 32, (n % 15) * 32, 32, 32, 1);
+        DDBltStretch(lpTarget, x, y, 16, 16, System(kCharaCopySurface + 2 * k), nColumn * 32, (n % 15) * 32, 32, 32, 1);
         break;
     }
     case 2:
-        DDBlt(lpTarget, x, y, 16, 16, System(kItemIcons), (n / 15) * 32, (n % 15) * 16, 1);
+        DDBlt(lpTarget, x, y, 16, 16, System(kItemIconSurface), (n / 15) * 32, (n % 15) * 16, 1);
         break;
     case 3: {
         int32_t sx = 0, sy = 0;
         ShotCell(n, sx, sy);
-        DDBltStretch(lpTarget, x, y, 16, 16, System(kShotSheet), sx, sy, 32, 32, 1);
+        DDBltStretch(lpTarget, x, y, 16, 16, System(kShotCellSurface), sx, sy, 32, 32, 1);
         break;
     }
     case 4: {

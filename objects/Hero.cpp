@@ -37,34 +37,13 @@ const int32_t HeroBoxColours[8] = {208, 212, 216, 220, 224, 228, 232, 236};
 namespace {
 
 constexpr int32_t kItemKindArrange = 38;   // "アレンジ" in the flow numbering
-// The sight mask that the stage layers build around player 1's sight.
-constexpr int32_t kSightMaskSurface = 65;
 
 // Hit box of the hero in its 32 x 32 cell, for the standing or the flying set.
-void HeroHitBox(int32_t bFlying, int32_t& x, int32_t& y, int32_t& w, int32_t& h)
+CellHitBox HeroHitBox(int32_t bFlying)
 {
-    w = bFlying != 0 ? g_Stage.m_nHeroWidthAlt : g_Stage.m_nHeroWidth;
-    h = bFlying != 0 ? g_Stage.m_nHeroHeightAlt : g_Stage.m_nHeroHeight;
-    const int32_t bBottom = bFlying != 0 ? g_Stage.m_bHeroSizeBottomAlt : g_Stage.m_bHeroSizeBottom;
-    x = (32 - w) >> 1;
-    y = bBottom != 0 ? 32 - h : (32 - h) >> 1;
-}
-
-// A box centred on the cell's centre, relative to the hit box.
-void SetCentredBox(CharaBox& box, int32_t w, int32_t h, int32_t nHitOffsetX, int32_t nHitOffsetY)
-{
-    box.m_nOffsetX = box.m_nBaseOffsetX = 16 - (w >> 1) - nHitOffsetX;
-    box.m_nOffsetY = box.m_nBaseOffsetY = 16 - (h >> 1) - nHitOffsetY;
-    box.m_nWidth = box.m_nBaseWidth = w;
-    box.m_nHeight = box.m_nBaseHeight = h;
-}
-
-void ScaleBox(CharaBox& box, int32_t s)
-{
-    box.m_nOffsetX = box.m_nBaseOffsetX * s;
-    box.m_nOffsetY = box.m_nBaseOffsetY * s;
-    box.m_nWidth = box.m_nBaseWidth * s;
-    box.m_nHeight = box.m_nBaseHeight * s;
+    if (bFlying != 0)
+        return HitBoxInCell(g_Stage.m_nHeroWidthAlt, g_Stage.m_nHeroHeightAlt, g_Stage.m_bHeroSizeBottomAlt);
+    return HitBoxInCell(g_Stage.m_nHeroWidth, g_Stage.m_nHeroHeight, g_Stage.m_bHeroSizeBottom);
 }
 
 void MultiplyScaled(CharaBox& box, int32_t s)
@@ -73,18 +52,6 @@ void MultiplyScaled(CharaBox& box, int32_t s)
     box.m_nOffsetY *= s;
     box.m_nWidth *= s;
     box.m_nHeight *= s;
-}
-
-void BoxEdgesX(CharaBox& box, double x)
-{
-    box.m_dLeft = x + box.m_nOffsetX;
-    box.m_dRight = box.m_dLeft + box.m_nWidth - 1;
-}
-
-void BoxEdgesY(CharaBox& box, double y)
-{
-    box.m_dTop = y + box.m_nOffsetY;
-    box.m_dBottom = box.m_dTop + box.m_nHeight - 1;
 }
 
 // The view of one axis centred on the hero; the minimum wins when the range is narrower than the
@@ -140,11 +107,10 @@ void cHero::InitForStage(int32_t nKey, cEdChara& definition, double x, double y)
     if (definition.m_nGiant == 0) definition.m_nGiant = 1;
     SetupFromDefinition(&definition, x, y, 0);
 
-    int32_t nBoxX = 0, nBoxY = 0, nBoxW = 0, nBoxH = 0;
-    HeroHitBox(m_bFlying, nBoxX, nBoxY, nBoxW, nBoxH);
+    const CellHitBox hit = HeroHitBox(m_bFlying);
     // The fly kind is left to SetSize, which notices the change.
     SetupGraphics(nKey, definition.m_nController, definition.m_nPlayerNo, definition.m_nHitGroup,
-                  m_Def.m_nGraphicIndex, nullptr, 0, nBoxX, nBoxY, nBoxW, nBoxH, 32, 32, definition.m_nStartDir, -1,
+                  m_Def.m_nGraphicIndex, nullptr, 0, hit.x, hit.y, hit.w, hit.h, 32, 32, definition.m_nStartDir, -1,
                   0, &definition);
 
     // A player number that names no input follows no keys rather than another player's.
@@ -182,13 +148,7 @@ void cHero::SetSize(int8_t nMoveKind, bool bRescale)
 {
     const int32_t bWasFlying = m_bFlying;
     m_Def.m_nFlying = nMoveKind;
-    switch (nMoveKind) {
-    case 0: m_bFlying = 0; m_nBlockMode = 1; break;
-    case 1: m_bFlying = 1; m_nBlockMode = 0; break;
-    case 2: m_bFlying = 1; m_nBlockMode = 1; break;
-    case 3: m_bFlying = 1; m_nBlockMode = 2; break;
-    default: break;
-    }
+    SetFlyKind(nMoveKind);
     if (m_bFlying != bWasFlying) {
         m_nResizeGrace = 2;
         if (bWasFlying != 0) {
@@ -197,12 +157,11 @@ void cHero::SetSize(int8_t nMoveKind, bool bRescale)
         }
     }
 
-    int32_t nBoxX = 0, nBoxY = 0, nBoxW = 0, nBoxH = 0;
-    HeroHitBox(m_bFlying, nBoxX, nBoxY, nBoxW, nBoxH);
-    m_nHitWidth = m_nBaseHitWidth = nBoxW;
-    m_nHitHeight = m_nBaseHitHeight = nBoxH;
-    m_nOffsetX = m_nBaseOffsetX = nBoxX;
-    m_nOffsetY = m_nBaseOffsetY = nBoxY;
+    const CellHitBox hit = HeroHitBox(m_bFlying);
+    m_nHitWidth = m_nBaseHitWidth = hit.w;
+    m_nHitHeight = m_nBaseHitHeight = hit.h;
+    m_nOffsetX = m_nBaseOffsetX = hit.x;
+    m_nOffsetY = m_nBaseOffsetY = hit.y;
     m_nWidth = m_nHeight = m_nBaseWidth = m_nBaseHeight = 32;
 
     switch (m_Def.m_nHitRange) {
@@ -217,8 +176,8 @@ void cHero::SetSize(int8_t nMoveKind, bool bRescale)
     case 3: SetCharaBox(0, 32, 32); break;
     default: break;
     }
-    SetCentredBox(m_ShotBox, g_Stage.m_nHeroHitWidth1, g_Stage.m_nHeroHitHeight1, m_nOffsetX, m_nOffsetY);
-    SetCentredBox(m_ItemBox, g_Stage.m_nHeroBoxWidth, g_Stage.m_nHeroBoxHeight, m_nOffsetX, m_nOffsetY);
+    m_ShotBox.SetCentred(g_Stage.m_nHeroHitWidth1, g_Stage.m_nHeroHitHeight1, m_nOffsetX, m_nOffsetY);
+    m_ItemBox.SetCentred(g_Stage.m_nHeroBoxWidth, g_Stage.m_nHeroBoxHeight, m_nOffsetX, m_nOffsetY);
 
     if (bRescale) {
         const int32_t s = m_Def.m_nGiant;
@@ -237,9 +196,9 @@ void cHero::SetSize(int8_t nMoveKind, bool bRescale)
 
 void cHero::ScaleBoxes(int32_t nScale)
 {
-    ScaleBox(m_CharaBox, nScale);
-    ScaleBox(m_ShotBox, nScale);
-    ScaleBox(m_ItemBox, nScale);
+    m_CharaBox.Scale(nScale);
+    m_ShotBox.Scale(nScale);
+    m_ItemBox.Scale(nScale);
 }
 
 void cHero::RebuildBoxes()
@@ -283,17 +242,17 @@ void cHero::RebuildBoxes()
 void cHero::UpdateBoxesX()
 {
     const double x = TruncToInt32(m_dX);
-    BoxEdgesX(m_CharaBox, x);
-    BoxEdgesX(m_ShotBox, x);
-    BoxEdgesX(m_ItemBox, x);
+    m_CharaBox.PlaceX(x);
+    m_ShotBox.PlaceX(x);
+    m_ItemBox.PlaceX(x);
 }
 
 void cHero::UpdateBoxesY()
 {
     const double y = TruncToInt32(m_dY);
-    BoxEdgesY(m_CharaBox, y);
-    BoxEdgesY(m_ShotBox, y);
-    BoxEdgesY(m_ItemBox, y);
+    m_CharaBox.PlaceY(y);
+    m_ShotBox.PlaceY(y);
+    m_ItemBox.PlaceY(y);
 }
 
 // ------------------------------------------------------------------ view and screen position

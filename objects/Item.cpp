@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int32_t kMarkSheet = 43;
 
 // Frame 0 for 15 ticks, frame 1 for 15 ticks, and again.
 const int32_t kItemPattern[] = {0, 15, 0, 1, 15, 0, AnimeRestart, 0, 0};
@@ -87,5 +86,5 @@ void cItem::Draw(DDSURFACEDATA* lpTarget, int32_t bFrozen)
         DDBltStretch(lpTarget, m_nLeft, m_nTop, m_nWidth, m_nHeight, &SystemSurfaces[MarkStretchSurface], sx, sy,
                      m_nBaseWidth, m_nBaseHeight, 1);
     else
-        DDBlt(lpTarget, m_nLeft, m_nTop, 32, 32, &SystemSurfaces[kMarkSheet], sx, sy, 1);
+        DDBlt(lpTarget, m_nLeft, m_nTop, 32, 32, &SystemSurfaces[kMarkSurface], sx, sy, 1);
 }

@@ -23,12 +23,6 @@
 
 namespace {
 
-// The stage's sub-step count; a stage whose speed level was never applied counts as one.
-double SubStepsD()
-{
-    return g_Stage.m_dSubSteps >= 1.0 ? g_Stage.m_dSubSteps : 1.0;
-}
-
 double SpeedDivisor()
 {
     return g_Stage.m_dSpeedDivisor >= 1.0 ? g_Stage.m_dSpeedDivisor : 1.0;

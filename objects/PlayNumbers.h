@@ -29,3 +29,9 @@ inline int32_t SubSteps()
 {
     return g_Stage.m_nSubSteps >= 1 ? g_Stage.m_nSubSteps : 1;
 }
+
+// The same count as a double, as the stage keeps it for dividing speeds; 1 likewise.
+inline double SubStepsD()
+{
+    return g_Stage.m_dSubSteps >= 1.0 ? g_Stage.m_dSubSteps : 1.0;
+}

@@ -34,11 +34,6 @@ const int32_t kSwordPattern[] = {0, 7, 0, 1, 7, 0, 2, 7, 0, AnimeFinished, 0, 0}
 // Frames 0 and 1 for 8 ticks each, looping: a shot.
 const int32_t kShotPattern[] = {0, 8, 0, 1, 8, 0, AnimeRestart, 0, 0};
 
-double SubStepsD()
-{
-    return static_cast<double>(SubSteps());
-}
-
 // The sword type of a number, or null when the database has none (reported once per number).
 const cEdSwordType* SwordTypeOf(int32_t nType)
 {
@@ -580,7 +575,7 @@ void cShot::Draw(DDSURFACEDATA* lpTarget, int32_t bFrozen)
         const int32_t g = m_nGraphic < 0 ? 0 : m_nGraphic;
         const int32_t sx = (nFrame + 2 * (g / 30)) * 16;
         const int32_t sy = (g % 30) * 16;
-        const int32_t nSheet = 20 + (m_nDir == 1 ? 1 : 0);
+        const int32_t nSheet = kShotSurface + (m_nDir == 1 ? 1 : 0);
         if (s <= 1) {
             const int32_t n = ChooseSheetVariant(nSheet, 0);
             if (n < 0 || n >= SystemSurfaceCount) return;

@@ -6,6 +6,7 @@
 
 #include "data/EdShot.h"
 #include "objects/GameObject.h"
+#include "objects/StageBox.h"
 
 class cCharaBase;
 struct DDSURFACEDATA;
@@ -63,6 +64,7 @@ public:
     int32_t m_nBoxOffsetX = 0, m_nBoxOffsetY = 0, m_nBoxWidth = 0, m_nBoxHeight = 0;
     int32_t m_nBaseBoxOffsetX = 0, m_nBaseBoxOffsetY = 0, m_nBaseBoxWidth = 0, m_nBaseBoxHeight = 0;
     double m_dBoxLeft = 0.0, m_dBoxTop = 0.0, m_dBoxRight = 0.0, m_dBoxBottom = 0.0;
+    StageBox ShotBox() const { return {m_dBoxLeft, m_dBoxTop, m_dBoxRight, m_dBoxBottom}; }
     std::list<int32_t> m_lHitKeys;  // characters a sword has hit
     cEdShot m_Rec;
     cCharaBase* m_lpTargetChara = nullptr;

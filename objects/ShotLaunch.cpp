@@ -16,6 +16,7 @@
 #include "data/EdCommand.h"
 #include "data/EdPalette.h"
 #include "data/EdStage.h"
+#include "data/PaletteInheritance.h"
 #include "data/EdSystem.h"
 #include "flows/FlowInstance.h"
 #include "objects/CharaBase.h"
@@ -235,6 +236,25 @@ bool PaletteIndexValid(int32_t nIndex, size_t nSize)
     return nIndex >= 0 && static_cast<size_t>(nIndex) < nSize;
 }
 
+// The palette a summoning shot takes its definitions from: 0 the common one, any other the stage's.
+template <class T>
+const std::vector<T>& SummonPalette(const cEdShot& record)
+{
+    return *PaletteVector(record.m_nSummonPalette == 0 ? kPaletteCommon : kPaletteStage, static_cast<const T*>(nullptr));
+}
+
+// A fan of n objects from one cell, the i-th leaving at theta0 + i * dStep degrees.
+void SpawnFan(ShotList* lpList, cCharaBase* lpShooter, cCommandInstance* lpInst, cEdShot* lpRecord,
+              ShotLaunch* lpLaunch, int32_t x, int32_t y, int32_t n, double theta0, double dStep)
+{
+    for (int32_t i = 0; i < n; ++i) {
+        lpLaunch->m_nX = x;
+        lpLaunch->m_nY = y;
+        SetVelocityAngle(*lpLaunch, theta0 + i * dStep);
+        SpawnFormationObject(lpList, lpLaunch, lpShooter, lpInst, lpRecord);
+    }
+}
+
 }  // namespace
 
 // ------------------------------------------------------------------ launchers
@@ -277,8 +297,7 @@ void LaunchShots(ShotList* lpList, cCharaBase* lpShooter, cCommandInstance* lpIn
 void LaunchBlocks(cCharaBase* lpShooter, cCommandInstance* lpInst, cEdShot* lpRecord)
 {
     if (lpShooter == nullptr || lpRecord == nullptr) return;
-    const std::vector<cEdBlock>& list =
-        lpRecord->m_nSummonPalette == 0 ? g_CommonPalette.m_vBlock : g_Stage.m_vPaletteBlock;
+    const std::vector<cEdBlock>& list = SummonPalette<cEdBlock>(*lpRecord);
     if (!PaletteIndexValid(lpRecord->m_nSummonIndex, list.size())) return;
     if (lpRecord->m_nBlockMode == 2) {
         cPlayState* lpState = PlayState();
@@ -290,8 +309,7 @@ void LaunchBlocks(cCharaBase* lpShooter, cCommandInstance* lpInst, cEdShot* lpRe
 void LaunchCharas(cCharaBase* lpShooter, cCommandInstance* lpInst, cEdShot* lpRecord)
 {
     if (lpShooter == nullptr || lpRecord == nullptr) return;
-    const std::vector<cEdChara>& list =
-        lpRecord->m_nSummonPalette == 0 ? g_CommonPalette.m_vChara : g_Stage.m_vPaletteChara;
+    const std::vector<cEdChara>& list = SummonPalette<cEdChara>(*lpRecord);
     if (!PaletteIndexValid(lpRecord->m_nSummonIndex, list.size())) return;
     const cEdChara& definition = list[static_cast<size_t>(lpRecord->m_nSummonIndex)];
     if (definition.m_nController != 1) return;
@@ -301,8 +319,7 @@ void LaunchCharas(cCharaBase* lpShooter, cCommandInstance* lpInst, cEdShot* lpRe
 void LaunchItems(cCharaBase* lpShooter, cCommandInstance* lpInst, cEdShot* lpRecord)
 {
     if (lpShooter == nullptr || lpRecord == nullptr) return;
-    const std::vector<cEdItem>& list =
-        lpRecord->m_nSummonPalette == 0 ? g_CommonPalette.m_vItem : g_Stage.m_vPaletteItem;
+    const std::vector<cEdItem>& list = SummonPalette<cEdItem>(*lpRecord);
     if (!PaletteIndexValid(lpRecord->m_nSummonIndex, list.size())) return;
     SummonFormation(lpShooter, lpInst, lpRecord, list[static_cast<size_t>(lpRecord->m_nSummonIndex)].m_nGiant * 32);
 }
@@ -436,12 +453,7 @@ void FormSpread(ShotList* lpList, cCharaBase* lpShooter, cCommandInstance* lpIns
     const double fa = lpRecord->m_nFormationValue[0];
     const double half = (n & 1) != 0 ? static_cast<double>(n >> 1) : (n >> 1) - 0.5;
     const double theta0 = beta + lpLaunch->m_nAngle - fa * half;
-    for (int32_t i = 0; i < n; ++i) {
-        lpLaunch->m_nX = x;
-        lpLaunch->m_nY = y;
-        SetVelocityAngle(*lpLaunch, theta0 + i * fa);
-        SpawnFormationObject(lpList, lpLaunch, lpShooter, lpInst, lpRecord);
-    }
+    SpawnFan(lpList, lpShooter, lpInst, lpRecord, lpLaunch, x, y, n, theta0, fa);
 }
 
 void FormLightning(ShotList* lpList, cCharaBase* lpShooter, cCommandInstance* lpInst, cEdShot* lpRecord,
@@ -594,13 +606,7 @@ void FormExplosion(ShotList* lpList, cCharaBase* lpShooter, cCommandInstance* lp
     CentreStart(f, *lpLaunch, x, y);
     lpLaunch->m_nStartX = x;
     lpLaunch->m_nStartY = y;
-    const double theta0 = DirAngleOf(f.d) + lpLaunch->m_nAngle;
-    for (int32_t i = 0; i < n; ++i) {
-        lpLaunch->m_nX = x;
-        lpLaunch->m_nY = y;
-        SetVelocityAngle(*lpLaunch, theta0 + i * (360.0 / n));
-        SpawnFormationObject(lpList, lpLaunch, lpShooter, lpInst, lpRecord);
-    }
+    SpawnFan(lpList, lpShooter, lpInst, lpRecord, lpLaunch, x, y, n, DirAngleOf(f.d) + lpLaunch->m_nAngle, 360.0 / n);
 }
 
 void FormSurround(ShotList* lpList, cCharaBase* lpShooter, cCommandInstance* lpInst, cEdShot* lpRecord,
@@ -650,14 +656,12 @@ void SpawnFormationObject(ShotList* lpList, ShotLaunch* lpLaunch, cCharaBase* lp
         break;
     }
     case 13: {
-        const std::vector<cEdBlock>& list =
-            lpRecord->m_nSummonPalette == 0 ? g_CommonPalette.m_vBlock : g_Stage.m_vPaletteBlock;
+        const std::vector<cEdBlock>& list = SummonPalette<cEdBlock>(*lpRecord);
         lpState->PlaceBlockAt(x, y, *lpRecord, CheckedAt(list, lpRecord->m_nSummonIndex));
         break;
     }
     case 14: {
-        const std::vector<cEdChara>& list =
-            lpRecord->m_nSummonPalette == 0 ? g_CommonPalette.m_vChara : g_Stage.m_vPaletteChara;
+        const std::vector<cEdChara>& list = SummonPalette<cEdChara>(*lpRecord);
         const cEdChara& definition = CheckedAt(list, lpRecord->m_nSummonIndex);
         int32_t nFacing = lpShooter->m_nDir;
         if (lpRecord->m_bReverseFacing != 0) nFacing ^= 1;
@@ -669,8 +673,7 @@ void SpawnFormationObject(ShotList* lpList, ShotLaunch* lpLaunch, cCharaBase* lp
         break;
     }
     case 15: {
-        const std::vector<cEdItem>& list =
-            lpRecord->m_nSummonPalette == 0 ? g_CommonPalette.m_vItem : g_Stage.m_vPaletteItem;
+        const std::vector<cEdItem>& list = SummonPalette<cEdItem>(*lpRecord);
         lpState->SummonItemObject(ItemList, x, y, *lpRecord, CheckedAt(list, lpRecord->m_nSummonIndex),
                                   &lpState->m_nNextItemId);
         break;

@@ -40,7 +40,7 @@ void DrawPlainLetters(cFont* lpFont, DDSURFACEDATA* lpTarget, int32_t x, int32_t
 
 void DrawIndicator(DDSURFACEDATA* lpTarget, int32_t x, int32_t y)
 {
-    DDBlt(lpTarget, x, y, 16, 16, &SystemSurfaces[kStatusSheetSurface], kRankIndicatorX, kRankIndicatorY, 1);
+    DDBlt(lpTarget, x, y, 16, 16, &SystemSurfaces[kStatusWindowSurface], kRankIndicatorX, kRankIndicatorY, 1);
 }
 
 int32_t ResultValue(int32_t nKind)

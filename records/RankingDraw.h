@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "media/graphics/Surface.h"
+#include "media/graphics/SystemSurfaces.h"
 #include "records/RankingFile.h"
 
-// The status sheet that holds the place indicator, and where the indicator sits in it.
-constexpr int32_t kStatusSheetSurface = 46;
+// Where the place indicator sits in the status sheet (kStatusWindowSurface).
 constexpr int32_t kRankIndicatorX = 16;
 constexpr int32_t kRankIndicatorY = 48;
 

@@ -26,8 +26,6 @@
 
 namespace {
 
-constexpr int32_t kSightMaskSurface = 65;   // the sight mask and its disc (system surfaces)
-constexpr int32_t kSightDiscSurface = 66;
 
 int64_t Abs64(int64_t n) { return n < 0 ? -n : n; }
 

@@ -195,13 +195,13 @@ const std::string& StartupFailure()
 // true-colour DirectDraw display would show every sprite's transparent colour.
 bool LoadPaletteAndColourKey()
 {
-    if (!DDLoadPaletteFromFile(ColorPalette, BitmapFileTable[0].szFileName, bWindowMode.load())) {
+    if (!DDLoadPaletteFromFile(ColorPalette, BitmapFileTable[kPaletteSurface].szFileName, bWindowMode.load())) {
         WriteTraceLog("DDLoadPaletteFromFile失敗");
         return false;
     }
     std::memcpy(ColorPaletteWork, ColorPalette, sizeof(ColorPaletteWork));
     if (g_System.m_bFullColour == 0 || nBpp == 16) {
-        if (!SetTrans(BitmapFileTable[0].szFileName)) {
+        if (!SetTrans(BitmapFileTable[kPaletteSurface].szFileName)) {
             WriteTraceLog("DDSetTransmit失敗");
             return false;
         }
@@ -385,7 +385,7 @@ bool InitGame(const char* lpCmdLine, int nCmdShow)
     if (SystemIni.Bpp == 8) SystemIni.DD_VideoStretch = 0;
     if (!StartGraphics(hwnd, nCmdShow)) return FailStartup("the graphics cannot be started");
     if (!LoadPaletteAndColourKey())
-        return FailStartup("the palette or the transparent colour of %s cannot be set", BitmapFileTable[0].szFileName);
+        return FailStartup("the palette or the transparent colour of %s cannot be set", BitmapFileTable[kPaletteSurface].szFileName);
     WriteTraceLog("1");
     if (SystemIni.Direct3D == 0) {
         if (bWindowMode.load() != 0) {
@@ -396,9 +396,9 @@ bool InitGame(const char* lpCmdLine, int nCmdShow)
             bTimerPacing = (SystemIni.VSync == 0 || static_cast<int32_t>(dwRefresh) < SceneManager.FrameRate.load()) ? 1 : 0;
         }
     }
-    const int32_t debugSurface[1] = {1};
+    const int32_t debugSurface[1] = {kDebugSurface};
     if (!DDLoadBitmapTable(SystemSurfaces, debugSurface, 1))
-        return FailStartup("%s cannot be loaded", BitmapFileTable[1].szFileName);
+        return FailStartup("%s cannot be loaded", BitmapFileTable[kDebugSurface].szFileName);
     if (!StartFonts()) return FailStartup("the fonts cannot be made");
     for (cKeyInput& input : InputStates) input.ResetJoyButtonMap();
     if (!ReadKeyConfigFile("user_data\\KeyConfig.dat", KeyConfig)) DefaultKeyConfig(KeyConfig);

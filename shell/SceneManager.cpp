@@ -242,7 +242,7 @@ int LoadHbtPalette(int32_t nPattern)
         ErrorBoxF("%s の読み込みに失敗！", szFile);
         return 0;
     }
-    if (!DDLoadPaletteFromFile(ColorPalette, BitmapFileTable[0].szFileName, bWindowMode.load())) {
+    if (!DDLoadPaletteFromFile(ColorPalette, BitmapFileTable[kPaletteSurface].szFileName, bWindowMode.load())) {
         WriteTraceLog("DDLoadPaletteFromFile失敗");
         return 0;
     }

@@ -43,7 +43,7 @@ struct BitmapRow {
 };
 
 // index = system surface number; "E" is a blank surface of the given size.
-const BitmapRow BitmapRows[SystemSurfaceCount] = {
+constexpr BitmapRow BitmapRows[SystemSurfaceCount] = {
     {"bmp\\plt\\Palette.bmp", 0, 1, 0, 0, 0, 0, 0, 0, -1},
     {"bmp\\Debug.bmp", 1, 0, 0, 0, 0, 0, 0, 0, -1},
     {"bmp\\Block.bmp", 1, 0, 0, 0, 0, 0, 0, 0, -1},
@@ -116,6 +116,38 @@ const BitmapRow BitmapRows[SystemSurfaceCount] = {
     {"E", 1, 0, 2, 0, 0, 0, 1024, 1024, -1},
     {"E", 1, 1, 1, 0, 0, 0, 1024, 1024, -1},
 };
+
+constexpr bool RowIs(int32_t n, const char* lpFile)
+{
+    const char* a = BitmapRows[n].file;
+    while (*a != '\0' && *a == *lpFile) {
+        ++a;
+        ++lpFile;
+    }
+    return *a == *lpFile;
+}
+
+// The names of the surface table and the rows must not drift apart: a scene drawing on a work
+// surface that another holds is a fault no test sees at once.
+static_assert(RowIs(kBlockSurface, "bmp\\Block.bmp") && BitmapRows[kBlockCopySurface].mirrors == kBlockSurface);
+static_assert(RowIs(kCharaSurface, "bmp\\Character1.bmp") && RowIs(kCharaSurface + 14, "bmp\\Character8.bmp"));
+static_assert(RowIs(kShotSurface, "bmp\\Shot.bmp") && BitmapRows[kShotSurface + 1].mirrors == kShotSurface);
+static_assert(BitmapRows[kCharaCopySurface].mirrors == kCharaSurface &&
+              BitmapRows[kShotSurface + kVideoCopyOffset].mirrors == kShotSurface);
+static_assert(RowIs(kItemSurface, "bmp\\Item.bmp") && BitmapRows[kItemCopySurface].mirrors == kItemSurface);
+static_assert(RowIs(kItemIconSurface, "bmp\\Item_Mini.bmp"));
+static_assert(RowIs(kMarkSurface, "bmp\\Mark.bmp") && BitmapRows[kMarkCopySurface].mirrors == kMarkSurface);
+static_assert(RowIs(kWindowSurface, "bmp\\Window.bmp") && RowIs(kStatusWindowSurface, "bmp\\StatusWindow.bmp"));
+static_assert(RowIs(kTitleSurface, "bmp\\Title.bmp") && RowIs(kGameModeSurface, "bmp\\GameMode.bmp"));
+static_assert(RowIs(kAccessorySurface, "bmp\\Accessory.bmp") && RowIs(kSymbolSurface, "bmp\\Symbol.bmp"));
+static_assert(RowIs(kWordSurface, "bmp\\Word.bmp") && RowIs(kWorldChipSurface, "bmp\\WorldMapChip.bmp"));
+static_assert(RowIs(kWorldEventSurface, "bmp\\WorldEvent.bmp") && RowIs(kWorldBackSurface, "bmp\\WorldBack.bmp"));
+static_assert(RowIs(kBackgroundSurface, "背景その1.bmp") &&
+              RowIs(kBackgroundSurface + kBackgroundSurfaceCount - 1, "背景その8.bmp"));
+static_assert(BitmapRows[kShotCellSurface].height == 960 && BitmapRows[kShotCellSurface + 1].height == 960);
+static_assert(BitmapRows[kSightMaskSurface].width == 640 && BitmapRows[kSightDiscSurface].width == 640);
+static_assert(BitmapRows[kWorkCopySurface].mirrors == kWorkSurface);
+static_assert(BitmapRows[kBigWorkSurface].width == 1024 && BitmapRows[kSecondWorkSurface].width == 1024);
 
 struct BitmapFileTableInit {
     BitmapFileTableInit(BITMAPFILEENTRY* table)

@@ -11,10 +11,9 @@
 #include "data/StageLoader.h"
 #include "media/graphics/BitmapTable.h"
 #include "media/graphics/Surface.h"
+#include "media/graphics/SystemSurfaces.h"
 #include "media/sound/Bgm.h"
 #include "media/sound/SoundEffect.h"
-
-constexpr int32_t SystemSurfaceCount = 71;
 
 // Process flags. Read by the game threads while the user-interface thread writes them.
 extern std::atomic<int32_t> bTestPlay;      // started by the editor (show command SW_SHOW)

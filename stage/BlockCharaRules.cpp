@@ -19,6 +19,7 @@
 #include "objects/Hero.h"
 #include "objects/Item.h"
 #include "objects/ObjectLinks.h"
+#include "objects/StageBox.h"
 #include "stage/BlockCollision.h"
 #include "stage/BlockMap.h"
 #include "stage/CharaList.h"
@@ -29,23 +30,11 @@
 
 namespace {
 
-struct Box {
-    double l, t, r, b;
-};
-
-Box BoxOf(const cGameObject& o)
-{
-    return {o.m_dX, o.m_dY, o.m_dRight, o.m_dBottom};
-}
+using Box = StageBox;
 
 Box PrevBoxOf(const cCharaBase& o)
 {
     return {o.m_dPrevX, o.m_dPrevY, o.m_dPrevRight, o.m_dPrevBottom};
-}
-
-bool Overlaps(const Box& a, const Box& b)
-{
-    return a.l <= b.r && b.l <= a.r && a.t <= b.b && b.t <= a.b;
 }
 
 bool Inside(double x, double y, const Box& b)
@@ -66,11 +55,6 @@ double DepthY(const Box& a, const Box& b)
     if (!Overlaps(a, b)) return 0.0;
     if (a.b >= b.t && b.t > a.t) return a.b - b.t + 1;
     return b.b - a.t + 1;
-}
-
-bool IsBlockChara(const cCharaBase& chara)
-{
-    return chara.m_Def.m_bCellBox != 0;
 }
 
 // A block character that takes part in the tests of lpChara.

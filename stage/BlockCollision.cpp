@@ -16,6 +16,7 @@
 #include "data/EdSystem.h"
 #include "flows/FlowRuntime.h"
 #include "objects/CharaBase.h"
+#include "objects/StageBox.h"
 #include "stage/BlockMap.h"
 #include "stage/CharaList.h"
 #include "stage/PlayState.h"
@@ -203,12 +204,6 @@ int32_t BottomEdge(cCharaBase* lpObject, bool bRecheck, bool& bStop)
     return 0;
 }
 
-bool BoxesOverlap(const cGameObject& a, const cGameObject& b)
-{
-    return a.m_dX <= b.m_dRight && b.m_dX <= a.m_dRight && a.m_dY <= b.m_dBottom &&
-           b.m_dY <= a.m_dBottom;
-}
-
 // The view's edges hold an object only on an axis that scrolls by itself, or one that flies: a
 // view that follows the hero is no wall, and its bottom no death line.
 bool HeldByView(const cScrollAxis& axis, const cCharaBase* lpObject)
@@ -385,11 +380,11 @@ int32_t OverlapsBlockCharacter(cCharaBase* lpObject, int32_t bExceptKey, int32_t
 {
     if (PassesBlocks(lpObject)) return 0;
     for (cChara& other : CharaList) {
-        if (other.m_Def.m_bCellBox == 0 || other.m_bDefeated != 0 || other.m_bAppeared == 0)
+        if (!IsBlockChara(other) || other.m_bDefeated != 0 || other.m_bAppeared == 0)
             continue;
         if (other.m_nKey == lpObject->m_nKey) continue;
         if (bExceptKey != 0 && other.m_nKey == nExceptKey) continue;
-        if (BoxesOverlap(other, *lpObject)) return 1;
+        if (Overlaps(BoxOf(other), BoxOf(*lpObject))) return 1;
     }
     return 0;
 }

@@ -35,11 +35,6 @@ bool OnScreenContactOnly()
     return g_Stage.m_bPlayOption93 != 0;
 }
 
-bool IsBlockChara(const cCharaBase& chara)
-{
-    return chara.m_Def.m_bCellBox != 0;
-}
-
 bool TakesPart(const cCharaBase* lpChara)
 {
     if (lpChara->m_bAppeared == 0 || lpChara->m_bDefeated != 0) return false;
@@ -56,30 +51,19 @@ int8_t PiercesCharacters(const cShot& shot) { return shot.m_Rec.m_bPierceCharas;
 int8_t PiercesBlockCharacters(const cShot& shot) { return shot.m_Rec.m_bPierceBlockCharas; }
 int8_t Breakable(const cShot& shot) { return shot.m_Rec.m_bBreakable; }
 
-bool Overlap(double l1, double t1, double r1, double b1, double l2, double t2, double r2, double b2)
-{
-    return l1 <= r2 && l2 <= r1 && t1 <= b2 && t2 <= b1;
-}
-
 bool ShotBoxOverlaps(const cCharaBase* lpChara, const cShot* lpShot)
 {
-    const CharaBox& box = lpChara->m_ShotBox;
-    return Overlap(box.m_dLeft, box.m_dTop, box.m_dRight, box.m_dBottom, lpShot->m_dBoxLeft,
-                   lpShot->m_dBoxTop, lpShot->m_dBoxRight, lpShot->m_dBoxBottom);
+    return Overlaps(lpChara->m_ShotBox.Edges(), lpShot->ShotBox());
 }
 
 bool ContactBoxesOverlap(const cCharaBase* a, const cCharaBase* b)
 {
-    const CharaBox& p = a->m_CharaBox;
-    const CharaBox& q = b->m_CharaBox;
-    return Overlap(p.m_dLeft, p.m_dTop, p.m_dRight, p.m_dBottom, q.m_dLeft, q.m_dTop, q.m_dRight,
-                   q.m_dBottom);
+    return Overlaps(a->m_CharaBox.Edges(), b->m_CharaBox.Edges());
 }
 
 bool ShotsOverlap(const cShot* a, const cShot* b)
 {
-    return Overlap(a->m_dBoxLeft, a->m_dBoxTop, a->m_dBoxRight, a->m_dBoxBottom, b->m_dBoxLeft,
-                   b->m_dBoxTop, b->m_dBoxRight, b->m_dBoxBottom);
+    return Overlaps(a->ShotBox(), b->ShotBox());
 }
 
 bool HasHit(const cShot* lpShot, int32_t nKey)

@@ -38,18 +38,7 @@ bool Squeezed(const cCharaBase& c)
            (c.m_bContactTop != 0 && c.m_bContactBottom != 0);
 }
 
-// Whether a character is a block character of the lists.
-bool IsBlockChara(const cChara& c)
-{
-    return IsBlockCharacter(c);
-}
-
 }  // namespace
-
-int32_t IsBlockCharacter(const cCharaBase& chara)
-{
-    return chara.m_Def.m_bCellBox != 0 ? 1 : 0;
-}
 
 // What the play step does with a rule's result: 0 goes on; 1 ends the stage; 2 kills player 1.
 // True when the frame ends here.

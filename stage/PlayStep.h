@@ -4,11 +4,6 @@
 
 class cPlayState;
 class cChara;
-class cCharaBase;
-
-// Defined in PlayStep.cpp.
-// 1 when the character is a block character (a movable solid body).
-int32_t IsBlockCharacter(const cCharaBase& chara);
 
 // The passes of one frame; each returns true when the frame ends there (a death or the stage's
 // end), and such a frame is not drawn.

@@ -2,6 +2,7 @@
 #include "stage/ScrollAxis.h"
 
 #include "data/EdStage.h"
+#include "objects/PlayNumbers.h"
 
 void cScrollAxis::Setup(int32_t nAxis, int32_t nView, int32_t nBlockOrigin, int32_t nBlocks,
                         int32_t nStageExtent, int32_t nPitch, int32_t nShift, int32_t nMinBase,
@@ -49,7 +50,7 @@ void cScrollAxis::SetSpeed(int32_t bOn, int32_t nValue)
     }
     // The setting is tenths of a pixel per frame; a frame has b sub-steps. A stage whose speed
     // level has not been applied yet counts as one sub-step rather than dividing by zero.
-    const double b = g_Stage.m_dSubSteps >= 1.0 ? g_Stage.m_dSubSteps : 1.0;
+    const double b = SubStepsD();
     m_bMoving = 1;
     m_dSpeed = nValue * 0.1 / b;
 }

@@ -27,9 +27,6 @@
 
 namespace {
 
-constexpr int32_t kShotSheetA = 63;
-constexpr int32_t kShotSheetB = 64;
-constexpr int32_t kMarkSheet = 43;
 
 // The end of the hero's defeat display: the replay starts again, the game is over, the story asks
 // whether to retry, or the stage starts again.
@@ -71,10 +68,10 @@ int32_t DrawPriorityOf(const cItem&) { return 0; }
 void cPlayState::DrawStageFrame(int32_t bLive, int32_t bFrozen, int32_t bEffectStep, int32_t bCaption)
 {
     DDSURFACEDATA* lpTarget = &BackBuffer;
-    if (SystemSurfaces[kShotSheetA].bLost != 0 || SystemSurfaces[kShotSheetB].bLost != 0) {
+    if (SystemSurfaces[kShotCellSurface].bLost != 0 || SystemSurfaces[kShotCellSurface + 1].bLost != 0) {
         BuildShotSheets();
-        SystemSurfaces[kShotSheetA].bLost = 0;
-        SystemSurfaces[kShotSheetB].bLost = 0;
+        SystemSurfaces[kShotCellSurface].bLost = 0;
+        SystemSurfaces[kShotCellSurface + 1].bLost = 0;
     }
     if (m_ScreenEffect.m_nScrEffect != 0) DDSetVirtualBackBuffer(1);
     m_bStageAnimates = bFrozen == 0;
@@ -106,7 +103,7 @@ void cPlayState::DrawStageFrame(int32_t bLive, int32_t bFrozen, int32_t bEffectS
         }
         // The hero's end of a defeat may have set the stage up again: the lists are new.
         DDBeginDrawBatch(1);
-        DDRegisterBatchSource(&SystemSurfaces[kMarkSheet]);
+        DDRegisterBatchSource(&SystemSurfaces[kMarkSurface]);
         for (cItem& item : ItemList) {
             if (bByPriority && DrawPriorityOf(item) != p) continue;
             if (item.m_bOnScreen == 0 || item.m_bCarried != 0) continue;

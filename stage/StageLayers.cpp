@@ -38,13 +38,6 @@ namespace {
 constexpr int32_t kScreenW = 640;
 constexpr int32_t kScreenH = 480;
 constexpr uint32_t kDark = 16;
-constexpr int32_t kBackgroundSurface = 55;   // backgrounds 0..7
-constexpr int32_t kBackgroundSurfaces = 8;
-constexpr int32_t kBlockSheet = 2;
-constexpr int32_t kBadgeSheet = 43;
-constexpr int32_t kStatusBarSheet = 46;
-constexpr int32_t kAccessorySheet = 49;
-constexpr int32_t kDigitSheet = 51;
 constexpr int32_t kLoopCap = 1000;
 
 // The non-negative remainder of a by m (m > 0), whatever the sign and size of a.
@@ -66,7 +59,7 @@ double WrapOffset(double dOffset, int32_t nSize)
 
 DDSURFACEDATA* BackgroundSurface(size_t nIndex)
 {
-    if (nIndex >= static_cast<size_t>(kBackgroundSurfaces)) return nullptr;
+    if (nIndex >= static_cast<size_t>(kBackgroundSurfaceCount)) return nullptr;
     DDSURFACEDATA& sd = SystemSurfaces[kBackgroundSurface + nIndex];
     return sd.nWidth > 0 && sd.nHeight > 0 ? &sd : nullptr;
 }
@@ -99,10 +92,10 @@ void DrawBlockIcon(const cEdBlock& block, DDSURFACEDATA* lpTarget, int32_t x, in
 {
     GraphicSource source;
     SetGraphicSource(&source, 0, block.m_nGraphicKind, block.m_nGraphicIndex, block.m_nGraphicSub, nullptr, 0);
-    DDSURFACEDATA* lpSheet = source.m_lpSheet != nullptr ? source.m_lpSheet : &SystemSurfaces[kBlockSheet];
+    DDSURFACEDATA* lpSheet = source.m_lpSheet != nullptr ? source.m_lpSheet : &SystemSurfaces[kBlockSurface];
     DDBlt(lpTarget, x, y, 32, 32, lpSheet, source.m_nSrcX, source.m_nSrcY, 1);
     if (block.m_nBadgeShow == 1)
-        DDBlt(lpTarget, x, y, 32, 32, &SystemSurfaces[kBadgeSheet], (block.m_nBadge / 15) * 32,
+        DDBlt(lpTarget, x, y, 32, 32, &SystemSurfaces[kMarkSurface], (block.m_nBadge / 15) * 32,
               (block.m_nBadge % 15) * 32, 1);
 }
 
@@ -264,7 +257,7 @@ void cPlayState::DrawBlockLayer(DDSURFACEDATA* lpTarget, int32_t nLayer)
     const int32_t vy = TruncToInt32(m_ScrollY.m_dPosition);
     const int32_t cx0 = cBlockMap::CellOf(vx), cy0 = cBlockMap::CellOf(vy);
     DDBeginDrawBatch(1);
-    DDRegisterBatchSource(&SystemSurfaces[kBlockSheet]);
+    DDRegisterBatchSource(&SystemSurfaces[kBlockSurface]);
     for (int32_t row = 0; row < 16; ++row) {
         for (int32_t col = 0; col < 21; ++col) {
             BLOCKCELL* lpCell = BlockMap.Find(BlockMap.IndexOf(cx0 + col, cy0 + row));
@@ -308,8 +301,8 @@ void cPlayState::DrawStatusBar(DDSURFACEDATA* lpTarget)
     for (int32_t i = 0; i < SystemStatusEntries; ++i)
         if (IsShown(i)) bAny = true;
     if (!bAny) return;
-    DDBlt(lpTarget, 0, 0, kScreenW, 20, &SystemSurfaces[kStatusBarSheet], 0, 0, 0);
-    DDSURFACEDATA* lpSheet = &SystemSurfaces[kAccessorySheet];
+    DDBlt(lpTarget, 0, 0, kScreenW, 20, &SystemSurfaces[kStatusWindowSurface], 0, 0, 0);
+    DDSURFACEDATA* lpSheet = &SystemSurfaces[kAccessorySurface];
     cFont* lpFont = &FontTable[0];
     const cHero& hero = Player[0];
     for (int32_t i = 0; i < SystemStatusEntries; ++i) {
@@ -357,7 +350,7 @@ void cPlayState::DrawStatusBar(DDSURFACEDATA* lpTarget)
 void cPlayState::DrawTimeLimit(DDSURFACEDATA* lpTarget, int32_t bSound)
 {
     if (m_bNoTimeLimit != 0) return;
-    DDDrawNumber(lpTarget, 272, 24, 32, 32, &SystemSurfaces[kDigitSheet], 0, 160, 1, m_nTimeLeft, 3, 0);
+    DDDrawNumber(lpTarget, 272, 24, 32, 32, &SystemSurfaces[kWordSurface], 0, 160, 1, m_nTimeLeft, 3, 0);
     const int32_t t = m_nTimeLeft;
     if (t >= 1 && t <= g_Stage.m_nTimeWarning && FrameCountGate(2, 0) && bSound != 0) PlaySystemSound(13);
 }

@@ -37,8 +37,6 @@
 
 namespace {
 
-constexpr int32_t kWordSurface = 51;        // "bmp\Word.bmp": the banners
-constexpr int32_t kAccessorySurface = 49;   // "bmp\Accessory.bmp": the menu cursor
 constexpr int32_t kBannerFrames = 79;
 constexpr int32_t kResultsKeyFrame = 200;
 constexpr int VK_F3_KEY = VK_F1 + 2;
@@ -98,7 +96,7 @@ void cPlayState::Enter()
     // The eight background layers take the stage's own pictures; a colour-filled or missing layer
     // loads nothing.
     for (int32_t i = 0; i < 8; ++i) {
-        BITMAPFILEENTRY& entry = BitmapFileTable[StageBackgroundBitmapFirst + i];
+        BITMAPFILEENTRY& entry = BitmapFileTable[kBackgroundSurface + i];
         entry.szFileName[0] = 0;
         if (static_cast<size_t>(i) >= g_Stage.m_vBackground.size()) continue;
         const cEdStageBackground& background = g_Stage.m_vBackground[static_cast<size_t>(i)];

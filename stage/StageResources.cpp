@@ -29,10 +29,6 @@
 
 namespace {
 
-constexpr int32_t kShotSheetA = 63;
-constexpr int32_t kShotSheetB = 64;
-constexpr int32_t kShotSource = 20;
-constexpr int32_t kShotSourceB = 21;
 
 BITMAPFILEENTRY SurfaceDesc(const std::string& file, int32_t nMemory, int32_t nMirrorWidth, int32_t bView)
 {
@@ -94,7 +90,7 @@ int32_t ViewFlag()
 
 void BuildShotSheets()
 {
-    for (int32_t nSheet : {kShotSheetA, kShotSheetB}) {
+    for (int32_t nSheet : {kShotCellSurface, kShotCellSurface + 1}) {
         DDSURFACEDATA& sheet = SystemSurfaces[nSheet];
         DDFillRect(&sheet, 0, 0, sheet.nWidth, sheet.nHeight, 0);
     }
@@ -102,7 +98,7 @@ void BuildShotSheets()
     // two frames side by side.
     const struct {
         int32_t nSheet, nSource;
-    } pairs[] = {{kShotSheetA, kShotSource}, {kShotSheetB, kShotSourceB}};
+    } pairs[] = {{kShotCellSurface, kShotSurface}, {kShotCellSurface + 1, kShotSurface + 1}};
     for (const auto& pair : pairs) {
         DDSURFACEDATA* lpSheet = &SystemSurfaces[pair.nSheet];
         DDSURFACEDATA* lpSource = &SystemSurfaces[pair.nSource];

@@ -46,8 +46,6 @@
 namespace {
 
 constexpr int32_t kMargin = 10;                 // blocks around the stage on every side
-constexpr int32_t kSightMaskSurface = 65;       // the sight mask and its disc
-constexpr int32_t kSightDiscSurface = 66;
 constexpr int32_t kUnlimitedLife = std::numeric_limits<int32_t>::max();
 
 int32_t ClampToInt(int64_t v)
@@ -69,11 +67,6 @@ int32_t LifeInSubSteps(int32_t nTenths)
 {
     const int64_t n = static_cast<int64_t>(nTenths) * g_Stage.m_nSubSteps * 6;
     return ClampToInt(std::min<int64_t>(n, kUnlimitedLife - 1));
-}
-
-bool BoxesOverlap(double l1, double t1, double r1, double b1, double l2, double t2, double r2, double b2)
-{
-    return l1 <= r2 && r1 >= l2 && t1 <= b2 && b1 >= t2;
 }
 
 bool AnySideOn(const cEdStageSetting& setting)
@@ -563,13 +556,13 @@ int32_t cPlayState::CrushAtCell(int32_t nCell, int32_t nCol, int32_t nRow, const
     const double b = t + 31.9;
     for (cHero& hero : Player) {
         if (hero.m_bDefeated != 0 || cell.IsActive(hero.m_nFaction) == 0) continue;
-        if (!BoxesOverlap(hero.m_dX, hero.m_dY, hero.m_dRight, hero.m_dBottom, l, t, r, b)) continue;
+        if (!Overlaps(BoxOf(hero), {l, t, r, b})) continue;
         hero.m_nCrushed = 2;
         if (BlockUndoOnHero(params) != 0) return 1;
     }
     for (cChara& chara : CharaList) {
         if (chara.m_bDefeated != 0 || chara.m_bAppeared == 0 || cell.IsActive(chara.m_nFaction) == 0) continue;
-        if (!BoxesOverlap(chara.m_dX, chara.m_dY, chara.m_dRight, chara.m_dBottom, l, t, r, b)) continue;
+        if (!Overlaps(BoxOf(chara), {l, t, r, b})) continue;
         chara.m_nCrushed = 2;
         if (BlockUndoOnChara(params) != 0) return 1;
     }

@@ -1,6 +1,8 @@
 // The program's three fonts and their records.
 #include "media/text/Font.h"
 
+#include "media/graphics/SystemSurfaces.h"
+
 // The list comes first so that it is built before the fonts and outlives them: a font leaves the
 // list when it is destroyed, also at exit after a start-up or device failure left it listed.
 std::list<cFont*> FontList;
@@ -21,10 +23,10 @@ constexpr FontDesc MakeDesc(int32_t nHeight, int32_t nAdvance, int32_t nLineHeig
     desc.nAdvance = nAdvance;
     desc.nLineHeight = nLineHeight;
     desc.nColor = 241;
-    desc.nWindowPicture = 45;
+    desc.nWindowPicture = kWindowSurface;
     desc.nFrameThickness = 1;
     desc.nFrameColor = 240;
-    desc.nLetterPicture = 50;
+    desc.nLetterPicture = kSymbolSurface;
     desc.nGlyphCache = nGlyphCache;
     return desc;
 }

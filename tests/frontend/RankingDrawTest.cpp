@@ -48,7 +48,7 @@ protected:
         DDFillSurface(m_lpLetters, kLetterColour);
         // The status sheet: transparent but for the indicator, a pattern that shows where it is
         // copied to and that only the keyed pixels of it are.
-        DDSURFACEDATA& sheet = SystemSurfaces[kStatusSheetSurface];
+        DDSURFACEDATA& sheet = SystemSurfaces[kStatusWindowSurface];
         ASSERT_TRUE(DDCreateSurface(&sheet, 64, 64, 1, 0, 0, 0, 0));
         FillRaw(&sheet, Transparent());
         for (int32_t j = 0; j < 16; ++j)
@@ -75,7 +75,7 @@ protected:
     void TearDown() override
     {
         ReleaseFont(&FontTable[1]);
-        DDReleaseSurface(&SystemSurfaces[kStatusSheetSurface]);
+        DDReleaseSurface(&SystemSurfaces[kStatusWindowSurface]);
         g_System = m_SavedSystem;
         SystemIni = m_SavedIni;
         g_Stage.m_vResultKind = m_SavedResultKind;
@@ -235,7 +235,7 @@ TEST_P(RankingDrawTest, CursorIndicatorIsTheStatusSheetCellBesideItsRow)
         DDFillSurface(want, kBackColour);
         DrawRankingTable(table, want, kX, kY, 0, -1);
         EXPECT_EQ(CountRaw(want, 0, 0, 640, 480, Raw(kIndicatorColour)), 0);
-        DDBlt(want, kX, kY + 16 * (cursor + 1), 16, 16, &SystemSurfaces[kStatusSheetSurface], kRankIndicatorX,
+        DDBlt(want, kX, kY + 16 * (cursor + 1), 16, 16, &SystemSurfaces[kStatusWindowSurface], kRankIndicatorX,
               kRankIndicatorY, 1);
         ClearTarget();
         DrawRankingTable(table, m_lpTarget, kX, kY, 0, cursor);
