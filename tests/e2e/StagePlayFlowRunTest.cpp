@@ -2,8 +2,9 @@
 // free play from the chooser to the clear, the results and a ranking entry; deaths, lives and the
 // game over; the pause menu's resume and retry; a time limit running out; an extra life for the
 // score; the status bar's icons and the hero's HP gauge as he is hit, and the gauge over a shot
-// enemy; a test play with the editor's notices; close requests in the middle of play, of a
-// message wait and of the results; and the same frames for the same input on every back end.
+// enemy; the hero turning to the way he walks; a test play with the editor's notices; close
+// requests in the middle of play, of a message wait and of the results; and the same frames for the
+// same input on every back end.
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -185,6 +186,32 @@ int StatusBarMismatches(const Frame& f, const ExpectedStatusBar& bar)
     return n;
 }
 
+// The colours of an enemy's HP gauge in the demo's sheet: the bar of what is left, and the part just
+// lost.
+struct GaugeColours {
+    uint32_t bar = 0, lost = 0;
+};
+
+GaugeColours LoadGaugeColours(const std::string& folder)
+{
+    DECODEDBITMAP sheet;
+    std::string error;
+    EXPECT_TRUE(InFolder(folder, [&] { return LoadBitmapFile("bmp\\Accessory.bmp", &sheet, &error); })) << error;
+    GaugeColours colours;
+    EXPECT_GT(sheet.nHeight, 208);
+    if (sheet.nHeight <= 214) return colours;
+    colours.bar = DecodedBitmapPixel(sheet, 0, 210) & 0xFFFFFF;
+    colours.lost = DecodedBitmapPixel(sheet, 0, 214) & 0xFFFFFF;
+    return colours;
+}
+
+// Takes away the hero's greeting, whose window would cover what is above the ground's characters.
+void WithoutGreeting(cEdStage& stage)
+{
+    for (cEdChara& c : stage.m_vChara)
+        if (c.m_nController == 0) std::erase_if(c.m_vFlow, [](const cEdFlow& f) { return f.m_nTrigger == 18; });
+}
+
 // Free play from the title's chooser starts play about frame 230, a stage named on the command
 // line about frame 150.
 constexpr int kFreePlayStart = 250;
@@ -358,16 +385,9 @@ TEST_F(StagePlayFlowRun, StatusBarShowsTheHerosHPGaugeFallingWhenHeIsHit)
 // it, the part just lost.
 TEST_F(StagePlayFlowRun, ShotEnemyShowsItsHPGaugeOverIt)
 {
-    // Without the hero's greeting, whose window would cover the gauge.
-    WriteStage("Target", GroundStage("  P         m       "), [](cEdStage& stage) {
-        for (cEdChara& c : stage.m_vChara)
-            if (c.m_nController == 0) std::erase_if(c.m_vFlow, [](const cEdFlow& f) { return f.m_nTrigger == 18; });
-    });
-    DECODEDBITMAP sheet;
-    std::string error;
-    ASSERT_TRUE(InFolder(m_Folder, [&] { return LoadBitmapFile("bmp\\Accessory.bmp", &sheet, &error); })) << error;
-    ASSERT_GT(sheet.nHeight, 208);
-    const uint32_t bar = DecodedBitmapPixel(sheet, 0, 210) & 0xFFFFFF, lost = DecodedBitmapPixel(sheet, 0, 214) & 0xFFFFFF;
+    WriteStage("Target", GroundStage("  P         m       "), WithoutGreeting);
+    const GaugeColours gauge = LoadGaugeColours(m_Folder);
+    const uint32_t bar = gauge.bar, lost = gauge.lost;
     // The band above the ground's characters.
     const auto count = [&](const Frame& f, uint32_t colour) { return CountOf(f, colour, 0, 352, 640, 384); };
     const std::string shoot = Press(kDirectStart + 10, "X");
@@ -381,6 +401,22 @@ TEST_F(StagePlayFlowRun, ShotEnemyShowsItsHPGaugeOverIt)
     ASSERT_EQ(hit.pixels.size(), 640u * 480u);
     EXPECT_EQ(count(hit, bar), 2 * 50 / 3);
     EXPECT_GT(count(hit, lost), 0);
+}
+
+// The hero starts facing right; a step to the left turns him, and his shot then flies left into
+// the beetle behind him rather than off to the right.
+TEST_F(StagePlayFlowRun, HeroTurnsToTheWayHeWalksAndShootsThatWay)
+{
+    WriteStage("Behind", GroundStage("      m    P        "), WithoutGreeting);
+    const GaugeColours gauge = LoadGaugeColours(m_Folder);
+    const std::string input = std::to_string(kDirectStart) + " down LEFT\n" + std::to_string(kDirectStart + 3) +
+                              " up LEFT\n" + Press(kDirectStart + 10, "X");
+    ASSERT_EQ(RunDirect(kDirectStart + 40, "Behind", input, "behind.bmp").exitCode, 0);
+    const Frame f = Dump("behind.bmp");
+    ASSERT_EQ(f.pixels.size(), 640u * 480u);
+    // A gauge shows only over a character that has been hit.
+    EXPECT_GT(CountOf(f, gauge.bar, 0, 352, 640, 384), 0) << "the beetle behind him was not hit";
+    EXPECT_GT(CountOf(f, gauge.lost, 0, 352, 640, 384), 0);
 }
 
 TEST_F(StagePlayFlowRun, TestPlayTellsTheEditorItsStartAndEndAndEntersNoRanking)

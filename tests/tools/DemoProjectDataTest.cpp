@@ -357,6 +357,8 @@ TEST_F(DemoProjectTest, StagesOfTheWorldMapLoadWithAHeroOnGroundEnemiesAndItems)
         ASSERT_LT(h.m_nY + 1, stage.m_nHeight);
         EXPECT_EQ(solid[static_cast<size_t>((h.m_nY + 1) * stage.m_nWidth + h.m_nX)], 1) << "ground under the hero";
         EXPECT_EQ(solid[static_cast<size_t>(h.m_nY * stage.m_nWidth + h.m_nX)], 0) << "room for the hero";
+        // His Left and Right flows are plain moves, which turn only a character whose facing is free.
+        EXPECT_EQ(h.m_bFixedDir, 0) << "the hero cannot turn to the way he walks";
         int32_t enemies = 0;
         for (const cEdChara& c : stage.m_vChara) {
             enemies += c.m_nController != 0;

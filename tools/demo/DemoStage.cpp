@@ -79,6 +79,8 @@ cEdChara MakeChara(const CharaKind& k)
     c.m_nPower = k.power;
     c.m_nScore = k.score;
     c.m_nStartDir = k.controller == 0 ? 1 : 0;   // the hero looks into the stage, enemies at him
+    // The hero's Left and Right flows are plain moves: they turn him only while his facing is free.
+    if (k.controller == 0) c.m_bFixedDir = 0;
     AddDemoFlows(c);
     return c;
 }
