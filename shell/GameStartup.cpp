@@ -38,6 +38,8 @@
 #include "media/input/KeyInput.h"
 #include "media/text/Font.h"
 #include "platform/graphics/Gdi.h"
+#include "platform/host/Host.h"
+#include "platform/sound/SoundHost.h"
 #include "platform/win/WinFile.h"
 #include "platform/win/WinMessage.h"
 #include "platform/win/WinMessageBox.h"
@@ -409,7 +411,10 @@ bool InitGame(const char* lpCmdLine, int nCmdShow)
     BuildSoundTables();
     if (!DS_Init(hwnd, 22050, 8, 1)) {
         WriteTraceLog("DS_Init失敗！");
-        return FailStartup("the sound device cannot be opened");
+        // The host's words say why; the report log gets them as well as standard error.
+        const std::string device = Utf8ToCp932(SoundOutputError());
+        if (device.empty()) return FailStartup("the sound device cannot be opened");
+        return FailStartup("the sound device cannot be opened (%s)", device.c_str());
     }
     DS_CreateSounds(&SoundTable, &SoundDescTable, VolumeOfLevel(OptionData.nVolume));
     if (!g_WorldMap.LoadFromFile(ProjectPathTable[13])) {

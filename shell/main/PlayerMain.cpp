@@ -124,12 +124,10 @@ void WriteDialogLog(const std::string& hostPath)
 }
 
 // The one line a failed start-up leaves for whoever started the player: the reason the report log
-// gives, with the sound device's failure in the host's words when that is what ended it.
+// gives.
 void PrintStartupFailure(const char* advice)
 {
-    std::string line = Cp932ToUtf8(StartupFailure());
-    if (const std::string device = SoundOutputError(); !device.empty()) line += " (" + device + ")";
-    std::fprintf(stderr, "start-up failed: %s%s\n", line.c_str(), advice);
+    std::fprintf(stderr, "start-up failed: %s%s\n", Cp932ToUtf8(StartupFailure()).c_str(), advice);
 }
 
 }  // namespace

@@ -497,9 +497,14 @@ TEST(PlayerRun, SdlHostWithoutASoundDeviceSaysSoAndEnds)
     env.set.emplace_back("ALSA_CONFIG_PATH", noCards);
     const Outcome run = RunProject(TestProjectSpec{}, {"--frame-log=frames.txt"}, env);
     ASSERT_FALSE(run.result.timedOut) << "the player ran on without sound";
-    ExpectStartupFailure(run.result, run.folder, "the sound device cannot be opened");
+    ExpectStartupFailure(run.result, run.folder, "the sound device cannot be opened (");
     // The window and the graphics were up when the sound device failed; no frame was shown.
     const std::string report = Cp932ToUtf8(ReadWholeFile(run.folder + "/Report_Game.txt"));
-    EXPECT_LT(report.find("Direct3D : "), report.find("start-up failed: ")) << report;
+    const size_t failure = report.find("start-up failed: ");
+    EXPECT_LT(report.find("Direct3D : "), failure) << report;
+    // The report log gives the host's reason as standard error does, in the same line.
+    ASSERT_NE(failure, std::string::npos) << report;
+    const std::string line = report.substr(failure, report.find('\r', failure) - failure);
+    EXPECT_NE(run.result.errorText.find(line + "\n"), std::string::npos) << line << "\n" << run.result.errorText;
     EXPECT_TRUE(ReadFrameLog(run.folder + "/frames.txt").empty());
 }
