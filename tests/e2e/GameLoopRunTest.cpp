@@ -272,8 +272,8 @@ TEST_F(StoryLoopRun, APlaceOfTwoPartsIsClearedByItsLastPart)
     }));
     const std::string input = ToTheRiverside() + WalkAndShoot(291) + Press(460, "Z") + WalkAndShoot(560, 160) +
                               Press(760, "Z") + Press(820, "UP");
-    const Frame part2 = RunAndDump(540, input, "part2.bmp");
-    EXPECT_GT(BannerPixels(part2, 256, 224, 384, 256), 50) << "part 2's start banner";
+    const Frame second = RunAndDump(540, input, "second.bmp");
+    EXPECT_GT(BannerPixels(second, 256, 224, 384, 256), 50) << "the second part's start banner";
     const Frame map = RunAndDump(870, input, "map.bmp");
     ExpectMapAfterTheClear(map);
 }
@@ -367,9 +367,9 @@ TEST_F(ChallengeLoopRun, ClearingAStageRecordsItOpensTheNextAndTheListIsTheSameA
 
 // ---- a stage of two parts ----
 
-// Challenge stage 1 in two parts, each showing its part number before it starts. Part 1 begins
-// at frame 310 and its results are left at 470; part 2 begins at 650 and its results are left at
-// 850.
+// Challenge stage 1 in two parts, each showing its part number before it starts. The first part
+// begins at frame 310 and its results are left at 470; the second begins at 650 and its results
+// are left at 850.
 class PartChainRun : public ChallengeLoopRun {
 public:
     void SetUp() override
@@ -394,7 +394,7 @@ TEST_F(PartChainRun, TheClearOfAPartLeadsToTheNextUnderItsNumberWithoutEndingThe
     EXPECT_EQ(PartNumberMismatches(first, 1), 0);
     EXPECT_GT(PartNumberMismatches(first, 2), 20);
 
-    // The results of part 1: the clear banner and the panel, but no ranking is entered before
+    // The results of the first part: the clear banner and the panel, but no ranking is entered before
     // the last part, and the challenge save is not written before it either.
     const Frame results = RunAndDump(469, kBothParts, "results.bmp");
     EXPECT_EQ(Sheet(m_Folder, "bmp\\Word.bmp").Mismatches(results, 256, 192, 0, 64, 128, 32), 0);
@@ -405,14 +405,14 @@ TEST_F(PartChainRun, TheClearOfAPartLeadsToTheNextUnderItsNumberWithoutEndingThe
     const Frame second = RunAndDump(530, kBothParts, "second.bmp");
     EXPECT_EQ(PartNumberMismatches(second, 2), 0);
     EXPECT_GT(PartNumberMismatches(second, 1), 20);
-    // Part 2's own stage: the slime and the goal stand elsewhere on the ground.
+    // The second part's own stage: the slime and the goal stand elsewhere on the ground.
     EXPECT_FALSE(SameCell(first, 0, 352, second, 0, 352, 640, 64));
     EXPECT_FALSE(fs::exists(m_Folder + "/user_data/challenge/Challenge.dat"));
 }
 
 TEST_F(PartChainRun, TheLastPartsClearEndsTheStageWithTheScoreOfBothParts)
 {
-    // The results of part 2: the rankings are entered now.
+    // The results of the second part: the rankings are entered now.
     const Frame results = RunAndDump(849, kBothParts, "results.bmp");
     EXPECT_GT(ResultsPanel(results), 10000);
     EXPECT_GT(RankingMarkers(results), 100);
