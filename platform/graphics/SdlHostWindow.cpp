@@ -72,18 +72,12 @@ bool ShowsNothing(const char* driver)
     return false;
 }
 
-bool UserNamedVideoDriver(const char* driver)
+// With SDL_VIDEODRIVER set, SDL tries only the drivers it lists: whichever it reached, the user
+// named it.
+bool UserNamedVideoDriver()
 {
     const char* env = std::getenv("SDL_VIDEODRIVER");
-    const std::string list = env != nullptr ? env : "";
-    size_t start = 0;
-    while (start <= list.size()) {
-        size_t end = list.find(',', start);
-        if (end == std::string::npos) end = list.size();
-        if (strcasecmp(list.substr(start, end - start).c_str(), driver) == 0) return true;
-        start = end + 1;
-    }
-    return false;
+    return env != nullptr && *env != '\0';
 }
 
 }  // namespace
@@ -95,7 +89,7 @@ bool HostOpenSdlWindow(std::string* lpReason)
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) != 0) {
         reason = SDL_GetError();
     } else if (const char* driver = SDL_GetCurrentVideoDriver();
-               ShowsNothing(driver) && !UserNamedVideoDriver(driver)) {
+               ShowsNothing(driver) && !UserNamedVideoDriver()) {
         reason = std::string("SDL reached only its \"") + driver + "\" video driver, which shows nothing";
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK);
     } else {
