@@ -64,11 +64,10 @@ void cThread::Join()
     HANDLE handle = m_hThread.load();
     if (handle == nullptr) return;
     while (WaitForSingleObject(handle, 0) == WAIT_TIMEOUT) {
-        // A thread that is asked to stop while it waits here asks the other to stop too, and
-        // goes on waiting for it.
+        // A thread that is asked to stop while it waits here stops the other as Exit does.
         if (StopRequested()) {
-            RequestStop();
-            PostThreadMessage(m_dwThreadId, WM_QUIT, 0, 0);
+            Exit();
+            return;
         }
         Sleep(1);
     }
@@ -102,9 +101,9 @@ void cThread::Exit()
     PostThreadMessage(m_dwThreadId, WM_QUIT, 0, 0);
     WriteTraceLogF("Exit B");
     WriteTraceLogF("Exit C");
-    // A thread cannot be ended by force without leaving the program's state half changed under
-    // it, so Exit waits for the thread to end. The quit message is repeated, since a nested loop
-    // of the thread may have taken one.
+    // A thread ended by force would leave the program's state half changed under it, so Exit
+    // waits for the thread to end; only one stuck for ExitLastResortMs is ended by force. The quit
+    // message is repeated, since a nested loop of the thread may have taken one.
     const DWORD dwStart = GetTickCount();
     int polls = 0;
     while (WaitForSingleObject(handle, 0) == WAIT_TIMEOUT) {

@@ -1,7 +1,7 @@
 #pragma once
 // A worker thread: start, join, suspend, resume and exit. Exit asks the thread to stop: it marks
 // the stop request that the thread's long steps look at, posts WM_QUIT every millisecond, and
-// waits until the thread has ended.
+// waits until the thread has ended (one still running after 30 seconds is ended by force).
 #include <atomic>
 #include <cstdint>
 
