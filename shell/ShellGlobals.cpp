@@ -4,6 +4,7 @@
 #include "shell/ShellGlobals.h"
 
 #include <cstring>
+#include <string_view>
 
 std::atomic<int32_t> bTestPlay{0};
 std::atomic<int32_t> bAppActive{0};
@@ -119,12 +120,7 @@ constexpr BitmapRow BitmapRows[SystemSurfaceCount] = {
 
 constexpr bool RowIs(int32_t n, const char* lpFile)
 {
-    const char* a = BitmapRows[n].file;
-    while (*a != '\0' && *a == *lpFile) {
-        ++a;
-        ++lpFile;
-    }
-    return *a == *lpFile;
+    return std::string_view(BitmapRows[n].file) == lpFile;
 }
 
 // The names of the surface table and the rows must not drift apart: a scene drawing on a work
