@@ -186,6 +186,12 @@ int CheckStageFile(const char* lpPath)
 
 int LoadStageFile(const char* lpName, int32_t nUseLatest, cEdStage* lpStart)
 {
+    // A thread asked to stop (the program is closing) reads nothing: not even the check of the
+    // file, whose damaged-file box would hold the close up.
+    if (cThread::StopRequested()) {
+        WriteReportTrace("%s : stage loading stopped", lpName != nullptr ? lpName : "");
+        return 0;
+    }
     g_Stage.m_bUseLatest = nUseLatest;
     std::string strPath = lpName ? lpName : "";
     // A name with no numbered stage file that is there itself (a folder, a file of another kind)
