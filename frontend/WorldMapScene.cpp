@@ -25,7 +25,9 @@
 
 namespace {
 
-constexpr int32_t kMapSurfaces[] = {54, 52, 53, 49, 45, 67};
+// The back picture first: a map without one loads the rest only.
+constexpr int32_t kMapSurfaces[] = {kWorldBackSurface, kWorldChipSurface, kWorldEventSurface,
+                                    kAccessorySurface, kWindowSurface, kWorkSurface};
 constexpr int32_t kCursorX = 288;
 constexpr int32_t kCursorY = 224;
 constexpr int32_t kPromptY = 260;
@@ -195,6 +197,11 @@ cWorldMapScene::~cWorldMapScene()
     ReleaseSceneSurfaces(kMapSurfaces, 6);
 }
 
+int32_t cWorldMapScene::Facing() const
+{
+    return g_SaveData.nFacing >= 0 && g_SaveData.nFacing < 4 ? g_SaveData.nFacing : 0;
+}
+
 void cWorldMapScene::Enter()
 {
     RequestSceneMusic(1);
@@ -206,7 +213,6 @@ void cWorldMapScene::Enter()
     else LoadSceneSurfaces(kMapSurfaces + 1, 5);
     MenuCursor.ResetMenuCursor();
     g_SaveData.RecountHighScoreTotal();
-    m_nFacing = g_SaveData.nFacing;
     SetCursorCell(g_SaveData.nMapX, g_SaveData.nMapY);
     m_SavedCursor = MenuCursor.Current();
     if (MakeScenePicture(kPanelWidth, kPanelHeight, 0)) DrawRankingPanel();
@@ -275,7 +281,6 @@ void cWorldMapScene::MoveMapCursor(const cKeyInput& input)
         } else {
             MoveCursorTo(nColumn, nRow);
             // The player's facing too: the menu, a save slot and the next visit show it.
-            m_nFacing = nFacing;
             g_SaveData.nFacing = nFacing;
         }
     }
@@ -349,7 +354,7 @@ void cWorldMapScene::DrawMapScreen(int32_t bStageInfo)
     DDBlt(&BackBuffer, 0, 0, 640, 480, lpFrame, 0, 0, 0);
 
     static const int32_t kCursorSource[4][2] = {{0, 64}, {64, 64}, {64, 96}, {0, 96}};
-    const int32_t nFacing = (m_nFacing >= 0 && m_nFacing < 4) ? m_nFacing : 0;
+    const int32_t nFacing = Facing();
     if (++MapCursorBlink > 80) MapCursorBlink = 1;
     const int32_t nBlinkX = MapCursorBlink > 40 ? 32 : 0;
     DDBlt(&BackBuffer, kCursorX, kCursorY, 32, 32, &SystemSurfaces[kAccessorySurface],
@@ -484,7 +489,6 @@ void cWorldMapScene::MapEnterStagePhase()
     if (input.m_wButton & kButtonConfirm) {
         PlayMenuSound(1);
         if (MenuCursor.Current().row == 0 && m_bStageLoaded != 0) {
-            g_SaveData.nFacing = m_nFacing;
             PrepareWorldStageStart(*m_lpItem);
             LeaveFor(kSceneStagePlay);
             return;

@@ -20,7 +20,8 @@ public:
 
     int32_t ViewLeft() const { return m_nViewLeft; }
     int32_t ViewTop() const { return m_nViewTop; }
-    int32_t Facing() const { return m_nFacing; }
+    // The way the cursor last walked, as the save data keeps it (0..3).
+    int32_t Facing() const;
     const cEdWorldEntryItem* CurrentItem() const { return m_lpItem; }
     int32_t StageLoaded() const { return m_bStageLoaded; }
 
@@ -50,7 +51,6 @@ private:
     int32_t m_nViewTop = 0;
     const cEdWorldEntry* m_lpEntry = nullptr;
     const cEdWorldEntryItem* m_lpItem = nullptr;
-    int32_t m_nFacing = 0;
     MENUCURSOR m_SavedCursor{};
     MENUCURSOR m_ShownCursor{-1, -1, 0, 0};
     int32_t m_nHighScore = 0;
