@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int32_t kChallengeSurfaces[] = {49, 45};
+constexpr int32_t kChallengeSurfaces[] = {kAccessorySurface, kWindowSurface};
 constexpr int32_t kChallengeMode = 1;
 constexpr int32_t kListX = 32;
 constexpr int32_t kListY = 160;

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int32_t kOptionSurfaces[] = {49, 45};
+constexpr int32_t kOptionSurfaces[] = {kAccessorySurface, kWindowSurface};
 
 }  // namespace
 

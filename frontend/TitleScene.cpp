@@ -24,7 +24,7 @@ int32_t TitleMenuY = 240;
 
 namespace {
 
-constexpr int32_t kTitleSurfaces[] = {47, 48, 49, 45};
+constexpr int32_t kTitleSurfaces[] = {kTitleSurface, kGameModeSurface, kAccessorySurface, kWindowSurface};
 constexpr int32_t kSlotX = 152;
 constexpr int32_t kSlotY = 160;
 

@@ -7,6 +7,7 @@
 #include "media/graphics/ColorPalette.h"
 #include "media/graphics/DDFill.h"
 #include "media/graphics/GraphicsState.h"
+#include "media/graphics/SystemSurfaces.h"
 #include "platform/graphics/GraphicsControl.h"
 #include "platform/host/Host.h"
 #include "records/SaveData.h"
@@ -16,7 +17,7 @@
 
 namespace {
 
-// Backgrounds draw from surface 55 on; the target and a reference surface are the test's own.
+// Backgrounds draw from kBackgroundSurface on; the target and a reference surface are the test's own.
 class LayerDrawTest : public cPlayFixture, public ::testing::WithParamInterface<int32_t> {
 public:
     void SetUp() override
@@ -40,8 +41,9 @@ public:
         DDReleaseSurface(&m_Target);
         DDReleaseSurface(&m_Reference);
         DDReleaseSurface(&m_KeyedReference);
-        for (DDSURFACEDATA* lpSD : {&SystemSurfaces[55], &SystemSurfaces[56], &SystemSurfaces[46],
-                                    &SystemSurfaces[49], &m_Mask, &m_Disc})
+        for (DDSURFACEDATA* lpSD : {&SystemSurfaces[kBackgroundSurface], &SystemSurfaces[kBackgroundSurface + 1],
+                                    &SystemSurfaces[kStatusWindowSurface], &SystemSurfaces[kAccessorySurface],
+                                    &m_Mask, &m_Disc})
             DDReleaseSurface(lpSD);
         DDUnInit();
         ResetGraphicsProfile();
@@ -65,7 +67,7 @@ public:
     // A 100 x 50 picture for background i: index 1 in its left half, index 2 in its right.
     void MakePicture(int32_t i)
     {
-        DDSURFACEDATA& sd = SystemSurfaces[55 + i];
+        DDSURFACEDATA& sd = SystemSurfaces[kBackgroundSurface + i];
         ASSERT_TRUE(DDCreateSurface(&sd, 100, 50, 0, 0, 0, 0, 0));
         DDFillRect(&sd, 0, 0, 50, 50, 1);
         DDFillRect(&sd, 50, 0, 50, 50, 2);
@@ -76,9 +78,9 @@ public:
     // frame), low from y = 160 (62 and 63). Everything else on it is transparent.
     void MakeStatusSheets()
     {
-        ASSERT_TRUE(DDCreateSurface(&SystemSurfaces[46], 640, 20, 1, 0, 0, 0, 0));
-        DDFillRect(&SystemSurfaces[46], 0, 0, 640, 20, 3);
-        DDSURFACEDATA& sheet = SystemSurfaces[49];
+        ASSERT_TRUE(DDCreateSurface(&SystemSurfaces[kStatusWindowSurface], 640, 20, 1, 0, 0, 0, 0));
+        DDFillRect(&SystemSurfaces[kStatusWindowSurface], 0, 0, 640, 20, 3);
+        DDSURFACEDATA& sheet = SystemSurfaces[kAccessorySurface];
         ASSERT_TRUE(DDCreateSurface(&sheet, 128, 176, 1, 0, 0, 0, 0));
         DDFillRect(&sheet, 0, 0, 128, 176, 0);
         for (int32_t i = 0; i < 5; ++i) DDFillRect(&sheet, 16 * i, 32, 16, 16, static_cast<uint32_t>(40 + i));

@@ -11,6 +11,7 @@
 #include "flows/ScreenEffect.h"
 #include "media/graphics/DDBlt.h"
 #include "media/graphics/DDFill.h"
+#include "media/graphics/SystemSurfaces.h"
 #include "media/input/KeyInput.h"
 #include "records/SaveData.h"
 #include "shell/ShellGlobals.h"
@@ -24,8 +25,6 @@ namespace {
 constexpr uint32_t kDark = 16;         // the sight mask's dark
 constexpr uint32_t kRearFill = 200;    // background of layer key 0
 constexpr uint32_t kFrontFill = 150;   // background of layer key 1
-constexpr int32_t kMaskSurface = 65;   // the sight mask and its disc, as stage set-up builds them
-constexpr int32_t kDiscSurface = 66;
 
 class StageFrameDrawTest : public GraphicsTest {
 protected:
@@ -39,7 +38,7 @@ protected:
         m_Patterns = g_AnimePatternTable;
         // What the stage's entry makes of the blank system surfaces that set-up and the
         // effects draw with.
-        for (int32_t n : {kMaskSurface, kDiscSurface}) {
+        for (int32_t n : {kSightMaskSurface, kSightDiscSurface}) {
             const BITMAPFILEENTRY& e = BitmapFileTable[n];
             ASSERT_TRUE(DDCreateSurface(&SystemSurfaces[n], e.nWidth, e.nHeight, e.bColorKey, e.nDDMemoryType,
                                         e.nDTMemoryType, e.bView, 0));
@@ -52,7 +51,7 @@ protected:
         ResetPlayers(0);
         BlockMap.Clear();
         lpPlayState = nullptr;
-        for (int32_t n : {kMaskSurface, kDiscSurface}) DDReleaseSurface(&SystemSurfaces[n]);
+        for (int32_t n : {kSightMaskSurface, kSightDiscSurface}) DDReleaseSurface(&SystemSurfaces[n]);
         ReleaseScreenEffectSurfaces();
         g_Stage = cEdStage();
         g_StageStart = cEdStage();
@@ -117,7 +116,7 @@ protected:
     {
         std::vector<uint32_t> v;
         for (int32_t y = 0; y < 480; y += 16)
-            for (int32_t x = 0; x < 640; x += 16) v.push_back(Get(&SystemSurfaces[kMaskSurface], x, y));
+            for (int32_t x = 0; x < 640; x += 16) v.push_back(Get(&SystemSurfaces[kSightMaskSurface], x, y));
         return v;
     }
 
