@@ -360,8 +360,7 @@ void cPlayState::SetScreenTone(cCommandInstance* lpInst)
     if (lpInst == nullptr || lpInst->m_lpCmd == nullptr) return;
     ScreenTone& tone = m_Tone;
     const cEdCommand& cmd = *lpInst->m_lpCmd;
-    auto param = [&cmd](int32_t i) { return cmd.Param(i); };
-    const int32_t bRestore = param(4);
+    const int32_t bRestore = cmd.Param(4);
     if (bRestore != 0) {
         if (IsDirect3D() && tone.m_bActive == 0) return;
         if (IsPalettedDirectDraw() && tone.m_bSet == 0) return;
@@ -371,15 +370,15 @@ void cPlayState::SetScreenTone(cCommandInstance* lpInst)
     tone.m_nPrevBlue = tone.m_nBlue;
     tone.m_nPrevStrength = tone.m_nStrength;
     tone.m_nPrevAlpha = tone.m_nAlpha;
-    tone.m_nRed = static_cast<int8_t>(param(0));
-    tone.m_nGreen = static_cast<int8_t>(param(1));
-    tone.m_nBlue = static_cast<int8_t>(param(2));
-    tone.m_nStrength = param(3);
+    tone.m_nRed = static_cast<int8_t>(cmd.Param(0));
+    tone.m_nGreen = static_cast<int8_t>(cmd.Param(1));
+    tone.m_nBlue = static_cast<int8_t>(cmd.Param(2));
+    tone.m_nStrength = cmd.Param(3);
     tone.m_bRestore = bRestore;
-    const int64_t nFrames = static_cast<int64_t>(param(5)) * 6;
+    const int64_t nFrames = static_cast<int64_t>(cmd.Param(5)) * 6;
     tone.m_nTime = nFrames > INT32_MAX ? INT32_MAX : (nFrames < 0 ? 0 : static_cast<int32_t>(nFrames));
-    tone.m_bFlash = param(6);
-    tone.m_nFlashCount = param(7);
+    tone.m_bFlash = cmd.Param(6);
+    tone.m_nFlashCount = cmd.Param(7);
     tone.m_bActive = 1;
     tone.m_nFrame = 0;
     tone.m_nFlashesDone = 0;
