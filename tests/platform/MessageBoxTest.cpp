@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -71,19 +72,29 @@ class BoxesWithoutADisplay : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        // A Wayland client finds its desktop in the runtime folder even without WAYLAND_DISPLAY:
+        // an empty folder of the test's own stands in for it.
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"}) {
             const char* value = std::getenv(name);
             if (value != nullptr) m_saved.emplace_back(name, value);
             unsetenv(name);
+        }
+        char folder[] = "/tmp/boxruntimeXXXXXX";
+        if (mkdtemp(folder) != nullptr) {
+            m_runtime = folder;
+            setenv("XDG_RUNTIME_DIR", folder, 1);
         }
         HostSelect(HostKind::Sdl);
     }
     void TearDown() override
     {
-        for (const auto& [name, value] : m_saved) setenv(name.c_str(), value.c_str(), 1);
         HostSelect(HostKind::Headless);
+        unsetenv("XDG_RUNTIME_DIR");
+        for (const auto& [name, value] : m_saved) setenv(name.c_str(), value.c_str(), 1);
+        if (!m_runtime.empty()) std::filesystem::remove_all(m_runtime);
     }
     std::vector<std::pair<std::string, std::string>> m_saved;
+    std::string m_runtime;
 };
 
 TEST_F(BoxesWithoutADisplay, GoToStandardErrorAndAreAnsweredAsClosedWithoutAChoice)
