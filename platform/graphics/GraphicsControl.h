@@ -67,6 +67,21 @@ PresentedFrame LastPresentedFrame();
 // A fingerprint of the last presented frame's picture (its size and every pixel), for comparing
 // runs frame by frame without keeping the frames.
 uint64_t LastPresentedFrameHash();
+// That fingerprint of any picture: FNV-1a over 32-bit words, the width and height, then the
+// count 0xAARRGGBB words that pixel(i) gives. Cheap enough to run on every frame of a test run.
+template <class PixelAt>
+uint64_t FrameHashOf(int32_t nWidth, int32_t nHeight, size_t count, PixelAt pixel)
+{
+    uint64_t h = 0xCBF29CE484222325ull;
+    auto mix = [&h](uint32_t v) {
+        h ^= v;
+        h *= 0x100000001B3ull;
+    };
+    mix(static_cast<uint32_t>(nWidth));
+    mix(static_cast<uint32_t>(nHeight));
+    for (size_t i = 0; i < count; ++i) mix(pixel(i));
+    return h;
+}
 // Keep every presented frame from now on, up to a limit (0: keep none, the default).
 void KeepPresentedFrames(size_t limit);
 std::vector<PresentedFrame> TakeKeptFrames();
