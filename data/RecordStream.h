@@ -83,6 +83,17 @@ bool SaveRecordVector(FILE* fp, std::vector<T>& v)
     return true;
 }
 
+// A record list as a file of its own, as the list loaders read it: false unless the whole of it
+// was written.
+template <class T>
+bool SaveRecordListFile(const char* path, std::vector<T>& list)
+{
+    FILE* fp = OpenRecordFileForWrite(path);
+    if (fp == nullptr) return false;
+    const bool bWritten = SaveRecordVector(fp, list);
+    return CloseRecordFile(fp) && bWritten;
+}
+
 // target := source element by element: the target grows with copies of the default element and
 // shrinks from the source's length on, then each element is assigned with its class's assignment.
 // makeDefault is called only when the target must grow.

@@ -34,11 +34,7 @@ template <class T>
 Bytes SaveListFile(std::vector<T>& list)
 {
     const std::string path = ScratchPath("list");
-    FILE* fp = OpenRecordFileForWrite(path.c_str());
-    if (!fp) return {};
-    const bool bWritten = SaveRecordVector(fp, list);
-    const bool bClosed = CloseRecordFile(fp);
-    Bytes bytes = (bWritten && bClosed) ? ReadFileBytes(path) : Bytes();
+    Bytes bytes = SaveRecordListFile(path.c_str(), list) ? ReadFileBytes(path) : Bytes();
     std::remove(path.c_str());
     return bytes;
 }

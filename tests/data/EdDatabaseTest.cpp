@@ -16,10 +16,7 @@ namespace {
 template <class T>
 void WriteList(const char* path, std::vector<T> list)
 {
-    FILE* fp = OpenRecordFileForWrite(path);
-    ASSERT_NE(fp, nullptr) << path;
-    ASSERT_TRUE(SaveRecordVector(fp, list));
-    ASSERT_TRUE(CloseRecordFile(fp));
+    ASSERT_TRUE(SaveRecordListFile(path, list)) << path;
 }
 
 // Three entries per list, each named after its list, so that a loaded list can be told from the

@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -21,6 +21,7 @@
 #include "data/EdDatabase.h"
 #include "data/EdFlow.h"
 #include "data/RecordStream.h"
+#include "platform/graphics/GraphicsControl.h"
 #include "tests/e2e/DemoRun.h"
 #include "tests/e2e/FeatureFlows.h"
 #include "tools/demo/DemoPalette.h"
@@ -118,15 +119,6 @@ cEdFlow EffectFlow()
     return flow;
 }
 
-template <class T>
-bool SaveList(std::vector<T>& list, const char* path)
-{
-    FILE* fp = OpenRecordFileForWrite(path);
-    if (fp == nullptr) return false;
-    const bool bWritten = SaveRecordVector(fp, list);
-    return CloseRecordFile(fp) && bWritten;
-}
-
 // Frames are sampled every kSample frames. The hero counts as seen with kHeroSeen pixels of his
 // skin (he has some 48). The screen's blur mixes his colours for its 24 frames, and blinks and
 // shots in front hide him for some; longer than kGap samples in a row, he is lost.
@@ -149,37 +141,24 @@ std::string SweepInput()
     return input;
 }
 
-// The frame log's picture hash, over the presented 0xAARRGGBB words of a frame with its size first.
-uint64_t FrameHash(int32_t width, int32_t height, size_t count, const std::function<uint32_t(size_t)>& pixel)
-{
-    uint64_t h = 0xCBF29CE484222325ull;
-    auto mix = [&h](uint32_t v) {
-        h ^= v;
-        h *= 0x100000001B3ull;
-    };
-    mix(uint32_t(width));
-    mix(uint32_t(height));
-    for (size_t i = 0; i < count; ++i) mix(0xFF000000u | pixel(i));
-    return h;
-}
-
+// The frame log's picture hash of a dumped frame, whose pixels hold no alpha.
 uint64_t FrameHash(const Frame& f)
 {
-    return FrameHash(f.width, f.height, f.pixels.size(), [&f](size_t i) { return f.pixels[i]; });
+    return FrameHashOf(f.width, f.height, f.pixels.size(), [&f](size_t i) { return 0xFF000000u | f.pixels[i]; });
 }
 
 uint64_t UniformFrameHash(uint32_t colour)
 {
-    return FrameHash(640, 480, 640u * 480u, [colour](size_t) { return colour; });
+    return FrameHashOf(640, 480, 640u * 480u, [colour](size_t) { return 0xFF000000u | colour; });
 }
 
-uint32_t MostCommonColour(const Frame& f)
+// The frame's most common colour and its number of pixels.
+std::pair<uint32_t, int> MostCommonColour(const Frame& f)
 {
     std::map<uint32_t, int> counts;
     for (uint32_t p : f.pixels) ++counts[p];
-    return std::max_element(counts.begin(), counts.end(),
-                            [](const auto& a, const auto& b) { return a.second < b.second; })
-        ->first;
+    return *std::max_element(counts.begin(), counts.end(),
+                             [](const auto& a, const auto& b) { return a.second < b.second; });
 }
 
 // The hero's face and hand: skin, which nothing else on the sweep's stage has, under the status
@@ -219,8 +198,8 @@ protected:
                 std::copy(params, params + 5, rec.m_anParam);
                 g_Database.m_vCharaEffect.push_back(rec);
             }
-            return SaveList(g_Database.m_vScrEffect, DatabaseFilePath(6)) &&
-                   SaveList(g_Database.m_vCharaEffect, DatabaseFilePath(5));
+            return SaveRecordListFile(DatabaseFilePath(6), g_Database.m_vScrEffect) &&
+                   SaveRecordListFile(DatabaseFilePath(5), g_Database.m_vCharaEffect);
         }));
         WriteStage("Sweep", SweepStage(), [&c](cEdStage& stage) {
             stage.m_nBgm = 0;
@@ -286,9 +265,9 @@ TEST_P(SettingsSweep, PlaysCleanlyAndKeepsTheHeroInThePicture)
         const Frame frame = Dump(name);
         ASSERT_EQ(frame.pixels.size(), 640u * 480u) << name;
         EXPECT_EQ(FrameHash(frame), hashes[size_t(f) - 1]) << name << " is the frame the log has";
-        const uint32_t common = MostCommonColour(frame);
+        const auto [common, count] = MostCommonColour(frame);
         candidates.insert(common);
-        EXPECT_LT(CountColour(frame, common, 0, 0).first, 640 * 480) << name << " is one colour";
+        EXPECT_LT(count, 640 * 480) << name << " is one colour";
         const bool paused = f > kPauseFrom && f <= kPauseTo + 4;
         if (paused || HeroPixels(frame) >= kHeroSeen) {
             unseen = 0;

@@ -106,10 +106,7 @@ std::string PalettisedBitmap(const std::vector<uint32_t>& palette, int32_t width
 template <class T>
 void SaveList(const char* path, std::vector<T>& list)
 {
-    FILE* fp = OpenRecordFileForWrite(path);
-    ASSERT_NE(fp, nullptr) << path;
-    ASSERT_TRUE(SaveRecordVector(fp, list));
-    CloseRecordFile(fp);
+    ASSERT_TRUE(SaveRecordListFile(path, list)) << path;
 }
 
 // Writes the project records of a new project under "<root>\".

@@ -126,15 +126,6 @@ bool WriteSystem(std::string* error)
     return true;
 }
 
-template <class T>
-bool SaveList(std::vector<T>& list, const char* path)
-{
-    FILE* fp = OpenRecordFileForWrite(path);
-    if (!fp) return false;
-    const bool bWritten = SaveRecordVector(fp, list);
-    return CloseRecordFile(fp) && bWritten;
-}
-
 bool WriteDatabase(std::string* error)
 {
     cEdDatabase db;
@@ -214,11 +205,16 @@ bool WriteDatabase(std::string* error)
     db.m_vCharaEffect[0].m_nKind = 0;
     db.m_vScrEffect[0].m_nKind = 0;
 
-    bool bOk = SaveList(db.m_vAnimeSet, DatabaseFilePath(0)) && SaveList(db.m_vAnime, DatabaseFilePath(1)) &&
-               SaveList(db.m_vBmpCharaExc, DatabaseFilePath(2)) && SaveList(db.m_vSwordType, DatabaseFilePath(3)) &&
-               SaveList(db.m_vEffect, DatabaseFilePath(4)) && SaveList(db.m_vCharaEffect, DatabaseFilePath(5)) &&
-               SaveList(db.m_vScrEffect, DatabaseFilePath(6)) && SaveList(db.m_vPicture, DatabaseFilePath(7)) &&
-               SaveList(db.m_vSound, DatabaseFilePath(8)) && SaveList(db.m_vBgm, DatabaseFilePath(9));
+    bool bOk = SaveRecordListFile(DatabaseFilePath(0), db.m_vAnimeSet) &&
+               SaveRecordListFile(DatabaseFilePath(1), db.m_vAnime) &&
+               SaveRecordListFile(DatabaseFilePath(2), db.m_vBmpCharaExc) &&
+               SaveRecordListFile(DatabaseFilePath(3), db.m_vSwordType) &&
+               SaveRecordListFile(DatabaseFilePath(4), db.m_vEffect) &&
+               SaveRecordListFile(DatabaseFilePath(5), db.m_vCharaEffect) &&
+               SaveRecordListFile(DatabaseFilePath(6), db.m_vScrEffect) &&
+               SaveRecordListFile(DatabaseFilePath(7), db.m_vPicture) &&
+               SaveRecordListFile(DatabaseFilePath(8), db.m_vSound) &&
+               SaveRecordListFile(DatabaseFilePath(9), db.m_vBgm);
     if (!bOk) *error = "cannot write the database lists";
     // Saving the palette and the stages checks their sound and effect numbers against the
     // database: it is this one, as it will be when the player loads them.
