@@ -43,6 +43,23 @@ inline int BannerPixels(const Frame& f, int32_t x0, int32_t y0, int32_t x1, int3
     return CountPixels(f, x0, y0, x1, y1, [](uint32_t p) { return p == 0xC3E691u; });
 }
 
+// The stage's start banner in the middle of the screen.
+inline int StartBanner(const Frame& f) { return BannerPixels(f, 256, 224, 384, 256); }
+
+// The results' panel of the five values.
+inline int ResultsPanel(const Frame& f)
+{
+    return CountPixels(f, 336, 224, 592, 304, [](uint32_t p) { return p == 0x090F31u; });
+}
+
+// The little-endian 32-bit word at an offset of a file's bytes.
+inline uint32_t U32At(const std::string& bytes, size_t offset)
+{
+    uint32_t v = 0;
+    for (size_t i = 0; i < 4; ++i) v |= uint32_t(uint8_t(bytes.at(offset + i))) << (8 * i);
+    return v;
+}
+
 // A one-screen stage in the demo's letters: open sky, the row given (the hero, enemies, items)
 // standing on a line of ground, and earth below.
 inline std::vector<const char*> GroundStage(const char* lpRow)

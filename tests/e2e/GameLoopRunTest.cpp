@@ -21,13 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-uint32_t U32At(const std::string& bytes, size_t offset)
-{
-    uint32_t v = 0;
-    for (size_t i = 0; i < 4; ++i) v |= uint32_t(uint8_t(bytes.at(offset + i))) << (8 * i);
-    return v;
-}
-
 // Offsets of the save file's leading fields (after its version and field count).
 constexpr size_t kSaveMapX = 12, kSaveMapY = 16, kSaveHighScoreTotal = 52, kSaveFacing = 84,
                  kSaveOpenChallenge = 100;
@@ -84,14 +77,12 @@ bool SameCell(const Frame& a, int32_t ax, int32_t ay, const Frame& b, int32_t bx
 class GameLoopRun : public DemoProjectRun {
 public:
     GameLoopRun() : DemoProjectRun("loop") {}
-    // A run whose last frame is dumped; every frame goes into the log.
+    // A run whose last frame is dumped.
     PlayerResult Run(int frames, const std::string& input, const std::string& dump)
     {
         WriteWholeFile(m_Folder + "/input.txt", input);
         fs::remove(m_Folder + "/" + dump);
-        return RunPlayer(m_Folder,
-                         {"--frames=" + std::to_string(frames), "--dump-frame=" + dump, "--frame-log=" + dump + ".log",
-                          "--input=input.txt"},
+        return RunPlayer(m_Folder, {"--frames=" + std::to_string(frames), "--dump-frame=" + dump, "--input=input.txt"},
                          MakeTempFolder("runtime"), 120);
     }
     // The same, for a test that wants the frame.
@@ -231,7 +222,7 @@ TEST_F(StoryLoopRun, ASlotKeepsTheMapAsItWasLeftAndContinueBringsItBack)
     std::string walk = resume + Press(110, "DOWN") + Press(118, "RIGHT") + Press(126, "RIGHT");
     for (int i = 0; i < 4; ++i) walk += Press(134 + 8 * i, "DOWN");
     const Frame castle = RunAndDump(250, walk + Press(175, "UP") + Press(185, "Z"), "castle.bmp");
-    EXPECT_GT(BannerPixels(castle, 256, 224, 384, 256), 50) << "a stage's start banner";
+    EXPECT_GT(StartBanner(castle), 50) << "a stage's start banner";
     // The castle's: its grey stone wall at the left edge, where the riverside stage has sky.
     EXPECT_EQ(CountPixels(castle, 0, 64, 32, 288, [](uint32_t p) { return (p >> 16) == (p & 0xFF) && (p & 0xFF) == ((p >> 8) & 0xFF); }), 32 * 224);
 }
@@ -273,7 +264,7 @@ TEST_F(StoryLoopRun, APlaceOfTwoPartsIsClearedByItsLastPart)
     const std::string input = ToTheRiverside() + WalkAndShoot(291) + Press(460, "Z") + WalkAndShoot(560, 160) +
                               Press(760, "Z") + Press(820, "UP");
     const Frame second = RunAndDump(540, input, "second.bmp");
-    EXPECT_GT(BannerPixels(second, 256, 224, 384, 256), 50) << "the second part's start banner";
+    EXPECT_GT(StartBanner(second), 50) << "the second part's start banner";
     const Frame map = RunAndDump(870, input, "map.bmp");
     ExpectMapAfterTheClear(map);
 }
@@ -290,9 +281,8 @@ constexpr int32_t kMarkX = 256, kBestX = 320, kLineY = 160;
 int LineText(const Frame& f, int32_t nLine) { return WhitePixels(f, 64, kLineY + 32 * nLine, 640, kLineY + 32 * nLine + 32); }
 int TotalText(const Frame& f) { return WhitePixels(f, 0, 88, 640, 120); }
 
-// The results of a stage: the panel of the five values, the markers of the rankings it enters
-// and the hint that F3 enters them.
-int ResultsPanel(const Frame& f) { return CountPixels(f, 336, 224, 592, 304, [](uint32_t p) { return p == 0x090F31u; }); }
+// The results of a stage: besides the panel, the markers of the rankings it enters and the hint
+// that F3 enters them.
 int RankingMarkers(const Frame& f) { return CountPixels(f, 336, 224, 352, 304, [](uint32_t p) { return (p >> 16) > 0xC0; }); }
 int RankingHint(const Frame& f) { return WhitePixels(f, 0, 456, 640, 480); }
 
@@ -360,8 +350,8 @@ TEST_F(ChallengeLoopRun, ClearingAStageRecordsItOpensTheNextAndTheListIsTheSameA
     // Stage 2 is open: down and confirm start it, another stage than stage 1.
     const Frame first = RunAndDump(170, kToTheList + Press(110, "Z"), "first.bmp");
     const Frame second = RunAndDump(170, kToTheList + Press(100, "DOWN") + Press(110, "Z"), "second.bmp");
-    EXPECT_GT(BannerPixels(first, 256, 224, 384, 256), 50);
-    EXPECT_GT(BannerPixels(second, 256, 224, 384, 256), 50);
+    EXPECT_GT(StartBanner(first), 50);
+    EXPECT_GT(StartBanner(second), 50);
     EXPECT_FALSE(SameCell(first, 0, 20, second, 0, 20, 640, 200));
 }
 

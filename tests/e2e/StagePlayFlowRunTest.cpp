@@ -94,13 +94,11 @@ int CountOf(const Frame& f, uint32_t colour, int32_t x0, int32_t y0, int32_t x1,
 // the "GAME OVER" banner's red, the ranking table's and the results panel's dark blues (the
 // message window has the panel's), the pause menu's texts, the 1UP icon's green hood over the
 // hero at the right end of the arena.
-int StartBanner(const Frame& f) { return BannerPixels(f, 256, 224, 384, 256); }
 int GameOverBanner(const Frame& f)
 {
     return CountPixels(f, 248, 224, 392, 256, [](uint32_t p) { return (p >> 16) > 0xC0 && ((p >> 8) & 0xFF) < 0x80; });
 }
 int RankingTable(const Frame& f) { return CountOf(f, 0x0D1748, 184, 64, 456, 416); }
-int ResultsPanel(const Frame& f) { return CountOf(f, 0x090F31, 336, 224, 592, 304); }
 int PauseMenu(const Frame& f) { return WhitePixels(f, 0, 272, 640, 320); }
 int IconOverHero(const Frame& f) { return CountOf(f, 0x1F7D2E, 528, 356, 560, 382); }
 

@@ -10,13 +10,6 @@
 
 namespace {
 
-uint32_t U32At(const std::string& bytes, size_t offset)
-{
-    uint32_t v = 0;
-    for (size_t i = 0; i < 4; ++i) v |= uint32_t(uint8_t(bytes.at(offset + i))) << (8 * i);
-    return v;
-}
-
 class WorldMapRun : public DemoProjectRun {
 public:
     WorldMapRun() : DemoProjectRun("worldmap") {}
