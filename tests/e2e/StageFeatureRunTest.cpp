@@ -58,24 +58,29 @@ public:
     StageFeatureRun() : DemoProjectRun("feature") {}
 
 protected:
-    // Runs the stage written as "Feature" for the frames given, keeping every tenth frame.
-    PlayerResult Play(int frames, const std::string& input)
+    // Runs the stage written as "Feature" for the frames given, its last frame dumped as f.bmp,
+    // and every nth as f_<frame>.bmp when every is set.
+    PlayerResult Play(int frames, const std::string& input, int every = 0)
     {
         WriteWholeFile(m_Folder + "/input.txt", input);
-        return RunPlayer(m_Folder,
-                         {"--frames=" + std::to_string(frames), "--dump-frame=f.bmp", "--dump-every=10",
-                          "--frame-log=frames.txt", "--input=input.txt", "data\\stg4\\Feature.stg4_000"},
-                         MakeTempFolder("runtime"));
+        std::vector<std::string> args{"--frames=" + std::to_string(frames), "--dump-frame=f.bmp", "--input=input.txt",
+                                      "data\\stg4\\Feature.stg4_000"};
+        if (every > 0) args.push_back("--dump-every=" + std::to_string(every));
+        return RunPlayer(m_Folder, args, MakeTempFolder("runtime"));
     }
 };
 
-// Pixels of the purple block's face in the cell at column c, row r of a one-screen stage.
-int PurpleBlockPixels(const Frame& f, int32_t c, int32_t r)
+// Pixels of one colour of the demo's palette in the cell at column c, row r of a one-screen stage.
+int CellColourPixels(const Frame& f, int32_t c, int32_t r, uint8_t nPaletteIndex)
 {
-    const DemoColour face = DemoPalette()[Shade(RampPurple, 8)];
-    const uint32_t colour = uint32_t(face.r) << 16 | uint32_t(face.g) << 8 | face.b;
+    const DemoColour shade = DemoPalette()[nPaletteIndex];
+    const uint32_t colour = uint32_t(shade.r) << 16 | uint32_t(shade.g) << 8 | shade.b;
     return CountPixels(f, c * 32, r * 32, c * 32 + 32, r * 32 + 32, [colour](uint32_t p) { return p == colour; });
 }
+
+// The purple block's face, and a slime's body, in a cell.
+int PurpleBlockPixels(const Frame& f, int32_t c, int32_t r) { return CellColourPixels(f, c, r, Shade(RampPurple, 8)); }
+int SlimePixels(const Frame& f, int32_t c, int32_t r) { return CellColourPixels(f, c, r, Shade(RampGreen, 7)); }
 
 // The hero and a slime each stand in a stone cell one block wide and high, open only where they
 // stand: a block placed there can push neither out.
@@ -119,7 +124,7 @@ TEST_F(StageFeatureRun, ABlockPlacedOverACharacterCrushesItUnlessItsSwitchTakesT
                 }
             }
         });
-        const PlayerResult result = Play(400, Press(200, "Z"));
+        const PlayerResult result = Play(400, Press(200, "Z"), 10);
         ASSERT_FALSE(result.timedOut);
         EXPECT_EQ(result.exitCode, 0) << result.errorText;
         const int32_t nColumn = c.onHero ? 2 : 8;
@@ -148,14 +153,6 @@ TEST_F(StageFeatureRun, ABlockPlacedOverACharacterCrushesItUnlessItsSwitchTakesT
         EXPECT_EQ(bRestarted, c.placed && c.onHero);
         EXPECT_EQ(bCleared, c.placed && !c.onHero);
     }
-}
-
-// Pixels of the slime's body colour in the cell at column c, row r of a one-screen stage.
-int SlimePixels(const Frame& f, int32_t c, int32_t r)
-{
-    const DemoColour body = DemoPalette()[Shade(RampGreen, 7)];
-    const uint32_t colour = uint32_t(body.r) << 16 | uint32_t(body.g) << 8 | body.b;
-    return CountPixels(f, c * 32, r * 32, c * 32 + 32, r * 32 + 32, [colour](uint32_t p) { return p == colour; });
 }
 
 TEST_F(StageFeatureRun, ObjectsAreDrawnInTheirPriorityPassesWhenTheStageSaysSo)
