@@ -36,10 +36,15 @@ uint64_t DumpEvery = 0;   // with DumpPath: also every Nth frame, as <stem>_<fra
 
 void OnFramePresented(uint64_t frameCount)
 {
+    const uint64_t limit = FrameLimit.load();
+    const bool bPastLimit = limit != 0 && frameCount >= limit;
     if (IsHeadless()) {
         // The thread that presents frames is the one whose waits make the game's time pass.
         HostSetClockDriver(GetCurrentThreadId());
-        HostAdvanceInputFrame();
+        // The input script ends at the frame limit: the frames that run while the close goes on
+        // take none of its later actions, so what a run leaves behind (a save, a record) never
+        // depends on how soon the close came.
+        if (!bPastLimit) HostAdvanceInputFrame();
     }
     if (FrameLog != nullptr) {
         // The hook runs on the presenting thread, so the last presented frame is this one. The
@@ -55,8 +60,7 @@ void OnFramePresented(uint64_t frameCount)
         const std::string extension = dot == std::string::npos ? "" : DumpPath.substr(dot);
         WriteFrameBmp(LastPresentedFrame(), DumpPath.substr(0, dot) + "_" + std::to_string(frameCount) + extension);
     }
-    const uint64_t limit = FrameLimit.load();
-    if (limit != 0 && frameCount >= limit && !LimitReached.exchange(true)) {
+    if (bPastLimit && !LimitReached.exchange(true)) {
         // The frame at the limit is the one kept: the frames shown while the close runs vary.
         if (!DumpPath.empty() && !Dumped.exchange(true)) WriteFrameBmp(LastPresentedFrame(), DumpPath);
         PostMessage(hMainWnd.load(), WM_CLOSE, 0, 0);

@@ -402,14 +402,18 @@ TEST_F(PartChainRun, TheClearOfAPartLeadsToTheNextUnderItsNumberWithoutEndingThe
 
 TEST_F(PartChainRun, TheLastPartsClearEndsTheStageWithTheScoreOfBothParts)
 {
+    const Frame newList = RunAndDump(125, kToTheList, "new.bmp");
+
     // The results of the second part: the rankings are entered now.
     const Frame results = RunAndDump(849, kBothParts, "results.bmp");
     EXPECT_GT(ResultsPanel(results), 10000);
     EXPECT_GT(RankingMarkers(results), 100);
     EXPECT_GT(RankingHint(results), 50);
+    // The run ends on the results: the key that leaves them comes after its last frame, so nothing
+    // is saved yet, however long the close takes.
+    EXPECT_FALSE(fs::exists(m_Folder + "/user_data/challenge/Challenge.dat"));
 
     // Back to the list: stage 1 is cleared with the slimes of both parts, 200 points.
-    const Frame newList = RunAndDump(125, kToTheList, "new.bmp");
     const Frame list = RunAndDump(940, kBothParts, "list.bmp");
     ExpectClearedList(list, newList, "200");
     const std::string save = ChallengeSave();
