@@ -139,10 +139,10 @@ public:
         if (written) *written = n;
         return DS_OK;
     }
-    HRESULT Lock(DWORD offset, DWORD bytes, void** part1, DWORD* bytes1, void** part2,
+    HRESULT Lock(DWORD offset, DWORD bytes, void** region1, DWORD* bytes1, void** region2,
                  DWORD* bytes2, DWORD flags) override
     {
-        if (!part1 || !bytes1) return DSERR_INVALIDPARAM;
+        if (!region1 || !bytes1) return DSERR_INVALIDPARAM;
         const DWORD size = static_cast<DWORD>(m_lpData->size());
         if (flags & DSBLOCK_ENTIREBUFFER) {
             offset = 0;
@@ -151,11 +151,11 @@ public:
         if (offset >= size || bytes == 0 || bytes > size) return DSERR_INVALIDPARAM;
         uint8_t* base = m_lpData->data();
         const DWORD first = bytes <= size - offset ? bytes : size - offset;
-        *part1 = base + offset;
+        *region1 = base + offset;
         *bytes1 = first;
-        if (part2) *part2 = first < bytes ? base : nullptr;
+        if (region2) *region2 = first < bytes ? base : nullptr;
         if (bytes2) *bytes2 = bytes - first;
-        if (first < bytes && (!part2 || !bytes2)) return DSERR_INVALIDPARAM;
+        if (first < bytes && (!region2 || !bytes2)) return DSERR_INVALIDPARAM;
         return DS_OK;
     }
     HRESULT Unlock(void*, DWORD, void*, DWORD) override { return DS_OK; }
