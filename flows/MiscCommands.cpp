@@ -80,10 +80,7 @@ int32_t WorkScreenColor(cCharaBase* lpObject, cEdCommand* lpCmd)
 {
     (void)lpObject;
     if (lpCmd == nullptr) return 0;
-    // The tone reads the command's parameters; an item command has no running instance.
-    cCommandInstance inst;
-    inst.m_lpCmd = lpCmd;
-    if (cPlayState* lpState = PlayState()) lpState->SetScreenTone(&inst);
+    if (cPlayState* lpState = PlayState()) lpState->SetScreenTone(*lpCmd);
     return 0;
 }
 

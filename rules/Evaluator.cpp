@@ -234,12 +234,11 @@ bool MakeToken(const std::string& word, int32_t nPrefix, cCharaBase* lpObject, s
 // The effects of "=" beyond the write itself.
 void AfterAssignment(const EvalToken& left, cCharaBase* lpExecuting)
 {
-    cPlayState* lpState = PlayState();
     if (left.m_nKind == 2 && left.m_lpObject != nullptr) {
         cCharaBase& o = *left.m_lpObject;
         switch (left.m_nNumber) {
         case 8:
-            if (&o != lpExecuting && o.m_nHP <= 0 && lpState != nullptr) lpState->m_bDeathPending = 1;
+            NoteDeathOfOther(o, lpExecuting);
             break;
         case 10: {
             const int32_t nMax = o.m_Def.m_nMaxHP;

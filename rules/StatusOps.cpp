@@ -142,15 +142,13 @@ cCharaBase* OwnerObject(cCharaBase* lpObject, int32_t nOwner)
     return nOwner == 1 ? lpObject->m_lpTarget : lpObject;
 }
 
-// HP after a change: a death of another object than the one running the command is left to the
-// death rules of this sub-step.
+}  // namespace
+
 void NoteDeathOfOther(cCharaBase& changed, cCharaBase* lpRunning)
 {
     cPlayState* lpState = PlayState();
     if (&changed != lpRunning && changed.m_nHP <= 0 && lpState != nullptr) lpState->m_bDeathPending = 1;
 }
-
-}  // namespace
 
 bool FindSystemValue(int32_t n, cSystemValue& value)
 {
@@ -181,7 +179,7 @@ void AfterSystemValueWrite(int32_t n)
 
 void RebuildSightOf(cCharaBase& o)
 {
-    o.m_nSightRadius = o.m_Def.m_nSight * 16;
+    o.m_nSightRadius = HalfBlocksToPixels(o.m_Def.m_nSight);
     BuildSightMask(&SystemSurfaces[kSightMaskSurface], &SystemSurfaces[kSightDiscSurface]);
 }
 

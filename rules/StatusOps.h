@@ -19,6 +19,9 @@ void ClampInPlace(int32_t& nValue, int32_t nMin, int32_t nMax);
 void OperateValue32(int32_t& nValue, int32_t nOperand, int32_t nOp, int32_t nMin, int32_t nMax);
 void OperateValue16(int16_t& nValue, int32_t nOperand, int32_t nOp, int32_t nMin, int32_t nMax);
 void OperateValue8(int8_t& nValue, int32_t nOperand, int32_t nOp, int32_t nMin, int32_t nMax);
+// HP after a change: a death of another object than the one running the command is left to the
+// death rules of this sub-step.
+void NoteDeathOfOther(cCharaBase& changed, cCharaBase* lpRunning);
 // A hero's sight radius and the sight mask after its sight status changed.
 void RebuildSightOf(cCharaBase& o);
 // The game's system values by number, as conditions, status operations and expressions name them.

@@ -23,6 +23,7 @@ class cItem;
 class cGameObject;
 class cFlowInstance;
 class cCommandInstance;
+class cEdCommand;
 class cEdChara;
 class cEdItem;
 class cEdBlock;
@@ -109,7 +110,7 @@ public:
     void DrawStatusBar(DDSURFACEDATA* lpTarget);
     void DrawTimeLimit(DDSURFACEDATA* lpTarget, int32_t bSound);
     // Starts the tone the command's parameters set, or its fading back.
-    void SetScreenTone(cCommandInstance* lpInst);
+    void SetScreenTone(const cEdCommand& cmd);
     void ApplyScreenTone(int32_t bDrawOnly);
 
     // The scene's state and the table of state handlers (filled by the stage-play scene).

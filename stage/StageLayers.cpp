@@ -355,11 +355,9 @@ void cPlayState::DrawTimeLimit(DDSURFACEDATA* lpTarget, int32_t bSound)
     if (t >= 1 && t <= g_Stage.m_nTimeWarning && FrameCountGate(2, 0) && bSound != 0) PlaySystemSound(13);
 }
 
-void cPlayState::SetScreenTone(cCommandInstance* lpInst)
+void cPlayState::SetScreenTone(const cEdCommand& cmd)
 {
-    if (lpInst == nullptr || lpInst->m_lpCmd == nullptr) return;
     ScreenTone& tone = m_Tone;
-    const cEdCommand& cmd = *lpInst->m_lpCmd;
     const int32_t bRestore = cmd.Param(4);
     if (bRestore != 0) {
         if (IsDirect3D() && tone.m_bActive == 0) return;

@@ -39,9 +39,7 @@ public:
     {
         cEdCommand cmd;
         cmd.m_vParam = vParams;
-        cCommandInstance inst;
-        inst.m_lpCmd = &cmd;
-        m_State.SetScreenTone(&inst);
+        m_State.SetScreenTone(cmd);
     }
     std::vector<cEdSystemStatus> m_vStatus;
     PALETTEENTRY m_aPalette[256];
