@@ -4,6 +4,7 @@
 
 #include "core/MainWindow.h"
 #include "data/EdSystem.h"
+#include "media/input/KeyInput.h"
 #include "platform/win/WinKeyboard.h"
 #include "records/Replay.h"
 #include "shell/MainWindowProc.h"
@@ -15,7 +16,6 @@ namespace {
 constexpr int32_t kRefusalCooldown = 60;
 // The title item that plays a saved replay.
 constexpr int32_t kTitleReplayChoice = 4;
-constexpr int VK_F2_KEY = VK_F1 + 1;
 
 // The keys are polled by the game thread and by the pause thread while the game thread waits.
 // The refusal sound of an empty replay comes at most once in this many polls.
@@ -23,11 +23,6 @@ std::atomic<int32_t> HotkeyCooldown{0};
 // A save key that was down when its dialog ended: no new dialog until both keys are up, so a key
 // held through the dialog does not open it again.
 std::atomic<bool> HotkeyHeld{false};
-
-bool KeyDown(int nKey)
-{
-    return (GetAsyncKeyState(nKey) & 0x8000) != 0;
-}
 
 }  // namespace
 
@@ -40,8 +35,8 @@ int PollReplayHotkeys()
 {
     if (ReplayPlaybackOn() || g_System.m_bReplay == 0) return 0;
     if (HotkeyCooldown.load() > 0) --HotkeyCooldown;
-    const bool bF1 = KeyDown(VK_F1);
-    const bool bF2 = !bF1 && KeyDown(VK_F2_KEY);
+    const bool bF1 = KeyIsDown(VK_F1);
+    const bool bF2 = !bF1 && KeyIsDown(VK_F2);
     if (!bF1 && !bF2) {
         HotkeyHeld = false;
         return 0;

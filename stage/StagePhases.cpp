@@ -39,12 +39,6 @@ namespace {
 
 constexpr int32_t kBannerFrames = 79;
 constexpr int32_t kResultsKeyFrame = 200;
-constexpr int VK_F3_KEY = VK_F1 + 2;
-
-bool KeyDown(int nKey)
-{
-    return (GetAsyncKeyState(nKey) & 0x8000) != 0;
-}
 
 void PostClose()
 {
@@ -95,7 +89,7 @@ void cPlayState::Enter()
     SelectGraphicTables();
     // The eight background layers take the stage's own pictures; a colour-filled or missing layer
     // loads nothing.
-    for (int32_t i = 0; i < 8; ++i) {
+    for (int32_t i = 0; i < kBackgroundSurfaceCount; ++i) {
         BITMAPFILEENTRY& entry = BitmapFileTable[kBackgroundSurface + i];
         entry.szFileName[0] = 0;
         if (static_cast<size_t>(i) >= g_Stage.m_vBackground.size()) continue;
@@ -178,7 +172,7 @@ void cPlayState::ShowStartBanner()
 
 int32_t cPlayState::CheckPauseKey()
 {
-    if (!KeyDown(VK_SPACE)) return 0;
+    if (!KeyIsDown(VK_SPACE)) return 0;
     PlaySystemSound(4);
     m_nSavedPhase = m_nPhase;
     m_nSavedPhaseStep = m_nPhaseStep;
@@ -251,7 +245,7 @@ void cPlayState::StageEndResults()
             return;
         }
         PollReplayHotkeys();
-        if ((nEntryMode == 0 || nEntryMode == 1) && KeyDown(VK_F3_KEY)) EnterRanking();
+        if ((nEntryMode == 0 || nEntryMode == 1) && KeyIsDown(VK_F3)) EnterRanking();
     }
     if (m_nPhaseStep == 0) {
         m_nBannerCount = 0;

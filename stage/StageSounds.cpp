@@ -9,14 +9,14 @@
 
 void PlaySystemSound(int32_t n)
 {
-    SendMessage(hMainWnd.load(), UM_PLAYSE, static_cast<WPARAM>(n), 0);
+    PlayMenuSound(n);
 }
 
 void PlayProjectSound(int16_t n)
 {
     if (n == 0) return;
     // The project's sounds follow the sixteen system sounds in the sound table.
-    SendMessage(hMainWnd.load(), UM_PLAYSE, static_cast<WPARAM>(static_cast<int32_t>(n) + 16), 0);
+    PlayMenuSound(static_cast<int32_t>(n) + 16);
 }
 
 void RequestStageBgm(int32_t nNumber, int32_t nOption)

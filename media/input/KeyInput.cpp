@@ -5,15 +5,15 @@
 #include "media/input/KeyConfig.h"
 #include "platform/win/WinKeyboard.h"
 
-namespace {
-
-constexpr DWORD kJoyLow = 10000;
-constexpr DWORD kJoyHigh = 55535;
-
 bool KeyIsDown(int virtualKey)
 {
     return (GetAsyncKeyState(virtualKey) & 0x8000) != 0;
 }
+
+namespace {
+
+constexpr DWORD kJoyLow = 10000;
+constexpr DWORD kJoyHigh = 55535;
 
 int32_t ClampCount(int32_t value, int32_t maximum)
 {

@@ -27,6 +27,8 @@ constexpr int32_t KEY_DIRECTION_LISTS = 10;  // none, 4 single directions, 4 dia
 constexpr int32_t KEY_BUTTON_LISTS = 9;      // none, buttons 1 to 8
 constexpr int32_t KEY_JOYSTICKS = static_cast<int32_t>(JOYSTICK_MAX_DEVICES);
 
+// True while the keyboard key of the virtual-key code is down.
+bool KeyIsDown(int virtualKey);
 // True when the joystick position meets an axis code (0x100 X low, 0x200 X high, 0x400 Y low,
 // 0x800 Y high); any other code is false.
 bool TestAxisCode(const JOYINFOEX& position, uint16_t code);

@@ -28,6 +28,8 @@ constexpr int VK_INSERT = 0x2D;
 constexpr int VK_DELETE = 0x2E;
 constexpr int VK_NUMPAD0 = 0x60;
 constexpr int VK_F1 = 0x70;
+constexpr int VK_F2 = 0x71;
+constexpr int VK_F3 = 0x72;
 constexpr int VK_F12 = 0x7B;
 
 // The high bit (0x8000) is set while the key is down. Codes outside 0..255 read as up.
