@@ -73,7 +73,7 @@ void ClampChallengeCursor(int32_t& nRow, int32_t& nTop, int32_t nCount)
 
 void BuildChallengeStageName(std::string& out, int32_t nStage)
 {
-    FormatString(out, "%s%02d-1.%s", ProjectPathTable[37], nStage, ProjectExtTable[1]);
+    FormatString(out, "%s%02d-1.%s", ProjectPathTable[37], nStage, ProjectExtTable[kStageFileExt]);
 }
 
 void SelectChallengeStage(int32_t nStage)

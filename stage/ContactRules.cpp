@@ -46,11 +46,6 @@ bool ShotTakesPart(const cShot* lpShot)
     return lpShot->m_bGone == 0 && (!OnScreenContactOnly() || lpShot->m_bOnScreen != 0);
 }
 
-// Settings of a shot's record that only the contact rules read.
-int8_t PiercesCharacters(const cShot& shot) { return shot.m_Rec.m_bPierceCharas; }
-int8_t PiercesBlockCharacters(const cShot& shot) { return shot.m_Rec.m_bPierceBlockCharas; }
-int8_t Breakable(const cShot& shot) { return shot.m_Rec.m_bBreakable; }
-
 bool ShotBoxOverlaps(const cCharaBase* lpChara, const cShot* lpShot)
 {
     return Overlaps(lpChara->m_ShotBox.Edges(), lpShot->ShotBox());
@@ -135,8 +130,8 @@ int32_t ShotsAgainstCharacters(cPlayState& state)
                     if (lpShot->m_bIsShot == 0) {
                         lpShot->m_lHitKeys.push_back(lpChara->m_nKey);
                     } else {
-                        const int8_t nPierce = IsBlockChara(*lpChara) ? PiercesBlockCharacters(*lpShot)
-                                                                      : PiercesCharacters(*lpShot);
+                        const int8_t nPierce = IsBlockChara(*lpChara) ? lpShot->m_Rec.m_bPierceBlockCharas
+                                                                      : lpShot->m_Rec.m_bPierceCharas;
                         if (nPierce == 1)
                             lpShot->m_lHitKeys.push_back(lpChara->m_nKey);
                         else
@@ -226,8 +221,8 @@ void ShotsAgainstShots(cPlayState& state)
                 bool bVanishA = false;
                 for (cShot* b : second) {
                     if (!ShotTakesPart(b) || !ShotsOverlap(a, b)) continue;
-                    const bool bBreakA = Breakable(*a) != 0;
-                    const bool bBreakB = Breakable(*b) != 0;
+                    const bool bBreakA = a->m_Rec.m_bBreakable != 0;
+                    const bool bBreakB = b->m_Rec.m_bBreakable != 0;
                     if (!bBreakA && !bBreakB) continue;
                     if (bBreakA && bBreakB) {
                         if (b->m_Rec.m_nVanish >= a->m_Rec.m_nVanish) bVanishA = true;

@@ -88,9 +88,6 @@ void ShiftBox(cGameObject& object, double dx, double dy)
 // The launch settings a summon or block placement reads, under the names this file uses.
 int32_t SummonLifeOn(const cEdShot& params) { return params.m_bRange; }
 int32_t SummonLife(const cEdShot& params) { return params.m_nRange; }
-int32_t SummonNoScore(const cEdShot& params) { return params.m_bSummonNoScore; }
-int32_t BlockUndoOnHero(const cEdShot& params) { return params.m_bBlockUndoOnHero; }
-int32_t BlockUndoOnChara(const cEdShot& params) { return params.m_bBlockUndoOnChara; }
 
 void BuildShotTestMask(std::vector<int32_t>& vMask, int32_t nSubSteps, int32_t nLevel)
 {
@@ -450,7 +447,7 @@ void cPlayState::SummonCharacter(cStageList<cChara>& list, double x, double y, i
         cEdChara copy = definition;
         copy.m_nStartDir = nFacing;
         copy.m_nHitGroup = nFaction;
-        if (SummonNoScore(params) != 0) copy.m_nScore = 0;
+        if (params.m_bSummonNoScore != 0) copy.m_nScore = 0;
         cChara chara;
         chara.Init(*lpId, copy, nullptr, x + 336, y + 336, i);
         chara.m_dX = x + chara.m_nOffsetX;
@@ -530,7 +527,7 @@ int32_t cPlayState::PlaceBlockAt(double x, double y, const cEdShot& params, cons
         break;
     }
     bool bUndone = false;
-    if (BlockUndoOnHero(params) == 0 && BlockUndoOnChara(params) == 0) {
+    if (params.m_bBlockUndoOnHero == 0 && params.m_bBlockUndoOnChara == 0) {
         cell.m_Block = block;
         cell.m_nLatch = 0;
         CrushAtCell(nCell, nColumn, nRow, params);
@@ -558,13 +555,13 @@ int32_t cPlayState::CrushAtCell(int32_t nCell, int32_t nCol, int32_t nRow, const
         if (hero.m_bDefeated != 0 || cell.IsActive(hero.m_nFaction) == 0) continue;
         if (!Overlaps(BoxOf(hero), {l, t, r, b})) continue;
         hero.m_nCrushed = 2;
-        if (BlockUndoOnHero(params) != 0) return 1;
+        if (params.m_bBlockUndoOnHero != 0) return 1;
     }
     for (cChara& chara : CharaList) {
         if (chara.m_bDefeated != 0 || chara.m_bAppeared == 0 || cell.IsActive(chara.m_nFaction) == 0) continue;
         if (!Overlaps(BoxOf(chara), {l, t, r, b})) continue;
         chara.m_nCrushed = 2;
-        if (BlockUndoOnChara(params) != 0) return 1;
+        if (params.m_bBlockUndoOnChara != 0) return 1;
     }
     return 0;
 }

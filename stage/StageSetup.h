@@ -16,6 +16,3 @@ int32_t StageMusicRequested(int32_t bNewMusic, int32_t bKeepMusic, int32_t nNumb
 // The launch settings a summon or a block placement reads.
 int32_t SummonLifeOn(const cEdShot& params);
 int32_t SummonLife(const cEdShot& params);
-int32_t SummonNoScore(const cEdShot& params);
-int32_t BlockUndoOnHero(const cEdShot& params);
-int32_t BlockUndoOnChara(const cEdShot& params);
