@@ -81,6 +81,15 @@ inline bool InFolder(const std::string& folder, const std::function<bool()>& fn)
     return ok;
 }
 
+// New story, then nine steps right from the meadow to the riverside place of the demo's map, whose
+// prompt opens on its second answer.
+inline std::string WalkToTheRiverside()
+{
+    std::string script = Press(60, "Z");
+    for (int i = 0; i < 9; ++i) script += Press(100 + 8 * i, "RIGHT");
+    return script;
+}
+
 class DemoProjectRun : public ::testing::Test {
 protected:
     explicit DemoProjectRun(std::string name) : m_Name(std::move(name)) {}
@@ -130,6 +139,16 @@ protected:
             s.m_vInfiniteLives[2] = 0;
             s.m_vStartLives[2] = nLives;
         });
+    }
+    // A run of the player on an input script (input.txt) for the frames given, the frame at the
+    // limit dumped under the name (an earlier dump of that name goes first); more arguments follow.
+    PlayerResult RunWithInput(int frames, const std::string& input, const std::string& dump,
+                              std::vector<std::string> args = {})
+    {
+        WriteWholeFile(m_Folder + "/input.txt", input);
+        std::filesystem::remove(m_Folder + "/" + dump);
+        args.insert(args.begin(), {"--frames=" + std::to_string(frames), "--dump-frame=" + dump, "--input=input.txt"});
+        return RunPlayer(m_Folder, args, MakeTempFolder("runtime"), 120);
     }
     // A frame the player dumped into the project folder.
     Frame Dump(const std::string& name) const { return ReadBmp24(m_Folder + "/" + name); }

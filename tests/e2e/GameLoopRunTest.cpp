@@ -77,18 +77,10 @@ bool SameCell(const Frame& a, int32_t ax, int32_t ay, const Frame& b, int32_t bx
 class GameLoopRun : public DemoProjectRun {
 public:
     GameLoopRun() : DemoProjectRun("loop") {}
-    // A run whose last frame is dumped.
-    PlayerResult Run(int frames, const std::string& input, const std::string& dump)
-    {
-        WriteWholeFile(m_Folder + "/input.txt", input);
-        fs::remove(m_Folder + "/" + dump);
-        return RunPlayer(m_Folder, {"--frames=" + std::to_string(frames), "--dump-frame=" + dump, "--input=input.txt"},
-                         MakeTempFolder("runtime"), 120);
-    }
-    // The same, for a test that wants the frame.
+    // A run that must end cleanly, and the frame at its limit.
     Frame RunAndDump(int frames, const std::string& input, const std::string& dump)
     {
-        const PlayerResult result = Run(frames, input, dump);
+        const PlayerResult result = RunWithInput(frames, input, dump);
         EXPECT_FALSE(result.timedOut);
         EXPECT_EQ(result.exitCode, 0) << result.errorText;
         EXPECT_EQ(result.errorText.find("[box]"), std::string::npos) << result.errorText;
@@ -169,12 +161,7 @@ public:
 
     // New story; nine steps east to the riverside place, whose prompt opens on its second answer:
     // up and confirm start it, and play begins at frame 291.
-    static std::string ToTheRiverside()
-    {
-        std::string input = Press(60, "Z");
-        for (int i = 0; i < 9; ++i) input += Press(100 + 8 * i, "RIGHT");
-        return input + Press(180, "UP") + Press(190, "Z");
-    }
+    static std::string ToTheRiverside() { return WalkToTheRiverside() + Press(180, "UP") + Press(190, "Z"); }
     // Cleared; the results left at 460 lead back to the map, where the cursor steps north.
     static std::string ClearAndStepNorth() { return ToTheRiverside() + WalkAndShoot(291) + Press(460, "Z") + Press(520, "UP"); }
 };
@@ -196,7 +183,7 @@ TEST_F(StoryLoopRun, ASlotKeepsTheMapAsItWasLeftAndContinueBringsItBack)
     // After the clear and the step north: the menu, save into slot 1, yes; then Esc.
     const std::string save = ClearAndStepNorth() + Press(580, "X") + Press(630, "Z") + Press(645, "Z") +
                              Press(655, "UP") + Press(665, "Z") + Press(690, "ESCAPE");
-    PlayerResult result = Run(760, save, "save.bmp");
+    PlayerResult result = RunWithInput(760, save, "save.bmp");
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 0) << result.errorText;
     const std::string slot = StorySlot(1);

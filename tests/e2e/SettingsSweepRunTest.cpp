@@ -279,14 +279,15 @@ TEST_P(SettingsSweep, PlaysCleanlyAndKeepsTheHeroInThePicture)
     }
     EXPECT_LE(longestUnseen, kGap) << "the hero was out of the picture for " << longestUnseen * kSample
                                    << " frames up to frame " << longestEnd;
-    // Every frame, sampled or not, after the fade-in from black: none is one of the colours that
-    // filled most of a sampled one.
+    // Every frame up to the limit, sampled or not, after the fade-in from black: none is one of the
+    // colours that filled most of a sampled one. (How many frames run while the close goes on
+    // depends on the machine's load.)
     size_t fadeIn = 0;
     while (fadeIn < hashes.size() && hashes[fadeIn] == UniformFrameHash(0x000000)) ++fadeIn;
     EXPECT_LT(fadeIn, size_t(kSample));
     for (uint32_t colour : candidates) {
         const uint64_t uniform = UniformFrameHash(colour);
-        for (size_t f = fadeIn; f < hashes.size(); ++f)
+        for (size_t f = fadeIn; f < size_t(kFrames); ++f)
             EXPECT_NE(hashes[f], uniform) << "frame " << f + 1 << " is all " << std::hex << colour;
     }
 }

@@ -59,14 +59,18 @@ public:
 
 protected:
     // Runs the stage written as "Feature" for the frames given, its last frame dumped as f.bmp,
-    // and every nth as f_<frame>.bmp when every is set.
+    // and every nth as f_<frame>.bmp when every is set. The dumps of an earlier run go first, so
+    // that a run which ends early leaves nothing of another case to read.
     PlayerResult Play(int frames, const std::string& input, int every = 0)
     {
-        WriteWholeFile(m_Folder + "/input.txt", input);
-        std::vector<std::string> args{"--frames=" + std::to_string(frames), "--dump-frame=f.bmp", "--input=input.txt",
-                                      "data\\stg4\\Feature.stg4_000"};
+        for (const fs::directory_entry& entry : fs::directory_iterator(m_Folder)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("f_", 0) == 0 && entry.path().extension() == ".bmp")
+                fs::remove(entry.path());
+        }
+        std::vector<std::string> args{"data\\stg4\\Feature.stg4_000"};
         if (every > 0) args.push_back("--dump-every=" + std::to_string(every));
-        return RunPlayer(m_Folder, args, MakeTempFolder("runtime"));
+        return RunWithInput(frames, input, "f.bmp", args);
     }
 };
 

@@ -32,12 +32,8 @@ public:
     PlayerResult Run(int frames, const std::string& input, const std::string& dump,
                      std::vector<std::string> args = {})
     {
-        args.insert(args.begin(), {"--frames=" + std::to_string(frames), "--dump-frame=" + dump,
-                                   "--frame-log=" + dump + ".log"});
-        WriteWholeFile(m_Folder + "/input.txt", input);
-        args.push_back("--input=input.txt");
-        fs::remove(m_Folder + "/" + dump);
-        return RunPlayer(m_Folder, args, MakeTempFolder("runtime"), 120);
+        args.insert(args.begin(), "--frame-log=" + dump + ".log");
+        return RunWithInput(frames, input, dump, args);
     }
     // Free play of the stage chosen in the chooser (the dialog script may go on after it).
     PlayerResult RunFreePlay(int frames, const std::string& stage, const std::string& input,
@@ -196,7 +192,8 @@ GaugeColours LoadGaugeColours(const std::string& folder)
     std::string error;
     EXPECT_TRUE(InFolder(folder, [&] { return LoadBitmapFile("bmp\\Accessory.bmp", &sheet, &error); })) << error;
     GaugeColours colours;
-    EXPECT_GT(sheet.nHeight, 208);
+    // The rows read below: the sheet holds the characters' gauges from y 208.
+    EXPECT_GT(sheet.nHeight, 214);
     if (sheet.nHeight <= 214) return colours;
     colours.bar = DecodedBitmapPixel(sheet, 0, 210) & 0xFFFFFF;
     colours.lost = DecodedBitmapPixel(sheet, 0, 214) & 0xFFFFFF;
@@ -415,6 +412,12 @@ TEST_F(StagePlayFlowRun, HeroTurnsToTheWayHeWalksAndShootsThatWay)
     // A gauge shows only over a character that has been hit.
     EXPECT_GT(CountOf(f, gauge.bar, 0, 352, 640, 384), 0) << "the beetle behind him was not hit";
     EXPECT_GT(CountOf(f, gauge.lost, 0, 352, 640, 384), 0);
+
+    // Without the step he still faces right, and the same shot leaves the beetle untouched.
+    ASSERT_EQ(RunDirect(kDirectStart + 40, "Behind", Press(kDirectStart + 10, "X"), "ahead.bmp").exitCode, 0);
+    const Frame ahead = Dump("ahead.bmp");
+    ASSERT_EQ(ahead.pixels.size(), 640u * 480u);
+    EXPECT_EQ(CountOf(ahead, gauge.bar, 0, 352, 640, 384), 0);
 }
 
 TEST_F(StagePlayFlowRun, TestPlayTellsTheEditorItsStartAndEndAndEntersNoRanking)

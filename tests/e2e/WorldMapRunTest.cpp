@@ -13,20 +13,7 @@ namespace {
 class WorldMapRun : public DemoProjectRun {
 public:
     WorldMapRun() : DemoProjectRun("worldmap") {}
-    PlayerResult Run(int frames, const std::string& input)
-    {
-        WriteWholeFile(m_Folder + "/input.txt", input);
-        return RunPlayer(m_Folder, {"--frames=" + std::to_string(frames), "--dump-frame=frame.bmp", "--input=input.txt"},
-                         MakeTempFolder("runtime"));
-    }
-    // New story, then nine steps right from the meadow to the riverside place, whose prompt
-    // opens on its second answer.
-    static std::string WalkToTheRiverside()
-    {
-        std::string script = Press(60, "Z");
-        for (int i = 0; i < 9; ++i) script += Press(100 + 8 * i, "RIGHT");
-        return script;
-    }
+    PlayerResult Run(int frames, const std::string& input) { return RunWithInput(frames, input, "frame.bmp"); }
 };
 
 TEST_F(WorldMapRun, AnsweringThePromptStartsThePlaceThatMustBePlayed)
