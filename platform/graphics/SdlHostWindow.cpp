@@ -3,7 +3,9 @@
 // frames are shown, 640 x 480 scaled with 4:3 kept.
 #include <SDL.h>
 
+#include <dlfcn.h>
 #include <strings.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -80,6 +82,30 @@ bool UserNamedVideoDriver()
     return env != nullptr && *env != '\0';
 }
 
+// A lost X display (the server ended, the connection broke) is fatal inside the X library, whose
+// own ending runs the program's exit on this thread while the game thread still plays on the data
+// that exit frees. The player ends at once instead, with one line on standard error.
+extern "C" int EndOnLostDisplay(void*)
+{
+    static const char kLine[] = "the display was lost: the player ends\n";
+    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, kLine, sizeof kLine - 1);
+    _exit(1);
+}
+
+// SDL loads the X library itself; its handler for a lost connection is set through the copy
+// already loaded.
+void WatchForLostDisplay()
+{
+    if (strcasecmp(SDL_GetCurrentVideoDriver(), "x11") != 0) return;
+    void* lpLibrary = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (lpLibrary == nullptr) return;
+    using IOErrorHandler = int (*)(void*);
+    using SetIOErrorHandler = IOErrorHandler (*)(IOErrorHandler);
+    if (auto lpfnSet = reinterpret_cast<SetIOErrorHandler>(dlsym(lpLibrary, "XSetIOErrorHandler")))
+        lpfnSet(&EndOnLostDisplay);
+    dlclose(lpLibrary);   // drops only the reference taken here
+}
+
 }  // namespace
 
 bool HostOpenSdlWindow(std::string* lpReason)
@@ -103,6 +129,7 @@ bool HostOpenSdlWindow(std::string* lpReason)
         if (lpReason != nullptr) *lpReason = reason;
         return false;
     }
+    WatchForLostDisplay();
     SetPresentationWindow(HostWindow);
     KernelSetEventPump(PumpHostEvents);
     return true;

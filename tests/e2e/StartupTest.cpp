@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -507,4 +508,29 @@ TEST(PlayerRun, SdlHostWithoutASoundDeviceSaysSoAndEnds)
     const std::string line = report.substr(failure, report.find('\r', failure) - failure);
     EXPECT_NE(run.result.errorText.find(line + "\n"), std::string::npos) << line << "\n" << run.result.errorText;
     EXPECT_TRUE(ReadFrameLog(run.folder + "/frames.txt").empty());
+}
+
+// The X server ends under a running game: the player ends at once with its line and code 1, and
+// the game thread never runs on through the program's exit (the sanitizer build reports that).
+TEST(PlayerRun, SdlHostEndsAtOnceWhenItsDisplayIsLost)
+{
+    auto display = std::make_unique<VirtualDisplay>();
+    ASSERT_FALSE(display->Name().empty()) << "Xvfb did not start (scripts/install-deps.sh installs it)";
+    PlayerEnvironment env = UserEnvironment(display->Name());
+    // This machine may have no sound card; the sound is not what the run is about.
+    env.set.emplace_back("SDL_AUDIODRIVER", "dummy");
+    const std::string folder = MakeTempFolder("project");
+    WriteTestProject(folder, TestProjectSpec{});
+    const std::string errors = MakeTempFolder("errors") + "/stderr.txt";
+    const int pid = StartPlayer(folder, {"--frame-log=frames.txt"}, MakeTempFolder("runtime"), errors, env);
+    ASSERT_GT(pid, 0);
+    for (int i = 0; i < 400 && ReadFrameLog(folder + "/frames.txt").size() < 30; ++i) usleep(50000);
+    EXPECT_GE(ReadFrameLog(folder + "/frames.txt").size(), 30u);
+
+    display.reset();
+    const PlayerResult result = WaitPlayer(pid, errors, 20);
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 1) << result.errorText;
+    EXPECT_NE(result.errorText.find("the display was lost: the player ends\n"), std::string::npos) << result.errorText;
+    EXPECT_EQ(result.errorText.find("Sanitizer"), std::string::npos) << result.errorText;
 }
