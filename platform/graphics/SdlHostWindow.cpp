@@ -82,18 +82,30 @@ bool UserNamedVideoDriver()
     return env != nullptr && *env != '\0';
 }
 
-// A lost X display (the server ended, the connection broke) is fatal inside the X library, whose
-// own ending runs the program's exit on this thread while the game thread still plays on the data
-// that exit frees. The player ends at once instead, with one line on standard error.
-extern "C" int EndOnLostDisplay(void*)
+// A lost X display (the server ended, the connection broke) and a request the display refused
+// (the window destroyed under the player) are fatal inside the X library, whose own ending runs the
+// program's exit on this thread while the game thread still plays on the data that exit frees.
+// The player ends at once instead, with one line on standard error. SDL sets handlers of its own
+// around the requests it expects to fail, and puts these back after them.
+[[noreturn]] void EndWithLine(const char* lpLine, size_t nLength)
 {
-    static const char kLine[] = "the display was lost: the player ends\n";
-    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, kLine, sizeof kLine - 1);
+    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, lpLine, nLength);
     _exit(1);
 }
 
-// SDL loads the X library itself; its handler for a lost connection is set through the copy
-// already loaded.
+extern "C" int EndOnLostDisplay(void*)
+{
+    static const char kLine[] = "the display was lost: the player ends\n";
+    EndWithLine(kLine, sizeof kLine - 1);
+}
+
+extern "C" int EndOnRefusedRequest(void*, void*)
+{
+    static const char kLine[] = "the display refused a request for the window: the player ends\n";
+    EndWithLine(kLine, sizeof kLine - 1);
+}
+
+// SDL loads the X library itself; the handlers are set through the copy already loaded.
 void WatchForLostDisplay()
 {
     if (strcasecmp(SDL_GetCurrentVideoDriver(), "x11") != 0) return;
@@ -101,8 +113,12 @@ void WatchForLostDisplay()
     if (lpLibrary == nullptr) return;
     using IOErrorHandler = int (*)(void*);
     using SetIOErrorHandler = IOErrorHandler (*)(IOErrorHandler);
+    using ErrorHandler = int (*)(void*, void*);
+    using SetErrorHandler = ErrorHandler (*)(ErrorHandler);
     if (auto lpfnSet = reinterpret_cast<SetIOErrorHandler>(dlsym(lpLibrary, "XSetIOErrorHandler")))
         lpfnSet(&EndOnLostDisplay);
+    if (auto lpfnSet = reinterpret_cast<SetErrorHandler>(dlsym(lpLibrary, "XSetErrorHandler")))
+        lpfnSet(&EndOnRefusedRequest);
     dlclose(lpLibrary);   // drops only the reference taken here
 }
 

@@ -18,6 +18,9 @@
 #include "tests/e2e/PlayerRun.h"
 #include "tests/e2e/TestProject.h"
 
+// Last: its macros (None, Status, True) would clash with names of the headers above.
+#include <X11/Xlib.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -510,27 +513,54 @@ TEST(PlayerRun, SdlHostWithoutASoundDeviceSaysSoAndEnds)
     EXPECT_TRUE(ReadFrameLog(run.folder + "/frames.txt").empty());
 }
 
-// The X server ends under a running game: the player ends at once with its line and code 1, and
-// the game thread never runs on through the program's exit (the sanitizer build reports that).
-TEST(PlayerRun, SdlHostEndsAtOnceWhenItsDisplayIsLost)
+// Destroys every top-level window of the display, as another program may do to the player's.
+void DestroyTopWindows(const std::string& display)
 {
-    auto display = std::make_unique<VirtualDisplay>();
-    ASSERT_FALSE(display->Name().empty()) << "Xvfb did not start (scripts/install-deps.sh installs it)";
-    PlayerEnvironment env = UserEnvironment(display->Name());
-    // This machine may have no sound card; the sound is not what the run is about.
-    env.set.emplace_back("SDL_AUDIODRIVER", "dummy");
-    const std::string folder = MakeTempFolder("project");
-    WriteTestProject(folder, TestProjectSpec{});
-    const std::string errors = MakeTempFolder("errors") + "/stderr.txt";
-    const int pid = StartPlayer(folder, {"--frame-log=frames.txt"}, MakeTempFolder("runtime"), errors, env);
-    ASSERT_GT(pid, 0);
-    for (int i = 0; i < 400 && ReadFrameLog(folder + "/frames.txt").size() < 30; ++i) usleep(50000);
-    EXPECT_GE(ReadFrameLog(folder + "/frames.txt").size(), 30u);
+    Display* lpDisplay = XOpenDisplay(display.c_str());
+    ASSERT_NE(lpDisplay, nullptr);
+    Window root = 0, parent = 0;
+    Window* lpChildren = nullptr;
+    unsigned int nChildren = 0;
+    if (XQueryTree(lpDisplay, DefaultRootWindow(lpDisplay), &root, &parent, &lpChildren, &nChildren) != 0) {
+        for (unsigned int i = 0; i < nChildren; ++i) XDestroyWindow(lpDisplay, lpChildren[i]);
+        if (lpChildren != nullptr) XFree(lpChildren);
+    }
+    XSync(lpDisplay, False);
+    XCloseDisplay(lpDisplay);
+}
 
-    display.reset();
-    const PlayerResult result = WaitPlayer(pid, errors, 20);
-    ASSERT_FALSE(result.timedOut);
-    EXPECT_EQ(result.exitCode, 1) << result.errorText;
-    EXPECT_NE(result.errorText.find("the display was lost: the player ends\n"), std::string::npos) << result.errorText;
-    EXPECT_EQ(result.errorText.find("Sanitizer"), std::string::npos) << result.errorText;
+// The X display fails under a running game: its server ends, or another program destroys the
+// window. The player ends at once with its line and code 1, and the game thread never runs on
+// through the program's exit (the sanitizer build reports that).
+TEST(PlayerRun, SdlHostEndsAtOnceWhenItsDisplayFails)
+{
+    struct Case {
+        const char* name;
+        bool bServerEnds;
+        const char* line;
+    };
+    for (const Case& c : {Case{"server ends", true, "the display was lost: the player ends\n"},
+                          Case{"window destroyed", false, "the display refused a request for the window: the player ends\n"}}) {
+        SCOPED_TRACE(c.name);
+        auto display = std::make_unique<VirtualDisplay>();
+        ASSERT_FALSE(display->Name().empty()) << "Xvfb did not start (scripts/install-deps.sh installs it)";
+        PlayerEnvironment env = UserEnvironment(display->Name());
+        // This machine may have no sound card; the sound is not what the run is about.
+        env.set.emplace_back("SDL_AUDIODRIVER", "dummy");
+        const std::string folder = MakeTempFolder(std::string("project ") + c.name);
+        WriteTestProject(folder, TestProjectSpec{});
+        const std::string errors = MakeTempFolder(std::string("errors ") + c.name) + "/stderr.txt";
+        const int pid = StartPlayer(folder, {"--frame-log=frames.txt"}, MakeTempFolder("runtime"), errors, env);
+        ASSERT_GT(pid, 0);
+        for (int i = 0; i < 400 && ReadFrameLog(folder + "/frames.txt").size() < 30; ++i) usleep(50000);
+        EXPECT_GE(ReadFrameLog(folder + "/frames.txt").size(), 30u);
+
+        if (c.bServerEnds) display.reset();
+        else DestroyTopWindows(display->Name());
+        const PlayerResult result = WaitPlayer(pid, errors, 20);
+        ASSERT_FALSE(result.timedOut);
+        EXPECT_EQ(result.exitCode, 1) << result.errorText;
+        EXPECT_NE(result.errorText.find(c.line), std::string::npos) << result.errorText;
+        EXPECT_EQ(result.errorText.find("Sanitizer"), std::string::npos) << result.errorText;
+    }
 }
