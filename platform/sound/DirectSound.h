@@ -64,7 +64,8 @@ public:
     // Primary buffer only: the output format the program asks for.
     virtual HRESULT SetFormat(const WAVEFORMATEX* format) = 0;
     virtual HRESULT GetFormat(WAVEFORMATEX* format, DWORD size, DWORD* written) = 0;
-    // Secondary buffers. A lock that runs past the buffer's end wraps: region2 is the rest from its start.
+    // Secondary buffers. A lock that runs past the buffer's end wraps: region2 is the rest, from
+    // the buffer's start.
     virtual HRESULT Lock(DWORD offset, DWORD bytes, void** region1, DWORD* bytes1, void** region2,
                          DWORD* bytes2, DWORD flags) = 0;
     virtual HRESULT Unlock(void* region1, DWORD bytes1, void* region2, DWORD bytes2) = 0;
