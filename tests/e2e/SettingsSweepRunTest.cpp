@@ -226,6 +226,10 @@ protected:
             }
             stage.SetSpeedLevel(c.subSteps + 1);
             if (c.shotBox != 0) {
+                // The hero's shots are the ones that fly on this stage; the computer side's take
+                // the same box so that a stage of shooters would meet it too.
+                stage.m_nHeroShotBoxWidth = 4;
+                stage.m_nHeroShotBoxHeight = 4;
                 stage.m_nCharaShotBoxWidth = 4;
                 stage.m_nCharaShotBoxHeight = 4;
             }

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
 
 #include "platform/host/Host.h"
@@ -124,6 +125,16 @@ unsigned SpinWithoutCalls(void*)
     return 0;
 }
 
+// What f wrote on standard error: the layer reports there each thread it gives up, and the tests
+// below give threads up on purpose, so the report is theirs to check rather than the suite's noise.
+template <typename F>
+std::string StderrOf(F f)
+{
+    ::testing::internal::CaptureStderr();
+    f();
+    return ::testing::internal::GetCapturedStderr();
+}
+
 // What the thread object's exit does: ask with WM_QUIT, poll, then give the thread up.
 void ExitLikeThreadObject(HANDLE thread, DWORD id)
 {
@@ -142,7 +153,8 @@ TEST(Threads, ThreadIgnoringQuitIsGivenUpWithoutHanging)
     DWORD id = 0;
     HANDLE thread = BeginThread(IgnoreQuit, nullptr, &id);
     ASSERT_TRUE(Eventually([] { return g_count > 0; }));
-    ExitLikeThreadObject(thread, id);
+    EXPECT_NE(StderrOf([&] { ExitLikeThreadObject(thread, id); }).find("given up (stopped in the platform layer)"),
+              std::string::npos);
     int givenUpAt = g_count;
     EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
     EXPECT_FALSE(PostThreadMessage(id, WM_USER, 0, 0));
@@ -173,7 +185,7 @@ TEST(Threads, ThreadSuspendedOnceEndsOnTheQuitMessageEvenWhenPollsTakeNoTime)
     DWORD id = 0;
     HANDLE thread = BeginThread(PeekUntilQuit, nullptr, &id);
     SuspendThread(thread);
-    ExitLikeThreadObject(thread, id);
+    EXPECT_EQ(StderrOf([&] { ExitLikeThreadObject(thread, id); }).find("given up"), std::string::npos);
     EXPECT_EQ(g_quits.load(), 1);
     CloseHandle(thread);
 }
@@ -188,7 +200,7 @@ TEST(Threads, ThreadSuspendedTwiceIsGivenUpAfterOneResume)
     SuspendThread(thread);
     int suspendedAt = g_count;
     SuspendThread(thread);
-    ExitLikeThreadObject(thread, id);
+    EXPECT_NE(StderrOf([&] { ExitLikeThreadObject(thread, id); }).find("given up"), std::string::npos);
     EXPECT_EQ(WaitForSingleObject(thread, 0), WAIT_OBJECT_0);
     EXPECT_TRUE(StoppedSince(suspendedAt));   // never ran again after the single resume
     CloseHandle(thread);
@@ -200,7 +212,10 @@ TEST(Threads, ThreadThatNeverCallsTheLayerIsLeftRunningButCountsAsEnded)
     DWORD id = 0;
     HANDLE thread = BeginThread(SpinWithoutCalls, nullptr, &id);
     ASSERT_NE(thread, nullptr);
-    EXPECT_TRUE(TerminateThread(thread, 0));   // returns after a bounded wait
+    bool ended = false;
+    const std::string report = StderrOf([&] { ended = TerminateThread(thread, 0); });   // a bounded wait
+    EXPECT_TRUE(ended);
+    EXPECT_NE(report.find("given up (still running, left detached)"), std::string::npos) << report;
     EXPECT_EQ(WaitForSingleObject(thread, 0), WAIT_OBJECT_0);
     EXPECT_FALSE(PostThreadMessage(id, WM_QUIT, 0, 0));
     g_spin = false;   // let it finish on its own
