@@ -10,6 +10,10 @@
 
 namespace dlg {
 
+// The layer's own dialogs take resource ids no program template uses.
+constexpr int kFileChooserResource = -1;
+constexpr int kMessageBoxResource = -2;
+
 struct Control {
     HWND hwnd = nullptr;
     int id = 0;

@@ -250,7 +250,7 @@ HWND CreateDialogWindow(int resourceId, HWND owner, DLGPROC proc, LPARAM param, 
     d->proc = proc;
     d->owner = owner;
     d->modal = modal;
-    d->fileChooser = resourceId < 0;
+    d->fileChooser = resourceId == kFileChooserResource;
     const bool caption = (d->tpl.style & WS_CAPTION) == WS_CAPTION;
     d->frameX = kDialogFrame;
     d->frameTop = kDialogFrame + (caption ? kCaptionHeight : 0);
