@@ -459,6 +459,39 @@ TEST_F(WatchedBox, AQuitForTheAskingThreadClosesItsBoxAsClosedWithoutAChoice)
     EXPECT_TRUE(HostRecordedDialogs().empty());
 }
 
+// The host's event pump of the window's thread, where the host's keys reach the dialogs: its first
+// run opens a box, as Enter in a file chooser opens its refusal; run again from inside the box, it
+// gives the box the player's keys.
+int g_nPumpStage = 0;
+int g_nPumpAnswer = 0;
+void PumpThatOpensABox()
+{
+    if (g_nPumpStage == 0) {
+        g_nPumpStage = 1;
+        HostShowMessageBoxInWindow("Sure?", "Box", MB_YESNO, &g_nPumpAnswer);
+        return;
+    }
+    if (g_nPumpStage == 1 && DialogIsOpen()) {
+        g_nPumpStage = 2;
+        for (int key : {VK_TAB, VK_RETURN}) {
+            DialogHostKey(key, true);
+            DialogHostKey(key, false);
+        }
+    }
+}
+
+TEST_F(BoxInTheWindow, ABoxOpenedFromInsideTheHostsEventPumpStillGetsTheHostsKeys)
+{
+    g_nPumpStage = 0;
+    g_nPumpAnswer = 0;
+    KernelSetEventPump(PumpThatOpensABox);
+    MSG msg;
+    PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    EXPECT_EQ(g_nPumpStage, 2);
+    EXPECT_EQ(g_nPumpAnswer, IDNO) << "answered by the host's keys, not left to the script's default";
+    EXPECT_FALSE(DialogIsOpen());
+}
+
 TEST_F(BoxInTheWindow, WithoutTheWindowsThreadNothingIsShownHere)
 {
     KernelSetEventPump(nullptr);
