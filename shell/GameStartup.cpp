@@ -44,6 +44,7 @@
 #include "platform/win/WinMessage.h"
 #include "platform/win/WinMessageBox.h"
 #include "platform/win/WinProcess.h"
+#include "platform/win/WinSystem.h"
 #include "platform/win/WinThread.h"
 #include "platform/win/WinTime.h"
 #include "platform/win/WinWindowState.h"
@@ -362,6 +363,8 @@ bool InitGame(const char* lpCmdLine, int nCmdShow)
         WriteReportTraceBox("System.ini の読み込みに失敗しました！");
         SetSystemIniDefaults(SystemIni, g_System.m_vOption);
     }
+    // The layer's own boxes and file choosers speak the language of the player's dialogs.
+    SetLayerLanguage(SystemIni.English != 0 ? LayerLanguage::English : LayerLanguage::Japanese);
     if (SystemIni.Direct3D >= 2) {
         BootSettings.LoadFromFile("user_data\\Boot.dat");
         if (BootSettings.m_bDontAsk == 0 && !RunStartDialog()) return false;

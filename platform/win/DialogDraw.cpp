@@ -85,37 +85,6 @@ std::string TextOf(HWND hwnd)
     return buffer;
 }
 
-// Breaks a text into lines no wider than width, between characters, preferring a blank.
-std::vector<std::string> Wrap(const std::string& text, int32_t width)
-{
-    std::vector<std::string> lines;
-    std::string line;
-    size_t lastBlank = std::string::npos;
-    for (size_t i = 0; i < text.size();) {
-        const int n = CharLength(text, i);
-        std::string candidate = line + text.substr(i, static_cast<size_t>(n));
-        // Closing punctuation never starts a line: it hangs at the end of the line before.
-        const bool closing = n == 2 && static_cast<uint8_t>(text[i]) == 0x81 &&
-                             (text[i + 1] == 0x41 || text[i + 1] == 0x42 || text[i + 1] == 0x76 || text[i + 1] == 0x6A);
-        if (!line.empty() && !closing && TextWidth(candidate) > width) {
-            if (lastBlank != std::string::npos && lastBlank > 0) {
-                lines.push_back(line.substr(0, lastBlank));
-                line = line.substr(lastBlank + 1);
-            } else {
-                lines.push_back(line);
-                line.clear();
-            }
-            lastBlank = std::string::npos;
-            continue;
-        }
-        if (text[i] == ' ') lastBlank = line.size();
-        line = std::move(candidate);
-        i += static_cast<size_t>(n);
-    }
-    if (!line.empty()) lines.push_back(line);
-    return lines;
-}
-
 void DrawCheckMark(Canvas& cv, int32_t x, int32_t y)
 {
     // A tick in a 13 x 13 box whose top-left corner is (x, y).
@@ -241,7 +210,7 @@ void DrawControl(Canvas& cv, const Control& c, int32_t ox, int32_t oy, bool focu
         return;
     }
     case DialogItemKind::Static: {
-        const std::vector<std::string> lines = Wrap(text, r.right - r.left);
+        const std::vector<std::string> lines = WrapText(text, r.right - r.left);
         for (size_t i = 0; i < lines.size(); ++i) cv.Text(r.left, r.top + static_cast<int32_t>(i) * kLineStep, lines[i], ink);
         return;
     }
@@ -259,6 +228,36 @@ void DrawControl(Canvas& cv, const Control& c, int32_t ox, int32_t oy, bool focu
 }  // namespace
 
 bool FindControlFocusedButton(const Dialog& d);
+
+std::vector<std::string> WrapText(const std::string& text, int32_t width)
+{
+    std::vector<std::string> lines;
+    std::string line;
+    size_t lastBlank = std::string::npos;
+    for (size_t i = 0; i < text.size();) {
+        const int n = CharLength(text, i);
+        std::string candidate = line + text.substr(i, static_cast<size_t>(n));
+        // Closing punctuation never starts a line: it hangs at the end of the line before.
+        const bool closing = n == 2 && static_cast<uint8_t>(text[i]) == 0x81 &&
+                             (text[i + 1] == 0x41 || text[i + 1] == 0x42 || text[i + 1] == 0x76 || text[i + 1] == 0x6A);
+        if (!line.empty() && !closing && TextWidth(candidate) > width) {
+            if (lastBlank != std::string::npos && lastBlank > 0) {
+                lines.push_back(line.substr(0, lastBlank));
+                line = line.substr(lastBlank + 1);
+            } else {
+                lines.push_back(line);
+                line.clear();
+            }
+            lastBlank = std::string::npos;
+            continue;
+        }
+        if (text[i] == ' ') lastBlank = line.size();
+        line = std::move(candidate);
+        i += static_cast<size_t>(n);
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
 
 int32_t TextWidth(const std::string& cp932)
 {

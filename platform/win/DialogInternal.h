@@ -10,6 +10,10 @@
 
 namespace dlg {
 
+// The layer's own dialogs take resource ids no program template uses.
+constexpr int kFileChooserResource = -1;
+constexpr int kMessageBoxResource = -2;
+
 struct Control {
     HWND hwnd = nullptr;
     int id = 0;
@@ -82,6 +86,8 @@ int DluY(int y);
 // Drawing of one dialog into a 640 x 480 screen.
 void DrawDialog(const Dialog& dialog, std::vector<uint32_t>& screen);
 int32_t TextWidth(const std::string& cp932);
+// Breaks one line of text into lines no wider than width, between characters, preferring a blank.
+std::vector<std::string> WrapText(const std::string& cp932, int32_t width);
 
 // The file choosers' take on a scripted action; false when the action does not apply.
 bool FileChooserAction(Dialog& dialog, const DIALOGACTION& action);

@@ -77,7 +77,8 @@ size_t HostPendingDialogActions();
 // False with the reason when a line cannot be read (nothing is queued then).
 bool HostLoadDialogScript(const std::string& text, std::string* error);
 
-// Every dialog the layer opened since the last clear: resource id (-1 for a file chooser),
+// Every dialog the layer opened since the last clear: resource id (-1 for a file chooser, -2 for
+// a message box drawn by the layer),
 // caption, the texts of its controls (code page 932) and its place once WM_INITDIALOG is done.
 struct RECORDEDDIALOG {
     int nResourceId;
@@ -98,6 +99,18 @@ FILECHOOSERLISTING HostLastFileChooserListing();
 
 // The input method's context can be made unavailable (the "no context" path of the hook).
 void HostSetInputMethodAvailable(bool available);
+
+// ---- Message boxes in the host window -------------------------------------------------------
+
+// The SDL host's message box (MessageBoxA): a modal dialog of the layer with the text's lines
+// (split at its line breaks, wrapped and cut to fit the screen) and the style's buttons, the
+// default one focused. It runs on the thread of the host window, the one with the host's event
+// pump: at once when called there, else handed to that thread while the caller waits (a quit
+// posted to the caller meanwhile closes the box and answers it as closed without a choice).
+// Code-page-932 texts. False, with nothing shown, when there is no such thread or no
+// presentation. The headless host's MessageBoxA keeps to its recorded boxes; tests call this
+// to see the drawn box there, driven by the dialog script.
+bool HostShowMessageBoxInWindow(const char* text, const char* caption, UINT type, int* answer);
 
 // ---- Pictures ---------------------------------------------------------------------------
 

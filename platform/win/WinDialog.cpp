@@ -250,7 +250,7 @@ HWND CreateDialogWindow(int resourceId, HWND owner, DLGPROC proc, LPARAM param, 
     d->proc = proc;
     d->owner = owner;
     d->modal = modal;
-    d->fileChooser = resourceId < 0;
+    d->fileChooser = resourceId == kFileChooserResource;
     const bool caption = (d->tpl.style & WS_CAPTION) == WS_CAPTION;
     d->frameX = kDialogFrame;
     d->frameTop = kDialogFrame + (caption ? kCaptionHeight : 0);
@@ -412,6 +412,23 @@ bool ThreadHasEventPump()
 {
     KernelLock lock(TheKernel().lock);
     return KernelSelf(lock).eventPump != nullptr;
+}
+
+// A dialog opened from inside the thread's own event pump (a key or a click in another dialog
+// opened it: the refusal box of a file chooser) would never see the host's events again, since
+// the waits do not run the pump from inside itself. Its loop runs the pump itself; false when the
+// thread is not inside its pump.
+bool RunEventPumpFromInside()
+{
+    void (*pump)() = nullptr;
+    {
+        KernelLock lock(TheKernel().lock);
+        const KernelThread& self = KernelSelf(lock);
+        if (!self.eventPump || !self.inEventPump) return false;
+        pump = self.eventPump;
+    }
+    pump();
+    return true;
 }
 
 void MoveFocusByTab(Dialog& d, bool backwards)
@@ -802,6 +819,10 @@ INT_PTR DialogBoxParamA(HINSTANCE, int resourceId, HWND owner, DLGPROC proc, LPA
             continue;
         }
         PresentIfDirty();
+        if (RunEventPumpFromInside()) {
+            d = FindDialog(hwnd);   // the host's events may have ended it
+            if (!d || d->ended) continue;
+        }
         if (IsHeadless()) {
             HeadlessStep(*d);
         } else {

@@ -12,10 +12,9 @@
 #include "platform/win/WinFile.h"
 #include "platform/win/WinMessage.h"
 #include "platform/win/WinMessageBox.h"
+#include "platform/win/WinSystem.h"
 
 namespace {
-
-constexpr int kChooserResource = -1;
 
 struct Chooser {
     OPENFILENAMEA* ofn = nullptr;
@@ -36,6 +35,18 @@ DWORD g_dwLastError = 0;
 FILECHOOSERLISTING g_LastListing;
 
 std::string Cp(const char* utf8) { return Utf8ToCp932(utf8); }
+
+// The chooser's own texts, in the layer's language.
+std::string Say(const char* japanese, const char* english)
+{
+    return Cp(GetLayerLanguage() == LayerLanguage::English ? english : japanese);
+}
+
+// A name quoted in a refusal.
+std::string Quoted(const std::string& name)
+{
+    return GetLayerLanguage() == LayerLanguage::English ? "\"" + name + "\"" : Cp("「") + name + Cp("」");
+}
 
 char LowerByte(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -168,7 +179,7 @@ void FillList(HWND dialog, Chooser& ch)
         list->current = -1;
         list->top = 0;
     }
-    const std::string shown = ch.folder.empty() ? Cp("（プログラムのフォルダー）") : ch.folder + "\\";
+    const std::string shown = ch.folder.empty() ? Say("（プログラムのフォルダー）", "(the program's folder)") : ch.folder + "\\";
     SetDlgItemText(dialog, kFileChooserFolderText, shown.c_str());
     dlg::MarkDirty();
 }
@@ -204,7 +215,7 @@ void OpenEntry(HWND dialog, Chooser& ch, const Chooser::Entry& entry);
 std::string Title(const Chooser& ch)
 {
     if (ch.ofn->lpstrTitle && *ch.ofn->lpstrTitle) return ch.ofn->lpstrTitle;
-    return ch.save ? Cp("名前を付けて保存") : Cp("開く");
+    return ch.save ? Say("名前を付けて保存", "Save As") : Say("開く", "Open");
 }
 
 void Accept(HWND dialog, Chooser& ch)
@@ -230,7 +241,8 @@ void Accept(HWND dialog, Chooser& ch)
     const bool hasPath = LastSeparator(typed) != std::string::npos;
     std::string path;
     if (!Normalise(hasPath ? typed : Join(ch.folder, typed), &path) || path.empty()) {
-        MessageBoxA(dialog, (Cp("「") + typed + Cp("」\nこの場所は選べません。")).c_str(), Title(ch).c_str(), MB_OK | MB_ICONWARNING);
+        MessageBoxA(dialog, (Quoted(typed) + Say("\nこの場所は選べません。", "\nThis location cannot be chosen.")).c_str(),
+                    Title(ch).c_str(), MB_OK | MB_ICONWARNING);
         return;
     }
     if (IsFolder(path)) {
@@ -247,24 +259,28 @@ void Accept(HWND dialog, Chooser& ch)
     const bool fixedExt = !defExt.empty() && defExt.find_first_of("*?;") == std::string::npos;
     if (fixedExt && (name.find('.') == std::string::npos || !TakenByFilter(ch, name))) path += "." + defExt;
     if (!TakenByFilter(ch, path.substr(slash == std::string::npos ? 0 : slash + 1))) {
-        MessageBoxA(dialog, (Cp("「") + typed + Cp("」\nこの種類のファイルは選べません。")).c_str(), Title(ch).c_str(),
-                    MB_OK | MB_ICONWARNING);
+        MessageBoxA(dialog, (Quoted(typed) + Say("\nこの種類のファイルは選べません。", "\nFiles of this type cannot be chosen.")).c_str(),
+                    Title(ch).c_str(), MB_OK | MB_ICONWARNING);
         return;
     }
     const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash);
     if (!IsFolder(folder)) {
-        MessageBoxA(dialog, (Cp("「") + folder + Cp("」\nフォルダーが見つかりません。")).c_str(), Title(ch).c_str(),
-                    MB_OK | MB_ICONWARNING);
+        MessageBoxA(dialog, (Quoted(folder) + Say("\nフォルダーが見つかりません。", "\nThe folder was not found.")).c_str(),
+                    Title(ch).c_str(), MB_OK | MB_ICONWARNING);
         return;
     }
     const bool exists = GetFileAttributes(path.c_str()) != INVALID_FILE_ATTRIBUTES;
     if (!ch.save && (ch.ofn->Flags & OFN_FILEMUSTEXIST) && !exists) {
-        MessageBoxA(dialog, (Cp("「") + path + Cp("」\nファイルが見つかりません。\nファイル名を確かめてください。")).c_str(),
+        MessageBoxA(dialog,
+                    (Quoted(path) + Say("\nファイルが見つかりません。\nファイル名を確かめてください。",
+                                        "\nThe file was not found.\nCheck the file name.")).c_str(),
                     Title(ch).c_str(), MB_OK | MB_ICONWARNING);
         return;
     }
     if (ch.save && exists && (ch.ofn->Flags & OFN_OVERWRITEPROMPT)) {
-        const int answer = MessageBoxA(dialog, (Cp("「") + path + Cp("」は既に存在します。\n上書きしますか？")).c_str(),
+        const int answer = MessageBoxA(dialog,
+                                       (Quoted(path) + Say("は既に存在します。\n上書きしますか？",
+                                                           " already exists.\nDo you want to replace it?")).c_str(),
                                        Title(ch).c_str(), MB_YESNO | MB_ICONWARNING);
         if (answer != IDYES) return;
     }
@@ -335,17 +351,17 @@ void RegisterChooserTemplate(bool save)
     t.cx = 280;
     t.cy = 192;
     t.items = {
-        {0, DialogItemKind::Static, Cp("場所:"), 7, 8, 40, 10, 0},
+        {0, DialogItemKind::Static, Say("場所:", "Look in:"), 7, 8, 40, 10, 0},
         {kFileChooserFolderText, DialogItemKind::Static, "", 50, 8, 223, 10, 0},
         {kFileChooserList, DialogItemKind::ListBox, "", 7, 22, 266, 110, WS_TABSTOP | WS_BORDER},
-        {0, DialogItemKind::Static, Cp("ファイル名:"), 7, 140, 46, 10, 0},
+        {0, DialogItemKind::Static, Say("ファイル名:", "File name:"), 7, 140, 46, 10, 0},
         {kFileChooserName, DialogItemKind::Edit, "", 55, 137, 218, 14, WS_TABSTOP | WS_BORDER},
-        {0, DialogItemKind::Static, Cp("種類:"), 7, 158, 46, 10, 0},
+        {0, DialogItemKind::Static, Say("種類:", "Files of type:"), 7, 158, 46, 10, 0},
         {kFileChooserFilterText, DialogItemKind::Static, "", 55, 158, 218, 10, 0},
-        {1, DialogItemKind::DefPushButton, save ? Cp("保存") : Cp("開く"), 165, 172, 52, 15, WS_TABSTOP},
-        {2, DialogItemKind::PushButton, Cp("キャンセル"), 221, 172, 52, 15, WS_TABSTOP},
+        {1, DialogItemKind::DefPushButton, save ? Say("保存", "Save") : Say("開く", "Open"), 165, 172, 52, 15, WS_TABSTOP},
+        {2, DialogItemKind::PushButton, Say("キャンセル", "Cancel"), 221, 172, 52, 15, WS_TABSTOP},
     };
-    RegisterDialogTemplate(kChooserResource, t);
+    RegisterDialogTemplate(dlg::kFileChooserResource, t);
 }
 
 BOOL RunChooser(OPENFILENAMEA* ofn, bool save)
@@ -377,7 +393,7 @@ BOOL RunChooser(OPENFILENAMEA* ofn, bool save)
     RegisterChooserTemplate(save);
     Chooser* outer = g_lpChooser;
     g_lpChooser = &ch;
-    const INT_PTR chosen = DialogBoxParamA(nullptr, kChooserResource, ofn->hwndOwner, ChooserProc, 0);
+    const INT_PTR chosen = DialogBoxParamA(nullptr, dlg::kFileChooserResource, ofn->hwndOwner, ChooserProc, 0);
     g_lpChooser = outer;
     if (chosen != 1) return 0;
     if (ch.result.size() + 1 > ofn->nMaxFile) {

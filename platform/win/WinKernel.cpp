@@ -105,7 +105,12 @@ void KernelServeSends(KernelLock& lock, KernelThread& self)
         std::shared_ptr<KernelSend> send = self.sends.front();
         self.sends.pop_front();
         std::shared_ptr<KernelWindow> window = KernelFindWindow(send->hwnd);
-        if (window && !window->destroying) {
+        if (send->call) {
+            lock.unlock();
+            LRESULT result = send->call();
+            lock.lock();
+            send->result = result;
+        } else if (window && !window->destroying) {
             WNDPROC proc = window->proc;
             lock.unlock();
             LRESULT result = proc(send->hwnd, send->message, send->wParam, send->lParam);

@@ -18,6 +18,8 @@
 #include "platform/win/WinTypes.h"
 
 // A message sent to a window of another thread, waiting until the owner has run the procedure.
+// A send with a call instead of a window (hwnd null) runs that call on the thread that serves it:
+// the layer's way of doing work on the thread that owns it (a message box on the window's thread).
 struct KernelSend {
     HWND hwnd;
     UINT message;
@@ -25,6 +27,7 @@ struct KernelSend {
     LPARAM lParam;
     LRESULT result = 0;
     bool done = false;
+    std::function<LRESULT()> call{};
 };
 
 struct KernelThread {
@@ -103,7 +106,8 @@ void KernelRunEventPump(KernelLock& lock, KernelThread& self);
 // Every blocking call of the layer runs through these (lock held):
 // blocks while the calling thread is suspended; stops a given-up thread for good.
 void KernelCheckpoint(KernelLock& lock, KernelThread& self);
-// Runs the procedures of sends waiting for the calling thread, releasing the lock around each.
+// Runs the procedures (or calls) of sends waiting for the calling thread, releasing the lock
+// around each.
 void KernelServeSends(KernelLock& lock, KernelThread& self);
 // Waits until done() holds, serving sends meanwhile; false when the deadline passes first.
 // With a poll interval, done() is also tested that often (for changes nobody announces).

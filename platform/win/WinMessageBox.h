@@ -1,8 +1,12 @@
 #pragma once
-// Message boxes. On the SDL host a real box; one that cannot be shown (no display) is written to
-// standard error and answered as closed without a choice (OK, No or Cancel). On the headless host
-// the box is recorded and answered by the host's script (by default with the box's default
-// button: the first button of its style unless MB_DEFBUTTON2 or MB_DEFBUTTON3 names another).
+// Message boxes. On the SDL host the box is drawn in the host window like the program's dialogs,
+// from any thread, over any dialog open there: Enter presses the default button (the first of
+// the style unless MB_DEFBUTTON2 or MB_DEFBUTTON3 names another), Tab and the arrows go from
+// button to button, and Esc or the close box answer as a box closed without a choice (OK, No or
+// Cancel). Before the host window is open an SDL box stands in; one that cannot be shown (no
+// display) is written to standard error and answered as closed without a choice. Button labels
+// follow the layer's language (platform/win/WinSystem.h). On the headless host the box is
+// recorded and answered by the host's script (by default with the box's default button).
 #include "platform/win/WinTypes.h"
 
 constexpr UINT MB_OK = 0x00000000;

@@ -1,4 +1,5 @@
-// Facts about the machine for the report log, from the host's own sources.
+// Facts about the machine for the report log, from the host's own sources; the language of the
+// layer's own texts.
 #include "platform/win/WinSystem.h"
 
 #include <sys/statvfs.h>
@@ -6,6 +7,7 @@
 #include <sys/utsname.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -22,6 +24,9 @@
 #include "platform/win/WinFile.h"
 
 namespace {
+
+// Set by the program's thread that reads the settings, read by whichever thread shows a box.
+std::atomic<LayerLanguage> g_LayerLanguage{LayerLanguage::Japanese};
 
 DWORD Saturate(uint64_t value)
 {
@@ -145,3 +150,7 @@ uint64_t ReadTimeStampCounter()
     return static_cast<uint64_t>(ts.tv_sec) * 1000000000u + static_cast<uint64_t>(ts.tv_nsec);
 #endif
 }
+
+void SetLayerLanguage(LayerLanguage language) { g_LayerLanguage = language; }
+
+LayerLanguage GetLayerLanguage() { return g_LayerLanguage.load(); }

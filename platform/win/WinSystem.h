@@ -1,6 +1,13 @@
 #pragma once
-// Facts about the machine for the report log.
+// Facts about the machine for the report log, and the language of the layer's own texts.
 #include "platform/win/WinTypes.h"
+
+// The language of the texts the layer itself shows: the buttons of message boxes, and the file
+// choosers' labels, buttons and refusals. The program sets it from its own language switch when
+// it reads its settings; until then it is Japanese.
+enum class LayerLanguage { Japanese, English };
+void SetLayerLanguage(LayerLanguage language);
+LayerLanguage GetLayerLanguage();
 
 struct OSVERSIONINFO {
     DWORD dwOSVersionInfoSize;

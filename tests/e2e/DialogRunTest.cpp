@@ -261,4 +261,26 @@ TEST(DialogRun, ChosenStageFileThatCannotBeLoadedClosesTheProgram)
     EXPECT_EQ(report.find("title choice 3 refused"), std::string::npos) << report;
 }
 
+TEST(DialogRun, TheStageChoosersOwnTextsFollowTheEnglishSwitch)
+{
+    const struct {
+        const char* systemIni;
+        std::vector<std::string> lines;   // the chooser's labels and buttons in the dialog log
+    } cases[] = {
+        {"Direct3D=1\nWindowMode=1\nShowFps=0\nExit\n", {"  0 場所:", "  0 ファイル名:", "  0 種類:", "  1 開く", "  2 キャンセル"}},
+        {"Direct3D=1\nWindowMode=1\nShowFps=0\nEnglish=1\nExit\n",
+         {"  0 Look in:", "  0 File name:", "  0 Files of type:", "  1 Open", "  2 Cancel"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.systemIni);
+        TestProjectSpec spec;
+        spec.systemIni = c.systemIni;
+        const DialogRun run = RunDialogs({}, spec, "cancel\n", ChooseFreePlay, 120);
+        ASSERT_FALSE(run.result.timedOut);
+        EXPECT_EQ(run.result.exitCode, 0) << run.result.errorText;
+        ASSERT_NE(run.log.find("dialog -1 "), std::string::npos) << run.log;
+        for (const std::string& line : c.lines) EXPECT_NE(run.log.find(line + "\n"), std::string::npos) << line << "\n" << run.log;
+    }
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 #include "platform/win/WinFileDialog.h"
 #include "platform/win/WinKeyboard.h"
 #include "platform/win/WinMessageBox.h"
+#include "platform/win/WinSystem.h"
 #include "tests/shell_dialogs/DialogTestSupport.h"
 
 namespace {
@@ -145,6 +146,75 @@ TEST_F(FileChooser, TypedNamesAreOfTheFiltersKind)
         ResetDialogHost();
     }
     EXPECT_EQ(m_Folder.ReadFile("data/stg4/A.STG4_000"), "stage a");
+}
+
+TEST_F(FileChooser, ItsLabelsButtonsAndRefusalsFollowTheLayerLanguage)
+{
+    // Each chooser starts in the program's folder and is refused every name the cases type
+    // (the save chooser's overwrite question is answered No), then cancelled.
+    struct Case {
+        LayerLanguage language;
+        bool bSave;
+        std::vector<std::pair<int, std::string>> controls;   // UTF-8, in the chooser's order
+        std::string title;
+        std::vector<std::string> boxes;                       // UTF-8, one per typed name
+    };
+    const std::vector<std::string> openTyped = {"..\\x", "data\\stg4\\A.STG4_000", "none\\a.rpl4_751",
+                                                "user_data\\rpl4\\gone.rpl4_751"};
+    const std::vector<std::string> saveTyped = {"user_data\\rpl4\\Forest_00.rpl4_751"};
+    const Case cases[] = {
+        {LayerLanguage::Japanese, false,
+         {{0, "場所:"}, {kFileChooserFolderText, "（プログラムのフォルダー）"}, {kFileChooserList, ""}, {0, "ファイル名:"},
+          {kFileChooserName, ""}, {0, "種類:"}, {kFileChooserFilterText, "ReplayFile ( *.rpl4_* )"}, {1, "開く"},
+          {2, "キャンセル"}},
+         "開く",
+         {"「..\\x」\nこの場所は選べません。", "「data\\stg4\\A.STG4_000」\nこの種類のファイルは選べません。",
+          "「none」\nフォルダーが見つかりません。",
+          "「user_data\\rpl4\\gone.rpl4_751」\nファイルが見つかりません。\nファイル名を確かめてください。"}},
+        {LayerLanguage::English, false,
+         {{0, "Look in:"}, {kFileChooserFolderText, "(the program's folder)"}, {kFileChooserList, ""}, {0, "File name:"},
+          {kFileChooserName, ""}, {0, "Files of type:"}, {kFileChooserFilterText, "ReplayFile ( *.rpl4_* )"}, {1, "Open"},
+          {2, "Cancel"}},
+         "Open",
+         {"\"..\\x\"\nThis location cannot be chosen.", "\"data\\stg4\\A.STG4_000\"\nFiles of this type cannot be chosen.",
+          "\"none\"\nThe folder was not found.", "\"user_data\\rpl4\\gone.rpl4_751\"\nThe file was not found.\nCheck the file name."}},
+        {LayerLanguage::Japanese, true,
+         {{0, "場所:"}, {kFileChooserFolderText, "（プログラムのフォルダー）"}, {kFileChooserList, ""}, {0, "ファイル名:"},
+          {kFileChooserName, ""}, {0, "種類:"}, {kFileChooserFilterText, "ReplayFile ( *.rpl4_751 )"}, {1, "保存"},
+          {2, "キャンセル"}},
+         "名前を付けて保存",
+         {"「user_data\\rpl4\\Forest_00.rpl4_751」は既に存在します。\n上書きしますか？"}},
+        {LayerLanguage::English, true,
+         {{0, "Look in:"}, {kFileChooserFolderText, "(the program's folder)"}, {kFileChooserList, ""}, {0, "File name:"},
+          {kFileChooserName, ""}, {0, "Files of type:"}, {kFileChooserFilterText, "ReplayFile ( *.rpl4_751 )"}, {1, "Save"},
+          {2, "Cancel"}},
+         "Save As",
+         {"\"user_data\\rpl4\\Forest_00.rpl4_751\" already exists.\nDo you want to replace it?"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.bSave ? "save " : "open ") + (c.language == LayerLanguage::English ? "English" : "Japanese"));
+        ResetDialogHost();
+        SetLayerLanguage(c.language);
+        std::vector<DIALOGACTION> actions;
+        for (const std::string& typed : c.bSave ? saveTyped : openTyped) actions.push_back(Choose(typed.c_str()));
+        if (c.bSave) HostQueueMessageBoxAnswer(IDNO);
+        const ChooserRun run = Run(c.bSave, "", c.bSave ? kReplaySaveFilter : kReplayOpenFilter,
+                                   c.bSave ? "rpl4_751" : "rpl4_*", "", actions);
+        EXPECT_FALSE(run.chosen);
+        const std::vector<RECORDEDDIALOG> dialogs = HostRecordedDialogs();
+        ASSERT_EQ(dialogs.size(), 1u);
+        EXPECT_EQ(Cp932ToUtf8(dialogs[0].caption), c.title);
+        std::vector<std::pair<int, std::string>> controls;
+        for (const auto& [id, text] : dialogs[0].controls) controls.emplace_back(id, Cp932ToUtf8(text));
+        EXPECT_EQ(controls, c.controls);
+        std::vector<std::string> boxes;
+        for (const RecordedMessageBox& box : HostRecordedMessageBoxes()) {
+            boxes.push_back(box.textUtf8);
+            EXPECT_EQ(box.captionUtf8, c.title);
+        }
+        EXPECT_EQ(boxes, c.boxes);
+    }
+    ResetDialogHost();
 }
 
 }  // namespace

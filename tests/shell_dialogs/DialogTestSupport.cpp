@@ -9,6 +9,7 @@
 
 #include "platform/graphics/DialogGraphics.h"
 #include "platform/host/Host.h"
+#include "platform/win/WinSystem.h"
 
 cScratchFolder::cScratchFolder()
 {
@@ -51,6 +52,7 @@ void ResetDialogHost()
     HostClearRecordedDialogs();
     HostClearRecordedMessageBoxes();
     HostSetInputMethodAvailable(true);
+    SetLayerLanguage(LayerLanguage::Japanese);
 }
 
 void Queue(DialogActionKind kind, int id, const std::string& text) { HostQueueDialogAction(DIALOGACTION{kind, id, text}); }

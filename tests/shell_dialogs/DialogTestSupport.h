@@ -17,7 +17,8 @@ public:
     std::string m_strPrevious;
 };
 
-// Resets the dialog script, recorded dialogs and message boxes; installs the dialog graphics.
+// Resets the dialog script, recorded dialogs and message boxes and the layer's language (to
+// Japanese); installs the dialog graphics.
 void ResetDialogHost();
 void Queue(DialogActionKind kind, int id = 0, const std::string& text = {});
 // Where screenshots go: the build folder of the source tree.
