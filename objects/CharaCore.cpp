@@ -23,11 +23,6 @@
 
 namespace {
 
-int64_t Clamp64(int64_t n, int64_t lo, int64_t hi)
-{
-    return n < lo ? lo : (n > hi ? hi : n);
-}
-
 // The project has no stored switch for the strict vertical test of distance conditions: the
 // subject's hit box reaching the bottom of its cell counts as reaching it.
 constexpr int32_t kExactVerticalRange = 0;
@@ -94,10 +89,10 @@ void CharaBox::SetCentred(int32_t w, int32_t h, int32_t nHitOffsetX, int32_t nHi
 
 void CharaBox::Scale(int32_t s)
 {
-    m_nOffsetX = m_nBaseOffsetX * s;
-    m_nOffsetY = m_nBaseOffsetY * s;
-    m_nWidth = m_nBaseWidth * s;
-    m_nHeight = m_nBaseHeight * s;
+    m_nOffsetX = ScaledSize(m_nBaseOffsetX, s);
+    m_nOffsetY = ScaledSize(m_nBaseOffsetY, s);
+    m_nWidth = ScaledSize(m_nBaseWidth, s);
+    m_nHeight = ScaledSize(m_nBaseHeight, s);
 }
 
 void CharaBox::PlaceX(double x)
@@ -302,7 +297,7 @@ namespace {
 int64_t DamageFrom(int32_t nPower, int32_t nDefence)
 {
     if (nPower <= 0) return nPower;
-    return Clamp64(static_cast<int64_t>(nPower) - nDefence, 0, 999999);
+    return ClampWide(static_cast<int64_t>(nPower) - nDefence, 0, 999999);
 }
 
 }  // namespace
@@ -347,7 +342,7 @@ int32_t cCharaBase::Defeat()
     FireFlows(this, 3);
     RunObjectFlows(1);
     g_SaveData.nScore =
-        static_cast<int32_t>(Clamp64(static_cast<int64_t>(g_SaveData.nScore) + m_Def.m_nScore, 0, 999999));
+        static_cast<int32_t>(ClampWide(static_cast<int64_t>(g_SaveData.nScore) + m_Def.m_nScore, 0, 999999));
     int32_t nTaken = 0;
     if (cItem* lpItem = GetCarriedItem()) {
         if (!Player.empty()) nTaken = TakeItem(lpItem, &CheckedAt(Player, 0));
