@@ -117,26 +117,7 @@ void cChara::Init(int32_t nKey, cEdChara& definition, const cItem* lpCarried, do
         m_CharaBox.Set(0, 0, 0, 0);
         m_ShotBox.Set(0, 0, 32, 32);
     } else {
-        switch (definition.m_nHitRange) {
-        case 0:
-            if (m_bFlying != 0)
-                SetCharaBox(g_Stage.m_bCharaHitBottomAlt, g_Stage.m_nCharaHitWidth0Alt, g_Stage.m_nCharaHitHeight0Alt);
-            else
-                SetCharaBox(g_Stage.m_bCharaHitBottom, g_Stage.m_nCharaHitWidth0, g_Stage.m_nCharaHitHeight0);
-            break;
-        case 1:
-            SetCharaBox(0, g_Stage.m_nCharaHitWidth1, g_Stage.m_nCharaHitHeight1);
-            break;
-        case 2:
-            SetCharaBox(0, g_Stage.m_nCharaHitWidth2, g_Stage.m_nCharaHitHeight2);
-            break;
-        case 3:
-            SetCharaBox(0, m_nWidth, m_nHeight);
-            break;
-        default:
-            break;
-        }
-        m_ShotBox.SetCentred(g_Stage.m_nCharaHitWidth1, g_Stage.m_nCharaHitHeight1, m_nOffsetX, m_nOffsetY);
+        SetHitRangeBoxes(definition.m_nHitRange, CharaHitRangeSizes());
     }
 
     SetScale(m_Def.m_nGiant, 1);

@@ -119,6 +119,39 @@ void cCharaBase::SetCharaBox(int32_t bBottomAlign, int32_t w, int32_t h)
     m_CharaBox.Set(16 - m_nOffsetX - w / 2, bBottomAlign != 0 ? 32 - m_nOffsetY - h : 16 - m_nOffsetY - h / 2, w, h);
 }
 
+HitRangeSizes HeroHitRangeSizes()
+{
+    return {g_Stage.m_bHeroHitBottom,    g_Stage.m_nHeroHitWidth0,    g_Stage.m_nHeroHitHeight0,
+            g_Stage.m_bHeroHitBottomAlt, g_Stage.m_nHeroHitWidth0Alt, g_Stage.m_nHeroHitHeight0Alt,
+            g_Stage.m_nHeroHitWidth1,    g_Stage.m_nHeroHitHeight1,   g_Stage.m_nHeroHitWidth2,
+            g_Stage.m_nHeroHitHeight2};
+}
+
+HitRangeSizes CharaHitRangeSizes()
+{
+    return {g_Stage.m_bCharaHitBottom,    g_Stage.m_nCharaHitWidth0,    g_Stage.m_nCharaHitHeight0,
+            g_Stage.m_bCharaHitBottomAlt, g_Stage.m_nCharaHitWidth0Alt, g_Stage.m_nCharaHitHeight0Alt,
+            g_Stage.m_nCharaHitWidth1,    g_Stage.m_nCharaHitHeight1,   g_Stage.m_nCharaHitWidth2,
+            g_Stage.m_nCharaHitHeight2};
+}
+
+void cCharaBase::SetHitRangeBoxes(int32_t nHitRange, const HitRangeSizes& sizes)
+{
+    switch (nHitRange) {
+    case 0:
+        if (m_bFlying != 0)
+            SetCharaBox(sizes.bBottom0Alt, sizes.nWidth0Alt, sizes.nHeight0Alt);
+        else
+            SetCharaBox(sizes.bBottom0, sizes.nWidth0, sizes.nHeight0);
+        break;
+    case 1: SetCharaBox(0, sizes.nWidth1, sizes.nHeight1); break;
+    case 2: SetCharaBox(0, sizes.nWidth2, sizes.nHeight2); break;
+    case 3: SetCharaBox(0, m_nWidth, m_nHeight); break;
+    default: break;
+    }
+    m_ShotBox.SetCentred(sizes.nWidth1, sizes.nHeight1, m_nOffsetX, m_nOffsetY);
+}
+
 int32_t cCharaBase::KeepBottomOnRescale(int32_t nNew, int32_t nOld)
 {
     if (nNew == nOld) return 0;

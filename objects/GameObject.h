@@ -59,6 +59,8 @@ public:
     // Fly kind 0 walks and meets blocks; 1..3 fly and pass blocks, meet them or die on them.
     // Any other kind leaves both as they are.
     void SetFlyKind(int32_t nFlyKind);
+    // The sizes and offsets at a scale, from their scale-1 templates. Defined in GameObject.cpp.
+    void ScaleSizes(int32_t nScale);
     // Shifts m_dX for a new scale keeping the box centre, clamps, then slot 4.
     void RescaleKeepBottom(int32_t nNew, int32_t nOld);
     // +1 facing right, -1 facing left.
