@@ -26,13 +26,13 @@
 
 const double DiagonalFactor = 1.0 / std::sqrt(2.0);
 
-namespace {
-
 const cEdMove* MoveOf(const cCommandInstance* lpInst)
 {
     if (lpInst == nullptr || lpInst->m_lpCmd == nullptr) return nullptr;
     return lpInst->m_lpCmd->m_lpMove.get();
 }
+
+namespace {
 
 // The automatic scroll speed of an axis while it scrolls by itself; 0 otherwise.
 double ActiveScroll(const cScrollAxis& axis)
