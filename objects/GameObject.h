@@ -67,6 +67,9 @@ public:
     int32_t FacingSign() const { return m_nDir == 1 ? 1 : -1; }
 
     // Motion on the block grid. Defined in Motion.cpp.
+    // Stands the object, at scale 1 sizes, on block (bx, by) of the stage, then grows it to nScale
+    // keeping its bottom.
+    void PlaceOnBlock(int32_t bx, int32_t by, int32_t nScale);
     int32_t StepMoveX(int32_t nMode);
     int32_t StepMoveY(int32_t nMode);
     int32_t ClampX(int32_t nMode);

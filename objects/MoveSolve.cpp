@@ -198,8 +198,8 @@ void cCharaBase::SetupMoveHelper(double& vx, double& vy, int32_t& nRequest, doub
     cPlayState* lpState = PlayState();
     const double sx = lpState != nullptr ? lpState->m_ScrollX.m_dPosition : 0.0;
     const double sy = lpState != nullptr ? lpState->m_ScrollY.m_dPosition : 0.0;
-    const double ox = lpState != nullptr ? lpState->m_ScrollX.m_nBlockOrigin : 0;
-    const double oy = lpState != nullptr ? lpState->m_ScrollY.m_nBlockOrigin : 0;
+    const double ox = BlockOrigin(0);
+    const double oy = BlockOrigin(1);
     const double cx = m_nLeft + m_nWidth / 2;
     const double cy = m_nTop + m_nHeight / 2;
     double dx = 0.0, dy = 0.0;
