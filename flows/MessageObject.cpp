@@ -16,6 +16,7 @@
 #include "objects/CharaBase.h"
 #include "objects/GraphicSource.h"
 #include "flows/SurfaceMemory.h"
+#include "objects/Motion.h"
 #include "objects/ObjectLinks.h"
 #include "platform/graphics/Gdi.h"
 #include "records/NumberFormat.h"
@@ -247,10 +248,8 @@ int32_t cMessageObject::Place(int32_t& x, int32_t& y)
         x = s.nX * 32 + s.nOffsetX;
         y = s.nY * 32 + s.nOffsetY;
     } else if (nMode == 8) {
-        const int32_t nOriginX = lpState != nullptr ? lpState->m_ScrollX.m_nBlockOrigin : 0;
-        const int32_t nOriginY = lpState != nullptr ? lpState->m_ScrollY.m_nBlockOrigin : 0;
-        x = static_cast<int32_t>((static_cast<double>(s.nX) + nOriginX) * 32 + s.nOffsetX - sx);
-        y = static_cast<int32_t>((static_cast<double>(s.nY) + nOriginY) * 32 + s.nOffsetY - sy);
+        x = static_cast<int32_t>((static_cast<double>(s.nX) + BlockOrigin(0)) * 32 + s.nOffsetX - sx);
+        y = static_cast<int32_t>((static_cast<double>(s.nY) + BlockOrigin(1)) * 32 + s.nOffsetY - sy);
     } else {
         x = 320 - w / 2 + s.nOffsetX;
         y = 240 - h / 2 + s.nOffsetY;

@@ -19,12 +19,6 @@
 
 namespace {
 
-const cEdMove* MoveOf(const cCommandInstance* lpInst)
-{
-    if (lpInst == nullptr || lpInst->m_lpCmd == nullptr) return nullptr;
-    return lpInst->m_lpCmd->m_lpMove.get();
-}
-
 void ClearScreenLocks(cCharaBase* lpObject)
 {
     lpObject->m_bLockScreenX = 0;

@@ -7,6 +7,7 @@
 #include "media/graphics/DDBlt.h"
 #include "objects/GameObject.h"
 #include "objects/Hero.h"
+#include "objects/Motion.h"
 #include "shell/ShellGlobals.h"
 #include "stage/PlayState.h"
 #include "stage/Player.h"
@@ -140,14 +141,10 @@ void EffectPosition(double& x, double& y, int32_t nWidth, int32_t nHeight, cGame
         x = sx + nBlockX * 32.0 + nPixelX;
         y = sy + nBlockY * 32.0 + nPixelY;
         return;
-    case 4: {
-        cPlayState* lpState = PlayState();
-        const int32_t nOriginX = lpState != nullptr ? lpState->m_ScrollX.m_nBlockOrigin : 0;
-        const int32_t nOriginY = lpState != nullptr ? lpState->m_ScrollY.m_nBlockOrigin : 0;
-        x = (static_cast<double>(nBlockX) + nOriginX) * 32 + nPixelX;
-        y = (static_cast<double>(nBlockY) + nOriginY) * 32 + nPixelY;
+    case 4:
+        x = (static_cast<double>(nBlockX) + BlockOrigin(0)) * 32 + nPixelX;
+        y = (static_cast<double>(nBlockY) + BlockOrigin(1)) * 32 + nPixelY;
         return;
-    }
     default: break;
     }
     // The centre of the screen (and of the screen for an object that is not there).

@@ -117,26 +117,7 @@ void cChara::Init(int32_t nKey, cEdChara& definition, const cItem* lpCarried, do
         m_CharaBox.Set(0, 0, 0, 0);
         m_ShotBox.Set(0, 0, 32, 32);
     } else {
-        switch (definition.m_nHitRange) {
-        case 0:
-            if (m_bFlying != 0)
-                SetCharaBox(g_Stage.m_bCharaHitBottomAlt, g_Stage.m_nCharaHitWidth0Alt, g_Stage.m_nCharaHitHeight0Alt);
-            else
-                SetCharaBox(g_Stage.m_bCharaHitBottom, g_Stage.m_nCharaHitWidth0, g_Stage.m_nCharaHitHeight0);
-            break;
-        case 1:
-            SetCharaBox(0, g_Stage.m_nCharaHitWidth1, g_Stage.m_nCharaHitHeight1);
-            break;
-        case 2:
-            SetCharaBox(0, g_Stage.m_nCharaHitWidth2, g_Stage.m_nCharaHitHeight2);
-            break;
-        case 3:
-            SetCharaBox(0, m_nWidth, m_nHeight);
-            break;
-        default:
-            break;
-        }
-        m_ShotBox.SetCentred(g_Stage.m_nCharaHitWidth1, g_Stage.m_nCharaHitHeight1, m_nOffsetX, m_nOffsetY);
+        SetHitRangeBoxes(definition.m_nHitRange, CharaHitRangeSizes());
     }
 
     SetScale(m_Def.m_nGiant, 1);
@@ -165,12 +146,7 @@ void cChara::Init(int32_t nKey, cEdChara& definition, const cItem* lpCarried, do
 
 void cChara::SetBlockPosition(int32_t bx, int32_t by)
 {
-    const cPlayState* lpState = PlayState();
-    const int32_t nOriginX = lpState != nullptr ? lpState->m_ScrollX.m_nBlockOrigin : 0;
-    const int32_t nOriginY = lpState != nullptr ? lpState->m_ScrollY.m_nBlockOrigin : 0;
-    m_dX = (static_cast<double>(bx) + nOriginX) * 32 + m_nBaseOffsetX + 0.5;
-    m_dY = (static_cast<double>(by) + nOriginY) * 32 + m_nBaseOffsetY;
-    RescaleKeepBottom(m_Def.m_nGiant, 1);
+    PlaceOnBlock(bx, by, m_Def.m_nGiant);
     OnMovedX();
     OnMovedY();
 }
@@ -324,13 +300,7 @@ void cChara::UpdateJump(cCommandInstance* lpInst)
 
 int32_t cChara::CheckActive(std::vector<int8_t>& vSwitches)
 {
-    const cPlayState* lpState = PlayState();
-    const double vx = lpState != nullptr ? lpState->m_ScrollX.m_dPosition : 0.0;
-    const double vy = lpState != nullptr ? lpState->m_ScrollY.m_dPosition : 0.0;
-    bool bIn = true;
-    if (m_bIgnoreRangeX == 0 && !(m_dRight >= vx && vx + 640 > m_dX)) bIn = false;
-    if (bIn && m_bIgnoreRangeY == 0 && !(m_dBottom >= vy && vy + 480 > m_dY)) bIn = false;
-    if (!bIn) {
+    if (IsOnScreenAxes(m_bIgnoreRangeX, m_bIgnoreRangeY) == 0) {
         m_bInRange = 0;
         return 0;
     }

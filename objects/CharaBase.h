@@ -76,6 +76,18 @@ struct CellHitBox {
 // CharaCore.cpp.
 CellHitBox HitBoxInCell(int32_t w, int32_t h, int32_t bBottom);
 
+// The stage's contact-box sizes of one side (the hero's, or the computer characters'), by hit
+// range: range 0 standing and flying, and ranges 1 and 2; the size of range 1 is the shot box's
+// in every range. Defined in CharaCore.cpp.
+struct HitRangeSizes {
+    int32_t bBottom0 = 0, nWidth0 = 0, nHeight0 = 0;
+    int32_t bBottom0Alt = 0, nWidth0Alt = 0, nHeight0Alt = 0;
+    int32_t nWidth1 = 0, nHeight1 = 0;
+    int32_t nWidth2 = 0, nHeight2 = 0;
+};
+HitRangeSizes HeroHitRangeSizes();
+HitRangeSizes CharaHitRangeSizes();
+
 // The members of the character core, copied in one go by cCharaBase's copy constructor.
 struct CharaCoreMembers {
     class cCharaBase* m_lpTarget = nullptr;
@@ -167,6 +179,8 @@ public:
     // Boxes, HP and SP, invincibility, damage, defeat, conditions, animation requests.
     // Defined in CharaCore.cpp.
     void SetCharaBox(int32_t bBottomAlign, int32_t w, int32_t h);
+    // The contact box of the hit range (3: the whole cell) and the shot box, at scale 1.
+    void SetHitRangeBoxes(int32_t nHitRange, const HitRangeSizes& sizes);
     int32_t AddHP(int32_t nDelta, int32_t bForced, int32_t bShowGauge);
     void ShowHPGauge(int32_t nDelta);
     int32_t AddSP(int32_t nDelta, int32_t bShowGauge);

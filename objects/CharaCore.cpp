@@ -23,11 +23,6 @@
 
 namespace {
 
-int64_t Clamp64(int64_t n, int64_t lo, int64_t hi)
-{
-    return n < lo ? lo : (n > hi ? hi : n);
-}
-
 // The project has no stored switch for the strict vertical test of distance conditions: the
 // subject's hit box reaching the bottom of its cell counts as reaching it.
 constexpr int32_t kExactVerticalRange = 0;
@@ -94,10 +89,10 @@ void CharaBox::SetCentred(int32_t w, int32_t h, int32_t nHitOffsetX, int32_t nHi
 
 void CharaBox::Scale(int32_t s)
 {
-    m_nOffsetX = m_nBaseOffsetX * s;
-    m_nOffsetY = m_nBaseOffsetY * s;
-    m_nWidth = m_nBaseWidth * s;
-    m_nHeight = m_nBaseHeight * s;
+    m_nOffsetX = ScaledSize(m_nBaseOffsetX, s);
+    m_nOffsetY = ScaledSize(m_nBaseOffsetY, s);
+    m_nWidth = ScaledSize(m_nBaseWidth, s);
+    m_nHeight = ScaledSize(m_nBaseHeight, s);
 }
 
 void CharaBox::PlaceX(double x)
@@ -122,6 +117,39 @@ CellHitBox HitBoxInCell(int32_t w, int32_t h, int32_t bBottom)
 void cCharaBase::SetCharaBox(int32_t bBottomAlign, int32_t w, int32_t h)
 {
     m_CharaBox.Set(16 - m_nOffsetX - w / 2, bBottomAlign != 0 ? 32 - m_nOffsetY - h : 16 - m_nOffsetY - h / 2, w, h);
+}
+
+HitRangeSizes HeroHitRangeSizes()
+{
+    return {g_Stage.m_bHeroHitBottom,    g_Stage.m_nHeroHitWidth0,    g_Stage.m_nHeroHitHeight0,
+            g_Stage.m_bHeroHitBottomAlt, g_Stage.m_nHeroHitWidth0Alt, g_Stage.m_nHeroHitHeight0Alt,
+            g_Stage.m_nHeroHitWidth1,    g_Stage.m_nHeroHitHeight1,   g_Stage.m_nHeroHitWidth2,
+            g_Stage.m_nHeroHitHeight2};
+}
+
+HitRangeSizes CharaHitRangeSizes()
+{
+    return {g_Stage.m_bCharaHitBottom,    g_Stage.m_nCharaHitWidth0,    g_Stage.m_nCharaHitHeight0,
+            g_Stage.m_bCharaHitBottomAlt, g_Stage.m_nCharaHitWidth0Alt, g_Stage.m_nCharaHitHeight0Alt,
+            g_Stage.m_nCharaHitWidth1,    g_Stage.m_nCharaHitHeight1,   g_Stage.m_nCharaHitWidth2,
+            g_Stage.m_nCharaHitHeight2};
+}
+
+void cCharaBase::SetHitRangeBoxes(int32_t nHitRange, const HitRangeSizes& sizes)
+{
+    switch (nHitRange) {
+    case 0:
+        if (m_bFlying != 0)
+            SetCharaBox(sizes.bBottom0Alt, sizes.nWidth0Alt, sizes.nHeight0Alt);
+        else
+            SetCharaBox(sizes.bBottom0, sizes.nWidth0, sizes.nHeight0);
+        break;
+    case 1: SetCharaBox(0, sizes.nWidth1, sizes.nHeight1); break;
+    case 2: SetCharaBox(0, sizes.nWidth2, sizes.nHeight2); break;
+    case 3: SetCharaBox(0, m_nWidth, m_nHeight); break;
+    default: break;
+    }
+    m_ShotBox.SetCentred(sizes.nWidth1, sizes.nHeight1, m_nOffsetX, m_nOffsetY);
 }
 
 int32_t cCharaBase::KeepBottomOnRescale(int32_t nNew, int32_t nOld)
@@ -302,7 +330,7 @@ namespace {
 int64_t DamageFrom(int32_t nPower, int32_t nDefence)
 {
     if (nPower <= 0) return nPower;
-    return Clamp64(static_cast<int64_t>(nPower) - nDefence, 0, 999999);
+    return ClampWide(static_cast<int64_t>(nPower) - nDefence, 0, 999999);
 }
 
 }  // namespace
@@ -347,7 +375,7 @@ int32_t cCharaBase::Defeat()
     FireFlows(this, 3);
     RunObjectFlows(1);
     g_SaveData.nScore =
-        static_cast<int32_t>(Clamp64(static_cast<int64_t>(g_SaveData.nScore) + m_Def.m_nScore, 0, 999999));
+        static_cast<int32_t>(ClampWide(static_cast<int64_t>(g_SaveData.nScore) + m_Def.m_nScore, 0, 999999));
     int32_t nTaken = 0;
     if (cItem* lpItem = GetCarriedItem()) {
         if (!Player.empty()) nTaken = TakeItem(lpItem, &CheckedAt(Player, 0));

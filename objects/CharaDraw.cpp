@@ -30,7 +30,6 @@
 #include "objects/GraphicSource.h"
 #include "shell/SceneManager.h"
 #include "shell/ShellGlobals.h"
-#include "shell/SystemIni.h"
 #include "stage/PlayState.h"
 
 namespace {
@@ -817,7 +816,7 @@ int32_t DrawConditionRange(cCharaBase* lpChara, DDSURFACEDATA* lpTarget, const c
         const int32_t x = static_cast<int32_t>(cx), y = static_cast<int32_t>(cy);
         if (nRadius >= 65 && !Direct3DInUse()) {
             // A large circle through DirectDraw: a 64-pixel circle stretched to size.
-            DDSURFACEDATA* lpWork = Sys(SystemIni.DD_VideoStretch != 0 ? kWorkSurface : kWorkCopySurface);
+            DDSURFACEDATA* lpWork = Sys(EffectWorkSurface);
             DDFillRect(lpWork, 0, 0, 129, 129, 0);
             DDCircle(lpWork, 64, 64, 64, nColour);
             DDBltStretch(lpTarget, x - nRadius, y - nRadius, 2 * nRadius, 2 * nRadius, lpWork, 0, 0, 129, 129, 1);

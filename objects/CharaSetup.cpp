@@ -9,6 +9,7 @@
 #include "media/input/KeyInput.h"
 #include "objects/CharaBase.h"
 #include "objects/Motion.h"
+#include "objects/PlayNumbers.h"
 #include "stage/Player.h"
 
 void cCharaBase::SetupFromDefinition(const cEdChara* lpDef, double dStartX, double dStartY,
@@ -103,9 +104,7 @@ void cCharaBase::SetBasicAnimeSet(int16_t nSet, int32_t bForced)
         pattern.reserve(vAnimes[i].m_vFrames.size() + 1);
         for (const cEdAnimeFrame& frame : vAnimes[i].m_vFrames) {
             // Tenths of a second to ticks; a time from a damaged file is held within an int32.
-            const int64_t nTicks = std::clamp<int64_t>(static_cast<int64_t>(frame.m_nTime) * 6,
-                                                       INT32_MIN, INT32_MAX);
-            pattern.push_back({frame.m_nFrame, static_cast<int32_t>(nTicks), 1});
+            pattern.push_back({frame.m_nFrame, ClampToInt32(static_cast<int64_t>(frame.m_nTime) * 6), 1});
         }
         pattern.push_back({AnimeRestart, 0, 1});
     }

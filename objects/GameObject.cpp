@@ -1,16 +1,7 @@
 // The common set-up of every stage object and its change of scale.
 #include "objects/GameObject.h"
 
-namespace {
-
-// Box sizes come from the stage file: a product that an int32 cannot hold is held at its limit.
-int32_t Scaled(int32_t nBase, int32_t nScale)
-{
-    const int64_t n = static_cast<int64_t>(nBase) * nScale;
-    return n > INT32_MAX ? INT32_MAX : (n < INT32_MIN ? INT32_MIN : static_cast<int32_t>(n));
-}
-
-}  // namespace
+#include "objects/PlayNumbers.h"
 
 void cGameObject::SetupGraphics(int32_t nKey, int32_t nSide, int32_t nSubKind, int32_t nFaction,
                                 int32_t nGraphic, const int32_t* const* lpAnimeList,
@@ -61,14 +52,19 @@ void cGameObject::SetFlyKind(int32_t nFlyKind)
 void cGameObject::SetScale(int32_t nNew, int32_t nOld)
 {
     if (nNew == nOld) return;
-    m_nHitWidth = Scaled(m_nBaseHitWidth, nNew);
-    m_nHitHeight = Scaled(m_nBaseHitHeight, nNew);
-    m_nOffsetX = Scaled(m_nBaseOffsetX, nNew);
-    m_nOffsetY = Scaled(m_nBaseOffsetY, nNew);
-    m_nWidth = Scaled(m_nBaseWidth, nNew);
-    m_nHeight = Scaled(m_nBaseHeight, nNew);
+    ScaleSizes(nNew);
     RescaleKeepBottom(nNew, nOld);
     ScaleBoxes(nNew);
+}
+
+void cGameObject::ScaleSizes(int32_t nScale)
+{
+    m_nHitWidth = ScaledSize(m_nBaseHitWidth, nScale);
+    m_nHitHeight = ScaledSize(m_nBaseHitHeight, nScale);
+    m_nOffsetX = ScaledSize(m_nBaseOffsetX, nScale);
+    m_nOffsetY = ScaledSize(m_nBaseOffsetY, nScale);
+    m_nWidth = ScaledSize(m_nBaseWidth, nScale);
+    m_nHeight = ScaledSize(m_nBaseHeight, nScale);
 }
 
 void cGameObject::RescaleKeepBottom(int32_t nNew, int32_t nOld)

@@ -59,12 +59,17 @@ public:
     // Fly kind 0 walks and meets blocks; 1..3 fly and pass blocks, meet them or die on them.
     // Any other kind leaves both as they are.
     void SetFlyKind(int32_t nFlyKind);
+    // The sizes and offsets at a scale, from their scale-1 templates. Defined in GameObject.cpp.
+    void ScaleSizes(int32_t nScale);
     // Shifts m_dX for a new scale keeping the box centre, clamps, then slot 4.
     void RescaleKeepBottom(int32_t nNew, int32_t nOld);
     // +1 facing right, -1 facing left.
     int32_t FacingSign() const { return m_nDir == 1 ? 1 : -1; }
 
     // Motion on the block grid. Defined in Motion.cpp.
+    // Stands the object, at scale 1 sizes, on block (bx, by) of the stage, then grows it to nScale
+    // keeping its bottom.
+    void PlaceOnBlock(int32_t bx, int32_t by, int32_t nScale);
     int32_t StepMoveX(int32_t nMode);
     int32_t StepMoveY(int32_t nMode);
     int32_t ClampX(int32_t nMode);

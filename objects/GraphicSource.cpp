@@ -31,6 +31,13 @@ bool DirectDrawInUse()
     return lpDTCon == nullptr && lpDD != nullptr;
 }
 
+// DirectDraw stretches from the sheets in video memory when the setting asks for it; otherwise,
+// and under Direct3D, objects are drawn from the system-memory copies.
+bool StretchFromVideoMemory()
+{
+    return DirectDrawInUse() && SystemIni.DD_VideoStretch != 0;
+}
+
 DDSURFACEDATA* System(int32_t n)
 {
     return &SystemSurfaces[n];
@@ -74,15 +81,14 @@ void ShotCell(int32_t n, int32_t& sx, int32_t& sy)
 
 void SelectGraphicTables()
 {
-    const bool bDirectDraw = DirectDrawInUse();
-    if (bDirectDraw && SystemIni.DD_VideoStretch != 0) {
+    if (StretchFromVideoMemory()) {
         EffectWorkSurface = kWorkSurface;
         MarkStretchSurface = kMarkSurface;
     } else {
         EffectWorkSurface = kWorkCopySurface;
         MarkStretchSurface = kMarkCopySurface;
     }
-    SecondWorkSurface = bDirectDraw ? kWorkCopySurface : kSecondWorkSurface;
+    SecondWorkSurface = DirectDrawInUse() ? kWorkCopySurface : kSecondWorkSurface;
 }
 
 void SetGraphicSource(GraphicSource* lpSource, int32_t nOwner, int32_t nKind, int32_t n,
@@ -175,7 +181,7 @@ void SetGraphicSource(GraphicSource* lpSource, int32_t nOwner, int32_t nKind, in
         break;
     }
 
-    if (DirectDrawInUse() && SystemIni.DD_VideoStretch != 0) {
+    if (StretchFromVideoMemory()) {
         src.m_lpChosen = src.m_lpSheet;
         src.m_lpChosenOther = src.m_lpOtherSheet;
     } else {

@@ -46,14 +46,6 @@ CellHitBox HeroHitBox(int32_t bFlying)
     return HitBoxInCell(g_Stage.m_nHeroWidth, g_Stage.m_nHeroHeight, g_Stage.m_bHeroSizeBottom);
 }
 
-void MultiplyScaled(CharaBox& box, int32_t s)
-{
-    box.m_nOffsetX *= s;
-    box.m_nOffsetY *= s;
-    box.m_nWidth *= s;
-    box.m_nHeight *= s;
-}
-
 // The view of one axis centred on the hero; the minimum wins when the range is narrower than the
 // screen.
 void FollowView(cScrollAxis& axis, double dPos, int32_t nHalfScreen, int32_t nScreen, int32_t nHitSize)
@@ -164,32 +156,12 @@ void cHero::SetSize(int8_t nMoveKind, bool bRescale)
     m_nOffsetY = m_nBaseOffsetY = hit.y;
     m_nWidth = m_nHeight = m_nBaseWidth = m_nBaseHeight = 32;
 
-    switch (m_Def.m_nHitRange) {
-    case 0:
-        if (m_bFlying != 0)
-            SetCharaBox(g_Stage.m_bHeroHitBottomAlt, g_Stage.m_nHeroHitWidth0Alt, g_Stage.m_nHeroHitHeight0Alt);
-        else
-            SetCharaBox(g_Stage.m_bHeroHitBottom, g_Stage.m_nHeroHitWidth0, g_Stage.m_nHeroHitHeight0);
-        break;
-    case 1: SetCharaBox(0, g_Stage.m_nHeroHitWidth1, g_Stage.m_nHeroHitHeight1); break;
-    case 2: SetCharaBox(0, g_Stage.m_nHeroHitWidth2, g_Stage.m_nHeroHitHeight2); break;
-    case 3: SetCharaBox(0, 32, 32); break;
-    default: break;
-    }
-    m_ShotBox.SetCentred(g_Stage.m_nHeroHitWidth1, g_Stage.m_nHeroHitHeight1, m_nOffsetX, m_nOffsetY);
+    SetHitRangeBoxes(m_Def.m_nHitRange, HeroHitRangeSizes());
     m_ItemBox.SetCentred(g_Stage.m_nHeroBoxWidth, g_Stage.m_nHeroBoxHeight, m_nOffsetX, m_nOffsetY);
 
     if (bRescale) {
-        const int32_t s = m_Def.m_nGiant;
-        m_nHitWidth *= s;
-        m_nHitHeight *= s;
-        m_nOffsetX *= s;
-        m_nOffsetY *= s;
-        m_nWidth *= s;
-        m_nHeight *= s;
-        MultiplyScaled(m_CharaBox, s);
-        MultiplyScaled(m_ShotBox, s);
-        MultiplyScaled(m_ItemBox, s);
+        ScaleSizes(m_Def.m_nGiant);
+        ScaleBoxes(m_Def.m_nGiant);
     }
     RebuildBoxes();
 }

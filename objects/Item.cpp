@@ -40,13 +40,7 @@ int32_t cItem::Init(int32_t nKey, cEdItem& definition, int32_t bCarried)
 
 int32_t cItem::SetBlockPosition(int32_t bx, int32_t by)
 {
-    const cPlayState* lpState = PlayState();
-    const int32_t nOriginX = lpState != nullptr ? lpState->m_ScrollX.m_nBlockOrigin : 0;
-    const int32_t nOriginY = lpState != nullptr ? lpState->m_ScrollY.m_nBlockOrigin : 0;
-    m_dX = (static_cast<double>(bx) + nOriginX) * 32 + m_nBaseOffsetX + 0.5;
-    m_dY = (static_cast<double>(by) + nOriginY) * 32 + m_nBaseOffsetY;
-    // As if it had grown from scale 1 where it stands.
-    RescaleKeepBottom(m_Rec.m_nGiant, 1);
+    PlaceOnBlock(bx, by, m_Rec.m_nGiant);
     ClampX(2);
     return ClampY(2);
 }

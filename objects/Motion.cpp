@@ -58,13 +58,6 @@ AxisView ViewOf(int32_t nAxis)
     return v;
 }
 
-int32_t BlockOrigin(int32_t nAxis)
-{
-    cPlayState* lpState = PlayState();
-    if (lpState == nullptr) return 0;
-    return nAxis == 0 ? lpState->m_ScrollX.m_nBlockOrigin : lpState->m_ScrollY.m_nBlockOrigin;
-}
-
 // Moves v toward 0 by step; crossing 0 gives exactly 0.
 void TowardZero(double& v, double dStep)
 {
@@ -86,6 +79,13 @@ double ForceComponent(double c, double b)
 }
 
 }  // namespace
+
+int32_t BlockOrigin(int32_t nAxis)
+{
+    cPlayState* lpState = PlayState();
+    if (lpState == nullptr) return 0;
+    return nAxis == 0 ? lpState->m_ScrollX.m_nBlockOrigin : lpState->m_ScrollY.m_nBlockOrigin;
+}
 
 // ------------------------------------------------------------------ conversions
 
@@ -400,6 +400,14 @@ void cCharaBase::SetBlockPosition(int32_t bx, int32_t by)
 {
     SetBlockX(bx);
     SetBlockY(by);
+}
+
+void cGameObject::PlaceOnBlock(int32_t bx, int32_t by, int32_t nScale)
+{
+    m_dX = (static_cast<double>(bx) + BlockOrigin(0)) * 32 + m_nBaseOffsetX + 0.5;
+    m_dY = (static_cast<double>(by) + BlockOrigin(1)) * 32 + m_nBaseOffsetY;
+    // As if it had grown from scale 1 where it stands.
+    RescaleKeepBottom(nScale, 1);
 }
 
 void cCharaBase::ApplyGravity()

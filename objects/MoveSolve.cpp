@@ -26,13 +26,13 @@
 
 const double DiagonalFactor = 1.0 / std::sqrt(2.0);
 
-namespace {
-
 const cEdMove* MoveOf(const cCommandInstance* lpInst)
 {
     if (lpInst == nullptr || lpInst->m_lpCmd == nullptr) return nullptr;
     return lpInst->m_lpCmd->m_lpMove.get();
 }
+
+namespace {
 
 // The automatic scroll speed of an axis while it scrolls by itself; 0 otherwise.
 double ActiveScroll(const cScrollAxis& axis)
@@ -198,8 +198,8 @@ void cCharaBase::SetupMoveHelper(double& vx, double& vy, int32_t& nRequest, doub
     cPlayState* lpState = PlayState();
     const double sx = lpState != nullptr ? lpState->m_ScrollX.m_dPosition : 0.0;
     const double sy = lpState != nullptr ? lpState->m_ScrollY.m_dPosition : 0.0;
-    const double ox = lpState != nullptr ? lpState->m_ScrollX.m_nBlockOrigin : 0;
-    const double oy = lpState != nullptr ? lpState->m_ScrollY.m_nBlockOrigin : 0;
+    const double ox = BlockOrigin(0);
+    const double oy = BlockOrigin(1);
     const double cx = m_nLeft + m_nWidth / 2;
     const double cy = m_nTop + m_nHeight / 2;
     double dx = 0.0, dy = 0.0;

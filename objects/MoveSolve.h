@@ -6,8 +6,11 @@
 class cGameObject;
 class cCharaBase;
 class cCommandInstance;
+class cEdMove;
 
 // Defined in MoveSolve.cpp.
+// The movement settings of a running movement command; null without a command or settings.
+const cEdMove* MoveOf(const cCommandInstance* lpInst);
 // Velocity from (x, y) toward (goal x, goal y) at speed t, in screen pixels; 1 when arrived.
 int32_t AimVelocity(double& vx, double& vy, int32_t& nRequest, const cGameObject* lpTarget,
                     double x, double y, double dGoalX, double dGoalY, double t,

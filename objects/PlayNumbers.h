@@ -24,6 +24,19 @@ inline int32_t ClampToInt32(int64_t n)
     return static_cast<int32_t>(n);
 }
 
+// A wide value held within lo..hi; lo is tested first, so an empty range (lo > hi) gives lo below
+// it and hi otherwise.
+inline int64_t ClampWide(int64_t n, int64_t lo, int64_t hi)
+{
+    return n < lo ? lo : (n > hi ? hi : n);
+}
+
+// A size at scale 1 (from the stage file) at another scale; held at the int32 limits.
+inline int32_t ScaledSize(int32_t nBase, int32_t nScale)
+{
+    return ClampToInt32(static_cast<int64_t>(nBase) * nScale);
+}
+
 // The stage's sub-steps per frame; 1 before its speed level has been applied.
 inline int32_t SubSteps()
 {

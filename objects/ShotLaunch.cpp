@@ -124,10 +124,11 @@ void EdgePoint(const Frame& f, int32_t& x, int32_t& y)
     }
 }
 
-void CentreStart(const Frame& f, const ShotLaunch& launch, int32_t& x, int32_t& y)
+// An explosion starts from the cell on the shooter's centre, moved by the launch's offset.
+void StartAtCentre(const Frame& f, ShotLaunch& launch)
 {
-    x = TruncToInt32(f.L + (f.W >> 1) + f.Sx - (f.w >> 1)) + launch.m_nOffsetX;
-    y = TruncToInt32(f.T + (f.H >> 1) + f.Sy - (f.h >> 1)) + launch.m_nOffsetY;
+    launch.m_nStartX = TruncToInt32(f.L + (f.W >> 1) + f.Sx - (f.w >> 1)) + launch.m_nOffsetX;
+    launch.m_nStartY = TruncToInt32(f.T + (f.H >> 1) + f.Sy - (f.h >> 1)) + launch.m_nOffsetY;
 }
 
 // The cell beside the shooter turned about it by φ degrees: at 0 the cell just left of it.
@@ -158,6 +159,19 @@ double RowAngle(const Frame& f, const ShotLaunch& launch, cCharaBase* lpShooter,
                                                            lpRecord, lpLaunch))
                             : DirAngleOf(f.d);
     return base + launch.m_nAngle;
+}
+
+// A spread starts from the cell just outside the shooter, or, for an aimed or angled spread whose
+// row turns, from that cell turned about the shooter; moved by the launch's offset.
+void StartSpread(const Frame& f, cCharaBase* lpShooter, cEdShot* lpRecord, ShotLaunch* lpLaunch)
+{
+    int32_t x = 0, y = 0;
+    if ((lpLaunch->m_nAngle != 0 || lpRecord->m_bAim != 0) && lpRecord->m_bRowRotate != 0)
+        RotatedStart(f, RowAngle(f, *lpLaunch, lpShooter, lpRecord, lpLaunch), x, y);
+    else
+        EdgePoint(f, x, y);
+    lpLaunch->m_nStartX = x + lpLaunch->m_nOffsetX;
+    lpLaunch->m_nStartY = y + lpLaunch->m_nOffsetY;
 }
 
 void SpawnRow(ShotList* lpList, cCharaBase* lpShooter, cCommandInstance* lpInst, cEdShot* lpRecord,
@@ -243,13 +257,13 @@ const std::vector<T>& SummonPalette(const cEdShot& record)
     return *PaletteVector(record.m_nSummonPalette == 0 ? kPaletteCommon : kPaletteStage, static_cast<const T*>(nullptr));
 }
 
-// A fan of n objects from one cell, the i-th leaving at theta0 + i * dStep degrees.
+// A fan of n objects from the launch's start, the i-th leaving at theta0 + i * dStep degrees.
 void SpawnFan(ShotList* lpList, cCharaBase* lpShooter, cCommandInstance* lpInst, cEdShot* lpRecord,
-              ShotLaunch* lpLaunch, int32_t x, int32_t y, int32_t n, double theta0, double dStep)
+              ShotLaunch* lpLaunch, int32_t n, double theta0, double dStep)
 {
     for (int32_t i = 0; i < n; ++i) {
-        lpLaunch->m_nX = x;
-        lpLaunch->m_nY = y;
+        lpLaunch->m_nX = lpLaunch->m_nStartX;
+        lpLaunch->m_nY = lpLaunch->m_nStartY;
         SetVelocityAngle(*lpLaunch, theta0 + i * dStep);
         SpawnFormationObject(lpList, lpLaunch, lpShooter, lpInst, lpRecord);
     }
@@ -440,20 +454,14 @@ void FormSpread(ShotList* lpList, cCharaBase* lpShooter, cCommandInstance* lpIns
     const Frame f = FrameOf(*lpShooter, *lpRecord, *lpLaunch);
     const int32_t n = f.n;
     if (n <= 0) return;
-    int32_t x = 0, y = 0;
-    if ((lpLaunch->m_nAngle != 0 || lpRecord->m_bAim != 0) && lpRecord->m_bRowRotate != 0)
-        RotatedStart(f, RowAngle(f, *lpLaunch, lpShooter, lpRecord, lpLaunch), x, y);
-    else
-        EdgePoint(f, x, y);
-    x += lpLaunch->m_nOffsetX;
-    y += lpLaunch->m_nOffsetY;
-    lpLaunch->m_nStartX = x;
-    lpLaunch->m_nStartY = y;
-    const double beta = lpRecord->m_bAim != 0 ? AimedFromCell(f, x, y, lpShooter, lpRecord, lpLaunch) : DirAngleOf(f.d);
+    StartSpread(f, lpShooter, lpRecord, lpLaunch);
+    const double beta = lpRecord->m_bAim != 0
+                            ? AimedFromCell(f, lpLaunch->m_nStartX, lpLaunch->m_nStartY, lpShooter, lpRecord, lpLaunch)
+                            : DirAngleOf(f.d);
     const double fa = lpRecord->m_nFormationValue[0];
     const double half = (n & 1) != 0 ? static_cast<double>(n >> 1) : (n >> 1) - 0.5;
     const double theta0 = beta + lpLaunch->m_nAngle - fa * half;
-    SpawnFan(lpList, lpShooter, lpInst, lpRecord, lpLaunch, x, y, n, theta0, fa);
+    SpawnFan(lpList, lpShooter, lpInst, lpRecord, lpLaunch, n, theta0, fa);
 }
 
 void FormLightning(ShotList* lpList, cCharaBase* lpShooter, cCommandInstance* lpInst, cEdShot* lpRecord,
@@ -602,11 +610,8 @@ void FormExplosion(ShotList* lpList, cCharaBase* lpShooter, cCommandInstance* lp
     const Frame f = FrameOf(*lpShooter, *lpRecord, *lpLaunch);
     const int32_t n = f.n;
     if (n <= 0) return;
-    int32_t x = 0, y = 0;
-    CentreStart(f, *lpLaunch, x, y);
-    lpLaunch->m_nStartX = x;
-    lpLaunch->m_nStartY = y;
-    SpawnFan(lpList, lpShooter, lpInst, lpRecord, lpLaunch, x, y, n, DirAngleOf(f.d) + lpLaunch->m_nAngle, 360.0 / n);
+    StartAtCentre(f, *lpLaunch);
+    SpawnFan(lpList, lpShooter, lpInst, lpRecord, lpLaunch, n, DirAngleOf(f.d) + lpLaunch->m_nAngle, 360.0 / n);
 }
 
 void FormSurround(ShotList* lpList, cCharaBase* lpShooter, cCommandInstance* lpInst, cEdShot* lpRecord,

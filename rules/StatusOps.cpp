@@ -19,8 +19,8 @@
 #include "flows/FlowInstance.h"
 #include "objects/CharaBase.h"
 #include "objects/Motion.h"
+#include "objects/PlayNumbers.h"
 #include "records/SaveData.h"
-#include "shell/ShellGlobals.h"
 #include "stage/PlayState.h"
 #include "stage/StageLayers.h"
 
@@ -44,13 +44,6 @@ int32_t CompareWide(int64_t a, int64_t b, int32_t nOp)
     }
 }
 
-int32_t Saturate32(int64_t n)
-{
-    if (n > INT32_MAX) return INT32_MAX;
-    if (n < INT32_MIN) return INT32_MIN;
-    return static_cast<int32_t>(n);
-}
-
 // The operation on wide values; the caller clamps to the status's range.
 int64_t Operate(int64_t nValue, int64_t nOperand, int32_t nOp)
 {
@@ -61,16 +54,9 @@ int64_t Operate(int64_t nValue, int64_t nOperand, int32_t nOp)
     case 3: return nValue * nOperand;   // both within 32 bits: exact in 64
     case 4: return nOperand == 0 ? nValue : nValue / nOperand;
     case 5: return nOperand == 0 ? nValue : nValue % nOperand;
-    case 6: return PercentOf(Saturate32(nOperand), Saturate32(nValue));
+    case 6: return PercentOf(ClampToInt32(nOperand), ClampToInt32(nValue));
     default: return nValue;
     }
-}
-
-int64_t ClampWide(int64_t n, int32_t nMin, int32_t nMax)
-{
-    if (n < nMin) return nMin;
-    if (n > nMax) return nMax;
-    return n;
 }
 
 std::vector<int32_t>* VariablesOfScope(int32_t nScope)
@@ -180,7 +166,7 @@ void AfterSystemValueWrite(int32_t n)
 void RebuildSightOf(cCharaBase& o)
 {
     o.m_nSightRadius = HalfBlocksToPixels(o.m_Def.m_nSight);
-    BuildSightMask(&SystemSurfaces[kSightMaskSurface], &SystemSurfaces[kSightDiscSurface]);
+    BuildSightMaskSurfaces();
 }
 
 int32_t CompareByOp(int32_t a, int32_t b, int32_t nOp)
@@ -202,10 +188,7 @@ int32_t PercentOf(int32_t a, int32_t b)
 {
     // The product in 64 bits: a large status times a percentage never wraps.
     const double d = static_cast<double>(static_cast<int64_t>(a) * b) * 0.01;
-    const double r = d < 0.0 ? -std::floor(-d + 0.5) : std::floor(d + 0.5);
-    if (r >= 2147483647.0) return INT32_MAX;
-    if (r <= -2147483648.0) return INT32_MIN;
-    return static_cast<int32_t>(r);
+    return TruncToInt32(d < 0.0 ? -std::floor(-d + 0.5) : std::floor(d + 0.5));
 }
 
 void ClampInPlace(int32_t& nValue, int32_t nMin, int32_t nMax)
@@ -415,7 +398,7 @@ int32_t StatusOperation(cCharaBase* lpObject, cEdCommand* lpCmd)
         }
         int32_t nNew = nOld;
         OperateValue32(nNew, nOperand, nOp, 0, 999999);
-        const int32_t nDelta = Saturate32(static_cast<int64_t>(nNew) - nOld);
+        const int32_t nDelta = ClampToInt32(static_cast<int64_t>(nNew) - nOld);
         if (bHP) {
             o.AddHP(nDelta, 1, p(16));
             NoteDeathOfOther(o, lpObject);

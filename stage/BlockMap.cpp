@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int32_t kMargin = 10;   // blocks on each side of the stage
 constexpr int32_t kOutside = std::numeric_limits<int32_t>::min();
 
 int32_t FloorDiv32(int64_t n)
@@ -35,7 +34,7 @@ bool cBlockMap::Resize(int32_t nWidth, int32_t nHeight)
     // refused like one that does not fit in memory.
     if (nShift > 30) return false;
     const int64_t nPitch = int64_t(1) << nShift;
-    const int64_t nRows = int64_t(nHeight) + 2 * kMargin;
+    const int64_t nRows = int64_t(nHeight) + 2 * kBlockMapMargin;
     const int64_t nCells = nPitch * nRows;
     if (nCells > std::numeric_limits<int32_t>::max()) return false;
     try {
@@ -72,7 +71,7 @@ void cBlockMap::ClearCells()
 int32_t cBlockMap::PitchShiftFor(int32_t nWidth)
 {
     if (nWidth < 0) nWidth = 0;
-    const uint64_t v = static_cast<uint64_t>(nWidth) + 2 * kMargin - 1;
+    const uint64_t v = static_cast<uint64_t>(nWidth) + 2 * kBlockMapMargin - 1;
     return static_cast<int32_t>(std::bit_width(v));
 }
 

@@ -1,10 +1,14 @@
 #pragma once
-// The stage's blocks in 32-pixel cells, margins of 10 blocks included. Rows have a power-of-two
-// pitch: cell (x, y) is index x + (y << shift).
+// The stage's blocks in 32-pixel cells, the empty margins around it included. Rows have a
+// power-of-two pitch: cell (x, y) is index x + (y << shift).
 #include <cstdint>
 #include <vector>
 
 #include "data/EdBlock.h"
+
+// The blocks of empty margin on each side of the stage: stage block (0, 0) is cell
+// (kBlockMapMargin, kBlockMapMargin) of the map.
+constexpr int32_t kBlockMapMargin = 10;
 
 struct BLOCKCELL {
     cEdBlock m_Block;

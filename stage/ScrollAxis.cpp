@@ -58,12 +58,9 @@ void cScrollAxis::SetSpeed(int32_t bOn, int32_t nValue)
 void cScrollAxis::SetBounds(int32_t a, int32_t b, int32_t bMinOn, int32_t bMaxOn)
 {
     // Limits come from the stage file: the sums are taken in 64 bits so that no setting wraps.
-    auto clampToInt = [](int64_t v) {
-        return static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : (v > INT32_MAX ? INT32_MAX : v));
-    };
-    m_nMin = bMinOn != 0 ? clampToInt(m_nMinBase + static_cast<int64_t>(a) * 32) : m_nMinBase;
+    m_nMin = bMinOn != 0 ? ClampToInt32(m_nMinBase + static_cast<int64_t>(a) * 32) : m_nMinBase;
     if (bMaxOn != 0) {
-        m_nMax = clampToInt(m_nMinBase + (static_cast<int64_t>(b) + 1) * 32);
+        m_nMax = ClampToInt32(m_nMinBase + (static_cast<int64_t>(b) + 1) * 32);
         if (m_nMax < m_nMin) m_nMax = m_nMin;
     } else {
         m_nMax = m_nDefaultMax;

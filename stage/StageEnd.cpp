@@ -15,6 +15,7 @@
 #include "data/ProjectPaths.h"
 #include "data/StageLoader.h"
 #include "flows/MessageObject.h"
+#include "objects/PlayNumbers.h"
 #include "platform/win/WinMessage.h"
 #include "platform/win/WinThread.h"
 #include "records/RankingFile.h"
@@ -35,12 +36,8 @@ namespace {
 
 constexpr int32_t kMaxLives = 99;
 
-int32_t ClampToInt(int64_t v)
-{
-    if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
-    if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
-    return static_cast<int32_t>(v);
-}
+// The totals' sums are held at the int32 limits like every wide result of play.
+constexpr auto ClampToInt = ClampToInt32;
 
 // Set at start-up, before the game thread runs.
 std::atomic<StoryClearQuery> StoryClearAnswer{nullptr};

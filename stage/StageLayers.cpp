@@ -202,6 +202,11 @@ void BuildSightMask(DDSURFACEDATA* lpMask, DDSURFACEDATA* lpDisc)
     DDBltDisc(lpMask, w >> 1, h >> 1, r, r, r, 1, lpDisc, r, r, 0);
 }
 
+void BuildSightMaskSurfaces()
+{
+    BuildSightMask(&SystemSurfaces[kSightMaskSurface], &SystemSurfaces[kSightDiscSurface]);
+}
+
 void ScrollBackgrounds()
 {
     for (size_t i = 0; i < g_Stage.m_vBackground.size(); ++i) {

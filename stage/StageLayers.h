@@ -8,6 +8,8 @@ struct ScreenTone;
 
 // Defined in StageLayers.cpp.
 void BuildSightMask(DDSURFACEDATA* lpMask, DDSURFACEDATA* lpDisc);
+// The sight mask of player 1 on its own two system surfaces.
+void BuildSightMaskSurfaces();
 void ScrollBackgrounds();
 // The width of status item nItem on the bar (0 when it is not shown).
 int32_t StatusItemWidth(int32_t nItem);

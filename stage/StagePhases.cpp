@@ -109,7 +109,7 @@ void cPlayState::Enter()
     }
     const bool bRestart = SceneManager.PreviousScene == kSceneStagePlay;
     if (!bRestart) {
-        if (!DDLoadBitmapTable(SystemSurfaces, StageFullBitmapIds, 65)) {
+        if (!DDLoadBitmapTable(SystemSurfaces, StageFullBitmapIds.data(), StageFullBitmapCount)) {
             m_bSetupFailed = 1;
             PostClose();
             return;
@@ -121,7 +121,7 @@ void cPlayState::Enter()
         ResetPlayCounters();
         // The life of a played-back attempt was taken when it was recorded.
         if (!ReplayPlaybackOn()) UseLife(g_SaveData);
-    } else if (!DDLoadBitmapTable(SystemSurfaces, StageRestartBitmapIds, 8)) {
+    } else if (!DDLoadBitmapTable(SystemSurfaces, StageRestartBitmapIds.data(), kBackgroundSurfaceCount)) {
         m_bSetupFailed = 1;
         PostClose();
         return;

@@ -21,6 +21,7 @@
 #include "media/input/KeyInput.h"
 #include "objects/CharaDraw.h"
 #include "objects/ObjectLinks.h"
+#include "objects/PlayNumbers.h"
 #include "platform/win/WinMessage.h"
 #include "platform/win/WinTime.h"
 #include "records/RankingFile.h"
@@ -45,20 +46,12 @@
 
 namespace {
 
-constexpr int32_t kMargin = 10;                 // blocks around the stage on every side
 constexpr int32_t kUnlimitedLife = std::numeric_limits<int32_t>::max();
-
-int32_t ClampToInt(int64_t v)
-{
-    if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
-    if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
-    return static_cast<int32_t>(v);
-}
 
 // The pixel centre of a block given in stage columns and rows.
 double BlockCentre(int32_t n)
 {
-    return (static_cast<double>(n) + kMargin) * 32 + 16;
+    return (static_cast<double>(n) + kBlockMapMargin) * 32 + 16;
 }
 
 // A life setting in tenths of a second as sub-steps (6 frames a tenth, N sub-steps a frame);
@@ -66,7 +59,7 @@ double BlockCentre(int32_t n)
 int32_t LifeInSubSteps(int32_t nTenths)
 {
     const int64_t n = static_cast<int64_t>(nTenths) * g_Stage.m_nSubSteps * 6;
-    return ClampToInt(std::min<int64_t>(n, kUnlimitedLife - 1));
+    return ClampToInt32(std::min<int64_t>(n, kUnlimitedLife - 1));
 }
 
 bool AnySideOn(const cEdStageSetting& setting)
@@ -176,15 +169,15 @@ void cPlayState::SetStage(int32_t bRestart, int32_t bNewMusic)
     const int32_t nHeight = std::max(g_Stage.m_nHeight, 0);
     const int32_t nShift = cBlockMap::PitchShiftFor(nWidth);
     const int32_t nPitch = nShift <= 30 ? (1 << nShift) : std::numeric_limits<int32_t>::max();
-    m_ScrollX.Setup(0, 640, kMargin, ClampToInt(int64_t(nWidth) + 2 * kMargin),
-                    ClampToInt(int64_t(nWidth) * 32 + 640), nPitch, nShift, 320,
-                    ClampToInt((int64_t(nWidth) + kMargin) * 32));
+    m_ScrollX.Setup(0, 640, kBlockMapMargin, ClampToInt32(int64_t(nWidth) + 2 * kBlockMapMargin),
+                    ClampToInt32(int64_t(nWidth) * 32 + 640), nPitch, nShift, 320,
+                    ClampToInt32((int64_t(nWidth) + kBlockMapMargin) * 32));
     m_ScrollX.SetSpeed(g_Stage.m_bAutoScrollX, g_Stage.m_nAutoScrollSpeedX);
     m_ScrollX.SetBounds(g_Stage.m_nScrollLimitLeft, g_Stage.m_nScrollLimitRight, g_Stage.m_bScrollLimitLeft,
                         g_Stage.m_bScrollLimitRight);
-    const int32_t nRows = ClampToInt(int64_t(nHeight) + 2 * kMargin);
-    m_ScrollY.Setup(1, 480, kMargin, nRows, ClampToInt(int64_t(nHeight) * 32 + 640), nRows, 0, 320,
-                    ClampToInt((int64_t(nHeight) + kMargin) * 32));
+    const int32_t nRows = ClampToInt32(int64_t(nHeight) + 2 * kBlockMapMargin);
+    m_ScrollY.Setup(1, 480, kBlockMapMargin, nRows, ClampToInt32(int64_t(nHeight) * 32 + 640), nRows, 0, 320,
+                    ClampToInt32((int64_t(nHeight) + kBlockMapMargin) * 32));
     m_ScrollY.SetSpeed(g_Stage.m_bAutoScrollY, g_Stage.m_nAutoScrollSpeedY);
     m_ScrollY.SetBounds(g_Stage.m_nScrollLimitTop, g_Stage.m_nScrollLimitBottom, g_Stage.m_bScrollLimitTop,
                         g_Stage.m_bScrollLimitBottom);
@@ -198,7 +191,7 @@ void cPlayState::SetStage(int32_t bRestart, int32_t bNewMusic)
     BlockMap.ClearCells();
     for (const cEdBlock& block : g_Stage.m_vBlock) {
         // A placement outside the map (a damaged file) places nothing.
-        const int32_t nCell = BlockMap.IndexOf(block.m_nX + kMargin, block.m_nY + kMargin);
+        const int32_t nCell = BlockMap.IndexOf(block.m_nX + kBlockMapMargin, block.m_nY + kBlockMapMargin);
         if (nCell < 0) continue;
         BLOCKCELL& cell = BlockMap[nCell];
         cell.m_Block = block;
@@ -231,7 +224,7 @@ void cPlayState::SetStage(int32_t bRestart, int32_t bNewMusic)
     m_ScrollY.m_dPosition = static_cast<int32_t>(hero.m_dY) + hero.m_nHitHeight / 2 - 240;
     m_ScrollY.Clamp();
     hero.GetScreenRect();
-    if (hero.m_Def.m_nSightMode != 0) BuildSightMask(&SystemSurfaces[kSightMaskSurface], &SystemSurfaces[kSightDiscSurface]);
+    if (hero.m_Def.m_nSightMode != 0) BuildSightMaskSurfaces();
 
     m_vStageVar.assign(kStageVarCount, 0);
     WriteTraceLogF("10");

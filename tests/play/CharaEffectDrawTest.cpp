@@ -20,6 +20,7 @@
 #include "flows/CharaEffect.h"
 #include "media/graphics/DDEffects.h"
 #include "media/graphics/DDFill.h"
+#include "media/graphics/SystemSurfaces.h"
 #include "objects/Chara.h"
 #include "objects/CharaDraw.h"
 #include "objects/GraphicSource.h"
@@ -34,6 +35,9 @@ namespace {
 constexpr int32_t L = 100, T = 80, N = 32;   // where the 32 x 32 character stands on screen
 constexpr int32_t kSheetW = 96, kSheetH = 64;
 constexpr int32_t kColumn = 1, kGraphic = 1;   // the cell at (32, 32) of the sheet
+// The first character sheet, its mirrored twin, and their video-memory copies.
+constexpr int32_t kSheet = kCharaSurface, kSheetTwin = kSheet + 1;
+constexpr int32_t kSheetCopy = kSheet + kVideoCopyOffset, kSheetTwinCopy = kSheetTwin + kVideoCopyOffset;
 constexpr uint32_t kBackgroundIndex = 251;
 
 // What a pixel of the back buffer must hold after the draw.
@@ -78,15 +82,17 @@ protected:
         for (int32_t n = 0; n < SystemSurfaceCount; ++n) m_vSavedBase.push_back(SystemSurfaces[n].lpBaseSD);
         LinkMirrorSurfaces();
         MakeSheets();
-        for (int32_t n : {67, 68, 69, 70}) MakeFromTable(n);
+        for (int32_t n : {kWorkSurface, kWorkCopySurface, kBigWorkSurface, kSecondWorkSurface}) MakeFromTable(n);
         DDFillRect(&BackBuffer, 0, 0, 640, 480, kBackgroundIndex);
     }
     void TearDown() override
     {
-        for (int32_t n : {4, 5, 22, 23, 49, 67, 68, 69, 70}) DDReleaseSurface(&SystemSurfaces[n]);
+        for (int32_t n : {kSheet, kSheetTwin, kSheetCopy, kSheetTwinCopy, kAccessorySurface, kWorkSurface,
+                          kWorkCopySurface, kBigWorkSurface, kSecondWorkSurface})
+            DDReleaseSurface(&SystemSurfaces[n]);
         for (int32_t n = 0; n < SystemSurfaceCount; ++n)
             SystemSurfaces[n].lpBaseSD = m_vSavedBase[static_cast<size_t>(n)];
-        for (int32_t n : {5, 23}) SystemSurfaces[n].nMirrorWidth = 0;
+        for (int32_t n : {kSheetTwin, kSheetTwinCopy}) SystemSurfaces[n].nMirrorWidth = 0;
         g_Database.m_vCharaEffect = m_SavedEffects;
         g_CharaEffectWork = m_SavedWork;
         BuildCharaEffectTables(g_CharaEffectTable, g_CharaEffectTableReversed);
@@ -111,9 +117,10 @@ protected:
         if (Depth() == 8) return static_cast<uint32_t>(16 + 13 * (bx * 4 + by) + (i % 4) + (j % 3));
         return Opaque(20 + 60 * bx + (i % 8) * 3, 20 + 60 * by + (j % 8) * 3, 100 + 10 * ((i + j) % 8));
     }
-    // Sheet 4 and its system copy 22 hold the sprite at (32, 32) and another colour elsewhere; the
-    // other facing (5, 23) holds each 32-pixel frame mirrored. Under Direct3D the copy and the
-    // mirrored sheets draw from the one texture of sheet 4, as the loaded sheets do.
+    // The first character sheet and its video-memory copy hold the sprite at (32, 32) and another
+    // colour elsewhere; the twins of the other facing hold each 32-pixel frame mirrored. Under
+    // Direct3D the copy and the mirrored sheets draw from the one texture of the sheet, as the
+    // loaded sheets do.
     void MakeSheets()
     {
         const uint32_t other = Depth() == 8 ? 240u : Opaque(250, 250, 10);
@@ -125,17 +132,18 @@ protected:
                 }
         };
         if (IsD3D()) {
-            ASSERT_TRUE(DDCreateSurface(&SystemSurfaces[4], kSheetW, kSheetH, 1, 0, 0, 0, 0));
-            fill(&SystemSurfaces[4], false);
-            for (int32_t n : {5, 22, 23}) {
+            ASSERT_TRUE(DDCreateSurface(&SystemSurfaces[kSheet], kSheetW, kSheetH, 1, 0, 0, 0, 0));
+            fill(&SystemSurfaces[kSheet], false);
+            for (int32_t n : {kSheetTwin, kSheetCopy, kSheetTwinCopy}) {
                 ASSERT_TRUE(DDCreateSurface(&SystemSurfaces[n], kSheetW, kSheetH, 1, 1, 0, 1, 0));
-                ASSERT_EQ(SystemSurfaces[n].lpBaseSD, &SystemSurfaces[4]);
+                ASSERT_EQ(SystemSurfaces[n].lpBaseSD, &SystemSurfaces[kSheet]);
             }
-            SystemSurfaces[5].nMirrorWidth = SystemSurfaces[23].nMirrorWidth = 32;
+            SystemSurfaces[kSheetTwin].nMirrorWidth = SystemSurfaces[kSheetTwinCopy].nMirrorWidth = 32;
         } else {
-            for (int32_t n : {4, 5, 22, 23}) {
-                ASSERT_TRUE(DDCreateSurface(&SystemSurfaces[n], kSheetW, kSheetH, 1, n < 20 ? 0 : 1, 0, 0, 0));
-                fill(&SystemSurfaces[n], n == 5 || n == 23);
+            for (int32_t n : {kSheet, kSheetTwin, kSheetCopy, kSheetTwinCopy}) {
+                const int32_t nMemory = n < kCharaCopySurface ? 0 : 1;
+                ASSERT_TRUE(DDCreateSurface(&SystemSurfaces[n], kSheetW, kSheetH, 1, nMemory, 0, 0, 0));
+                fill(&SystemSurfaces[n], n == kSheetTwin || n == kSheetTwinCopy);
             }
         }
     }
@@ -830,16 +838,16 @@ TEST_P(CharaEffectDrawTest, BlurAveragesPresentNeighboursOrTintsAtEightBits)
 
 TEST_P(CharaEffectDrawTest, SpriteAtItsLockedPlaceWithItsMarkAndNothingWhenTransparent)
 {
-    // Mark sheet 43 and its copy 44: mark 17 sits in the cell at (32, 64), a cross in its own
+    // The mark sheet and its copy: mark 17 sits in the cell at (32, 64), a cross in its own
     // colour on a transparent ground; every other cell a stray colour.
     const uint32_t mark = Depth() == 8 ? 230u : Opaque(240, 20, 240 - 40);
     const uint32_t stray = Depth() == 8 ? 7u : Opaque(255, 255, 255);
     auto crossAt = [](int32_t i, int32_t j) { return i == 5 || j == 9; };
-    for (int32_t n : {43, 44}) {
+    for (int32_t n : {kMarkSurface, kMarkCopySurface}) {
         DDSURFACEDATA* lpSheet = &SystemSurfaces[n];
         const BITMAPFILEENTRY& e = BitmapFileTable[n];
         ASSERT_TRUE(DDCreateSurface(lpSheet, 64, 96, e.bColorKey, e.nDDMemoryType, e.nDTMemoryType, e.bView, 0));
-        if (IsD3D() && n == 44) break;   // the copy draws from the sheet's texture
+        if (IsD3D() && n == kMarkCopySurface) break;   // the copy draws from the sheet's texture
         for (int32_t y = 0; y < 96; ++y)
             for (int32_t x = 0; x < 64; ++x) {
                 const bool bCell = x >= 32 && y >= 64;
@@ -878,8 +886,8 @@ TEST_P(CharaEffectDrawTest, SpriteAtItsLockedPlaceWithItsMarkAndNothingWhenTrans
         c.DrawObjectSprite(&BackBuffer, 1);
         Verify("transparent: nothing, not even the mark");
     }
-    DDReleaseSurface(&SystemSurfaces[43]);
-    DDReleaseSurface(&SystemSurfaces[44]);
+    DDReleaseSurface(&SystemSurfaces[kMarkSurface]);
+    DDReleaseSurface(&SystemSurfaces[kMarkCopySurface]);
 }
 
 // ---- damaged effect records ---------------------------------------------------------------------
@@ -966,9 +974,9 @@ TEST_P(CharaEffectDrawTest, GaugesDrawFrameBarAndChangeFromTheAccessorySheet)
     // A tall sheet keeps its rows 2 apart from 208; a short one 16 apart from 128.
     for (int32_t nSheetH : {218, 200}) {
         const int32_t r = nSheetH > 208 ? 208 : 128, g = nSheetH > 208 ? 2 : 16;
-        DDSURFACEDATA* lpSheet = &SystemSurfaces[49];
+        DDSURFACEDATA* lpSheet = &SystemSurfaces[kAccessorySurface];
         DDReleaseSurface(lpSheet);
-        const BITMAPFILEENTRY& e = BitmapFileTable[49];
+        const BITMAPFILEENTRY& e = BitmapFileTable[kAccessorySurface];
         ASSERT_TRUE(DDCreateSurface(lpSheet, 128, nSheetH, e.bColorKey, e.nDDMemoryType, e.nDTMemoryType, e.bView, 0));
         // Piece n of HP (x 0..49) and SP (x 64..113) in a colour of its own; the rest a stray one.
         auto colour = [&](int32_t bSP, int32_t n) -> uint32_t {

@@ -10,6 +10,7 @@
 #include "flows/FlowInstance.h"
 #include "media/graphics/ColorPalette.h"
 #include "media/graphics/GraphicsState.h"
+#include "media/graphics/SystemSurfaces.h"
 #include "shell/ShellGlobals.h"
 #include "stage/StageLayers.h"
 #include "tests/play/PlayTestSupport.h"
@@ -30,7 +31,7 @@ public:
     {
         g_System.m_vStatus = m_vStatus;
         g_Stage.m_vBackground.clear();
-        SystemSurfaces[55].nWidth = SystemSurfaces[55].nHeight = 0;
+        SystemSurfaces[kBackgroundSurface].nWidth = SystemSurfaces[kBackgroundSurface].nHeight = 0;
         std::memcpy(ColorPaletteWork, m_aPalette, sizeof(m_aPalette));
         nBpp = m_nBpp;
         cPlayFixture::TearDown();
@@ -74,8 +75,8 @@ TEST_F(LayerStateTest, StatusBarCentresItsItems)
 
 TEST_F(LayerStateTest, AutomaticBackgroundsWrapInsideTheirImage)
 {
-    SystemSurfaces[55].nWidth = 100;
-    SystemSurfaces[55].nHeight = 50;
+    SystemSurfaces[kBackgroundSurface].nWidth = 100;
+    SystemSurfaces[kBackgroundSurface].nHeight = 50;
     struct Case {
         double dSpeed, dStart, dExpected;
     };

@@ -4,19 +4,24 @@
 
 #include "data/EdDatabase.h"
 #include "data/EdMediaEntry.h"
+#include "media/graphics/SystemSurfaces.h"
 #include "objects/GraphicSource.h"
 #include "shell/ShellGlobals.h"
 #include "tests/play/ObjectCoreSupport.h"
 
 namespace {
 
+// Character sheet 1, its mirrored twin, and their video-memory copies.
+constexpr int32_t kSheet1 = kCharaSurface + 2, kSheet1Twin = kSheet1 + 1;
+constexpr int32_t kSheet1Copy = kSheet1 + kVideoCopyOffset, kSheet1TwinCopy = kSheet1Twin + kVideoCopyOffset;
+
 class ObjectCoreGraphicTest : public cObjectCoreFixture {
 public:
     void SetUp() override
     {
         cObjectCoreFixture::SetUp();
-        // Character sheet 1 (surfaces 6 and 7) is a 640 x 480 picture.
-        for (int32_t n : {6, 7}) {
+        // Character sheet 1 (both facings) is a 640 x 480 picture.
+        for (int32_t n : {kSheet1, kSheet1Twin}) {
             SystemSurfaces[n].nWidth = 640;
             SystemSurfaces[n].nHeight = 480;
         }
@@ -31,7 +36,7 @@ public:
     {
         StageCharaSurfaces.clear();
         g_Database.m_vBmpCharaExc = m_vSavedBitmaps;
-        for (int32_t n : {6, 7}) SystemSurfaces[n].nWidth = SystemSurfaces[n].nHeight = 0;
+        for (int32_t n : {kSheet1, kSheet1Twin}) SystemSurfaces[n].nWidth = SystemSurfaces[n].nHeight = 0;
         cObjectCoreFixture::TearDown();
     }
 
@@ -62,21 +67,27 @@ TEST_F(ObjectCoreGraphicTest, EachKindFindsItsSheetsAndCell)
         int32_t x, y;
         int32_t bOwnSize, nScale;
     };
+    DDSURFACEDATA *block = Sys(kBlockSurface), *blockCopy = Sys(kBlockCopySurface);
+    DDSURFACEDATA *first = Sys(kCharaSurface), *firstCopy = Sys(kCharaCopySurface);
+    DDSURFACEDATA *sheet = Sys(kSheet1), *sheetCopy = Sys(kSheet1Copy);
+    DDSURFACEDATA *twin = Sys(kSheet1Twin), *twinCopy = Sys(kSheet1TwinCopy);
+    DDSURFACEDATA *item = Sys(kItemSurface), *itemCopy = Sys(kItemCopySurface);
+    DDSURFACEDATA *shot = Sys(kShotCellSurface), *shotTwin = Sys(kShotCellSurface + 1);
     const Case cases[] = {
-        {"block", 1, 0, 17, 0, &left, 0, Sys(2), Sys(3), Sys(2), Sys(3), 32, 64, 0, 1},
-        {"chara right", 1, 1, 17, 3, &right, 2, Sys(7), Sys(25), Sys(6), Sys(24), 160, 64, 0, 1},
-        {"chara left", 1, 1, 17, 3, &left, 2, Sys(6), Sys(24), Sys(7), Sys(25), 160, 64, 0, 1},
-        {"chara icon plain", 0, 1, 17, 19, nullptr, 0, Sys(6), Sys(24), nullptr, nullptr, 608, 64, 0, 1},
-        {"chara icon mirrored", 0, 1, 17, 22, nullptr, 0, Sys(7), Sys(25), nullptr, nullptr, 64, 64, 0, 1},
+        {"block", 1, 0, 17, 0, &left, 0, block, blockCopy, block, blockCopy, 32, 64, 0, 1},
+        {"chara right", 1, 1, 17, 3, &right, 2, twin, twinCopy, sheet, sheetCopy, 160, 64, 0, 1},
+        {"chara left", 1, 1, 17, 3, &left, 2, sheet, sheetCopy, twin, twinCopy, 160, 64, 0, 1},
+        {"chara icon plain", 0, 1, 17, 19, nullptr, 0, sheet, sheetCopy, nullptr, nullptr, 608, 64, 0, 1},
+        {"chara icon mirrored", 0, 1, 17, 22, nullptr, 0, twin, twinCopy, nullptr, nullptr, 64, 64, 0, 1},
         // A cell right of the sheet: the empty cell of the first sheet, both facings.
-        {"chara off sheet", 1, 1, 17, 19, &right, 1, Sys(4), Sys(22), Sys(4), Sys(22), 0, 0, 0, 1},
+        {"chara off sheet", 1, 1, 17, 19, &right, 1, first, firstCopy, first, firstCopy, 0, 0, 0, 1},
         // A sheet past the last one.
-        {"chara no sheet", 1, 1, 9 * 15, 0, &right, 0, Sys(4), Sys(22), Sys(4), Sys(22), 0, 0, 0, 1},
-        {"chara negative", 1, 1, -3, 0, &right, 0, Sys(4), Sys(22), Sys(4), Sys(22), 0, 0, 0, 1},
-        {"item second frame", 2, 2, 16, 0, &left, 1, Sys(40), Sys(41), Sys(40), Sys(41), 96, 32, 0, 1},
-        {"item drawn", 1, 2, 16, 0, &left, 1, Sys(40), Sys(41), Sys(40), Sys(41), 64, 32, 0, 1},
-        {"shot right", 1, 3, 31, 0, &right, 0, Sys(64), Sys(64), Sys(63), Sys(63), 64, 32, 0, 1},
-        {"shot icon", 0, 3, 31, 0, nullptr, 0, Sys(63), Sys(63), nullptr, nullptr, 64, 32, 0, 1},
+        {"chara no sheet", 1, 1, 9 * 15, 0, &right, 0, first, firstCopy, first, firstCopy, 0, 0, 0, 1},
+        {"chara negative", 1, 1, -3, 0, &right, 0, first, firstCopy, first, firstCopy, 0, 0, 0, 1},
+        {"item second frame", 2, 2, 16, 0, &left, 1, item, itemCopy, item, itemCopy, 96, 32, 0, 1},
+        {"item drawn", 1, 2, 16, 0, &left, 1, item, itemCopy, item, itemCopy, 64, 32, 0, 1},
+        {"shot right", 1, 3, 31, 0, &right, 0, shotTwin, shotTwin, shot, shot, 64, 32, 0, 1},
+        {"shot icon", 0, 3, 31, 0, nullptr, 0, shot, shot, nullptr, nullptr, 64, 32, 0, 1},
         {"bitmap", 1, 4, 1, 17, &right, 0, Stage(1), Stage(3), Stage(0), Stage(2), 32, 32, 0, 1},
         // Own cell size 2: 8 cells a row of 64 pixels; cell 3 + 2 = 5.
         {"bitmap big", 1, 4, 2, 3, &left, 2, Stage(4), Stage(6), Stage(5), Stage(7), 320, 0, 1, 2},
@@ -111,9 +122,9 @@ TEST_F(ObjectCoreGraphicTest, WorkSurfacesOutsideDirectDraw)
 {
     EffectWorkSurface = SecondWorkSurface = MarkStretchSurface = 0;
     SelectGraphicTables();
-    EXPECT_EQ(EffectWorkSurface, 68);
-    EXPECT_EQ(MarkStretchSurface, 44);
-    EXPECT_EQ(SecondWorkSurface, 70);
+    EXPECT_EQ(EffectWorkSurface, kWorkCopySurface);
+    EXPECT_EQ(MarkStretchSurface, kMarkCopySurface);
+    EXPECT_EQ(SecondWorkSurface, kSecondWorkSurface);
 }
 
 TEST_F(ObjectCoreGraphicTest, IconsOfNumbersThatNameNoSheetDrawNothing)

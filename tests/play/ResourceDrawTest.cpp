@@ -9,6 +9,7 @@
 #include "data/EdEffect.h"
 #include "flows/EffectObject.h"
 #include "flows/MessageObject.h"
+#include "media/graphics/SystemSurfaces.h"
 #include "shell/ShellGlobals.h"
 #include "shell/SystemIni.h"
 #include "stage/PlayState.h"
@@ -28,7 +29,8 @@ protected:
     }
     void TearDown() override
     {
-        for (int32_t n : {20, 21, 49, 63, 64}) DDReleaseSurface(&SystemSurfaces[n]);
+        for (int32_t n : {kShotSurface, kShotSurface + 1, kAccessorySurface, kShotCellSurface, kShotCellSurface + 1})
+            DDReleaseSurface(&SystemSurfaces[n]);
         DDReleaseSurfaceVector(StageEffectSurfaces);
         StageEffectSurfaces.clear();
         SystemIni.DD_VideoStretch = m_nSavedStretch;
@@ -50,10 +52,10 @@ protected:
 
 TEST_P(ResourceDrawTest, ShotFramesSitCentredInTheirCells)
 {
-    DDSURFACEDATA* lpSources[2] = {Filled(SystemSurfaces[20], 128, 480, Opaque(40, 40, 40)),
-                                   Filled(SystemSurfaces[21], 128, 480, Opaque(90, 90, 90))};
-    Filled(SystemSurfaces[63], 256, 960, Opaque(200, 200, 200));
-    Filled(SystemSurfaces[64], 256, 960, Opaque(200, 200, 200));
+    DDSURFACEDATA* lpSources[2] = {Filled(SystemSurfaces[kShotSurface], 128, 480, Opaque(40, 40, 40)),
+                                   Filled(SystemSurfaces[kShotSurface + 1], 128, 480, Opaque(90, 90, 90))};
+    Filled(SystemSurfaces[kShotCellSurface], 256, 960, Opaque(200, 200, 200));
+    Filled(SystemSurfaces[kShotCellSurface + 1], 256, 960, Opaque(200, 200, 200));
     // A marker in a few cells, different in each of the two frames of a shot.
     for (DDSURFACEDATA* lpSource : lpSources)
         for (int32_t r : {0, 17, 29})
@@ -63,7 +65,7 @@ TEST_P(ResourceDrawTest, ShotFramesSitCentredInTheirCells)
             }
     BuildShotSheets();
     for (int32_t i = 0; i < 2; ++i) {
-        DDSURFACEDATA* lpSheet = &SystemSurfaces[63 + i];
+        DDSURFACEDATA* lpSheet = &SystemSurfaces[kShotCellSurface + i];
         DDSURFACEDATA* lpSource = lpSources[i];
         const uint32_t nEmpty = Get(lpSheet, 0, 0);
         EXPECT_NE(nEmpty, Get(lpSource, 1, 1)) << "the sheet is cleared first";
@@ -128,7 +130,7 @@ TEST_P(ResourceDrawTest, EffectCellsFromTheirSurface)
 TEST_P(ResourceDrawTest, ExtraLifeIconRisesFromItsPlace)
 {
     const uint32_t icon = Opaque(140, 60, 20), other = Opaque(20, 20, 20);
-    DDSURFACEDATA* lpSheet = Filled(SystemSurfaces[49], 80, 64, other);
+    DDSURFACEDATA* lpSheet = Filled(SystemSurfaces[kAccessorySurface], 80, 64, other);
     for (int32_t y = 48; y < 64; ++y)
         for (int32_t x = 0; x < 16; ++x) Put(lpSheet, x, y, icon);
     DDSURFACEDATA* lpTarget = NewSurface(640, 480);
