@@ -281,8 +281,8 @@ void cPlayState::SetStage(int32_t bRestart, int32_t bNewMusic)
     m_Tone = ScreenTone();
     m_Tone.m_nPrevAlpha = 255;
     m_PauseWait.m_nCounter = 0;
-    ClearStagePictures();
-    ClearMessageSurfaces();
+    ClearStagePictures(*this);
+    ClearMessageSurfaces(*this);
 
     BuildShotTestMask(m_vShotTestMask, g_Stage.m_nSubSteps, g_Stage.m_nCollisionLevel);
 
@@ -342,7 +342,7 @@ void cPlayState::SetStage(int32_t bRestart, int32_t bNewMusic)
         if (chara.m_bRemoved != 0) {
             RemoveEnemy(chara);
         } else if (chara.m_nHP < 1) {
-            KillAndResolve(&chara);
+            KillAndResolve(*this, &chara);
             if (chara.m_bGone == 0) RemoveEnemy(chara);
         }
     }
