@@ -52,8 +52,7 @@ void SelectChallengeStage(int32_t nStage);
 // Loads the stage of the cursor row and prepares the game in it, with the cursor kept for the
 // next visit, and asks for stage play (1). A stage that cannot be loaded, or a row with no stage,
 // is refused with the refusal sound and, for a load, an error box (0); the save and the kept
-// cursor stay as they were.
-// The list is then the stage's starter (ChallengeStageEnded hears how it ends).
+// cursor stay as they were. A stage started so hears its end in ChallengeStageEnded.
 int StartChallengeStage(int32_t nRow, int32_t nTop);
 // The end of a challenge stage the list started (stage/StageOutcome.h). A clear goes on to the
 // next part of the stage; after the last part it marks the stage cleared, keeps a better total as

@@ -2,7 +2,7 @@
 // and the judging of one condition. All four owners of a list (placed blocks, characters, items,
 // running flows) follow one rule: an empty list holds; with the once-true setting a list that held
 // once keeps holding; otherwise the list is judged afresh and its latch is set each time it holds.
-// The blocks' and the flows' checks stand beside their owners (stage/BlockMap.cpp,
+// The blocks' and the flows' checks stand beside their owners (stage/BlockAppearance.cpp,
 // flows/FlowRuntime.cpp).
 #include "rules/Conditions.h"
 
