@@ -23,6 +23,13 @@ public:
     std::string m_strText;
 };
 
+// What the clear of a stage place's stage leads to.
+enum WorldPlaceEndAction : int32_t {
+    kPlaceEndBackToMap = 0,
+    kPlaceEndNewPlaythrough = 1,
+    kPlaceEndToTitle = 2,
+};
+
 // One alternative state of an entry; the first item whose requirements hold is the current one.
 class cEdWorldEntryItem : public cFieldListRecord {
 public:
@@ -37,6 +44,9 @@ public:
     // total score. The callers supply the save data's cleared flags and the variables.
     bool Applies(const std::function<bool(int32_t)>& isCleared,
                  const std::function<int32_t(int32_t)>& variable, int64_t nTotalScore) const;
+    // What the clear of a stage place's stage leads to (WorldPlaceEndAction). The editor keeps
+    // it in the record's spare field.
+    int32_t EndAction() const { return m_nSpare; }
 
     int32_t m_nKind = 0;   // 0 stage place, 1 road, 2 wall
     int32_t m_nIcon = 0;

@@ -11,7 +11,6 @@
 #include "flows/MoveCommands.h"
 #include "flows/ObjectCommands.h"
 #include "flows/ShotCommands.h"
-#include "rules/StatusOps.h"
 
 // Kinds 0 and 1 ("ウエイト") have no handler: a wait only lasts its count.
 const CommandHandler CommandHandlerTable[40] = {

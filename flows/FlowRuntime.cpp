@@ -64,6 +64,13 @@ int32_t StartDirection(const cCharaBase* lpObject)
 
 }   // namespace
 
+int32_t CheckFlowConditions(cFlowInstance* lpInst, cCharaBase* lpObject)
+{
+    if (lpInst == nullptr || lpInst->m_lpFlow == nullptr) return 0;
+    cEdFlow& flow = *lpInst->m_lpFlow;
+    return CheckOwnerConditions(flow.m_vCondition, flow.m_nCombine, flow.m_bOnceTrue, lpInst->m_bCondLatch, lpObject);
+}
+
 void FireFlows(cCharaBase* lpObject, int32_t nTrigger)
 {
     cPlayState* lpState = PlayState();

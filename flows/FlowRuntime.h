@@ -8,6 +8,9 @@ class cCommandInstance;
 
 // Defined in FlowRuntime.cpp.
 void FireFlows(cCharaBase* lpObject, int32_t nTrigger);
+// The flow's conditions by the owner rule of rules/Conditions.h with the instance's latch; 0 for
+// no instance or no flow.
+int32_t CheckFlowConditions(cFlowInstance* lpInst, cCharaBase* lpObject);
 int32_t CheckFlowKeys(cCharaBase* lpObject, cFlowInstance* lpInst);
 void StartFlow(cFlowInstance* lpInst);
 // 1 when the flow has finished.

@@ -1,5 +1,6 @@
-// Warp, set target, status flags, vanish and take-item. Each acts every time its command is
-// stepped; the workers are shared with the item commands of the same names.
+// Warp, set target, status operation, status flags, vanish and take-item. Each acts every time its
+// command is stepped; the workers are shared with the item commands of the same names (the status
+// operation's is the rules' StatusOperation).
 #include <cmath>
 #include <cstdint>
 
@@ -16,6 +17,7 @@
 #include "objects/CharaSearch.h"
 #include "objects/ObjectLinks.h"
 #include "objects/Shot.h"
+#include "rules/StatusOps.h"
 #include "stage/BlockCollision.h"
 #include "stage/PlayState.h"
 #include "stage/Player.h"
@@ -330,6 +332,11 @@ void CmdWarp(cCharaBase* lpObject, cCommandInstance* lpInst)
 void CmdSetTarget(cCharaBase* lpObject, cCommandInstance* lpInst)
 {
     if (lpInst != nullptr) WorkSetTarget(lpObject, lpInst->m_lpCmd);
+}
+
+void CmdStatusOperation(cCharaBase* lpObject, cCommandInstance* lpInst)
+{
+    if (lpInst != nullptr && lpInst->m_lpCmd != nullptr) StatusOperation(lpObject, lpInst->m_lpCmd);
 }
 
 void CmdStatusFlag(cCharaBase* lpObject, cCommandInstance* lpInst)

@@ -1,5 +1,5 @@
 #pragma once
-// Warp, target, status flags, vanish and take-item (kinds 20, 21, 23, 24, 25).
+// Warp, target, status operation, status flags, vanish and take-item (kinds 20 to 25).
 #include <cstdint>
 
 class cCharaBase;
@@ -9,6 +9,7 @@ class cEdCommand;
 // Defined in ObjectCommands.cpp.
 void CmdWarp(cCharaBase* lpObject, cCommandInstance* lpInst);               // 20
 void CmdSetTarget(cCharaBase* lpObject, cCommandInstance* lpInst);          // 21
+void CmdStatusOperation(cCharaBase* lpObject, cCommandInstance* lpInst);    // 22, rules/StatusOps.h's
 void CmdStatusFlag(cCharaBase* lpObject, cCommandInstance* lpInst);         // 23
 void CmdVanish(cCharaBase* lpObject, cCommandInstance* lpInst);             // 24
 void CmdTakeItem(cCharaBase* lpObject, cCommandInstance* lpInst);           // 25

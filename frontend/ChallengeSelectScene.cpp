@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "core/CheckedAccess.h"
+#include "core/Log.h"
 #include "core/Text.h"
 #include "data/EdStage.h"
 #include "data/EdSystem.h"
@@ -12,6 +13,7 @@
 #include "media/graphics/DDFill.h"
 #include "media/graphics/GraphicsState.h"
 #include "media/text/Font.h"
+#include "objects/PlayNumbers.h"
 #include "records/NumberFormat.h"
 #include "records/RankingDraw.h"
 #include "records/RankingFile.h"
@@ -19,6 +21,7 @@
 #include "shell/MainWindowProc.h"
 #include "shell/MenuCursor.h"
 #include "shell/ShellGlobals.h"
+#include "stage/PlayState.h"
 #include "stage/StageStart.h"
 
 namespace {
@@ -114,9 +117,29 @@ int StartChallengeStage(int32_t nRow, int32_t nTop)
     g_SaveData.bPartChain = 1;
     SceneManager.ChallengeRow = nRow;
     SceneManager.ChallengeTop = nTop;
+    SetStageOutcomeHandler(ChallengeStageEnded);
     SceneManager.RequestedScene = kSceneStagePlay;
     SceneManager.PreviousScene = kSceneChallengeSelect;
     return 1;
+}
+
+int32_t ChallengeStageEnded(cPlayState& state, StageOutcome nOutcome)
+{
+    if (nOutcome != kStageCleared) return kSceneTitle;
+    const int32_t nClearedPart = g_SaveData.nPart;
+    if (state.GoOnToNextPart()) return kSceneStagePlay;
+    cChallengeRecord& record = CheckedAt(g_SaveData.ChallengeRecords, g_SaveData.nStage - 1);
+    record.bCleared = 1;
+    if (record.nBest < g_SaveData.nTotalScore) {
+        g_SaveData.nHighScoreTotal =
+            ClampToInt32(static_cast<int64_t>(g_SaveData.nHighScoreTotal) + g_SaveData.nTotalScore - record.nBest);
+        record.nBest = g_SaveData.nTotalScore;
+    }
+    if (g_SaveData.nStage >= g_SaveData.nOpenChallenge)
+        g_SaveData.nOpenChallenge = std::min(g_SaveData.nStage + 1, g_System.m_nChallengeStages);
+    if (!SaveChallengeSave()) WriteReportLog("the challenge save could not be written");
+    g_SaveData.nPart = nClearedPart;
+    return kSceneChallengeSelect;
 }
 
 cChallengeSelectScene::cChallengeSelectScene() : cMenuScene(15)

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "frontend/MenuScene.h"
+#include "stage/StageOutcome.h"
 
 // Lines the stage list shows at most.
 constexpr int32_t kChallengeListRows = 10;
@@ -51,7 +52,12 @@ void SelectChallengeStage(int32_t nStage);
 // Loads the stage of the cursor row and prepares the game in it, with the cursor kept for the
 // next visit, and asks for stage play (1). A stage that cannot be loaded, or a row with no stage,
 // is refused with the refusal sound and, for a load, an error box (0); the save and the kept
-// cursor stay as they were.
+// cursor stay as they were. A stage started so hears its end in ChallengeStageEnded.
 int StartChallengeStage(int32_t nRow, int32_t nTop);
+// The end of a challenge stage the list started (stage/StageOutcome.h). A clear goes on to the
+// next part of the stage; after the last part it marks the stage cleared, keeps a better total as
+// its best (and in the challenge total), opens the next stage, writes the challenge save and goes
+// back to the list. Any other end goes to the title.
+int32_t ChallengeStageEnded(cPlayState& state, StageOutcome nOutcome);
 
 void RegisterChallengeSelectScene();

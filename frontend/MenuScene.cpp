@@ -8,7 +8,6 @@
 #include "frontend/ReplayFiles.h"
 #include "frontend/TitleScene.h"
 #include "frontend/WorldMapScene.h"
-#include "stage/StageEnd.h"
 #include "stage/StageStart.h"
 
 #include "core/CheckedAccess.h"
@@ -123,5 +122,4 @@ void RegisterFrontendScenes()
     RegisterChallengeSelectScene();
     SetStageFileStarter(StartFromStageFile);
     RegisterReplayRequests();
-    SetStoryClearQuery(PlayingWorldItemEndAction);
 }

@@ -18,6 +18,8 @@
 #include "shell/MainWindowProc.h"
 #include "shell/MenuCursor.h"
 #include "shell/ShellGlobals.h"
+#include "stage/ReplayKeys.h"
+#include "stage/StageStart.h"
 
 int32_t TitleMenuX = 192;
 int32_t TitleMenuY = 240;
@@ -208,6 +210,7 @@ void cTitleScene::TitleMenuPhase()
                 RefuseTitleChoice(nChoice, kSceneStagePlay);
                 break;
             }
+            SetStageOutcomeHandler(FreePlayStageEnded);
             SceneManager.RequestedScene = kSceneStagePlay;
             m_nPhase = 3;
         }
@@ -216,6 +219,7 @@ void cTitleScene::TitleMenuPhase()
         SceneManager.GameMode = 3;
         SceneManager.ModeHasRanking = CheckedAt(g_System.m_vRanking, 3).m_bEnabled;
         if (LoadReplayViaUi()) {
+            SetStageOutcomeHandler(ReplayPlaybackEnded);
             SceneManager.RequestedScene = kSceneStagePlay;
             m_nPhase = 3;
         }

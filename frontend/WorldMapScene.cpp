@@ -21,6 +21,7 @@
 #include "records/SaveData.h"
 #include "shell/MainWindowProc.h"
 #include "shell/ShellGlobals.h"
+#include "stage/PlayState.h"
 #include "stage/StageStart.h"
 
 namespace {
@@ -150,6 +151,7 @@ void PrepareWorldStageStart(const cEdWorldEntryItem& item)
         g_SaveData.nStageStartLives = CheckedAt(g_System.m_vStartLives, 0);
     }
     SetPlayingWorldItem(&item);
+    SetStageOutcomeHandler(StoryStageEnded);
 }
 
 const cEdWorldEntryItem* PlayingWorldItem()
@@ -178,8 +180,31 @@ void SetPlayingWorldItem(const cEdWorldEntryItem* lpItem)
 int32_t PlayingWorldItemEndAction()
 {
     const cEdWorldEntryItem* lpItem = PlayingWorldItem();
-    // The editor keeps the end choice in the item's spare field.
-    return lpItem != nullptr ? lpItem->m_nSpare : 0;
+    return lpItem != nullptr ? lpItem->EndAction() : kPlaceEndBackToMap;
+}
+
+int32_t StoryStageEnded(cPlayState& state, StageOutcome nOutcome)
+{
+    if (nOutcome == kStageGivenUp) {
+        // The map puts its cursor back where it stood before the place.
+        g_SaveData.bGaveUp = 1;
+        return kSceneWorldMap;
+    }
+    if (nOutcome != kStageCleared) return kSceneTitle;
+    const int32_t nClearedPart = g_SaveData.nPart;
+    if (state.GoOnToNextPart()) return kSceneStagePlay;
+    CheckedAt(g_SaveData.ClearFlags, g_SaveData.nStage) = 1;
+    g_SaveData.RecordStageHighScore(g_SaveData.CurrentStageName, g_SaveData.nTotalScore);
+    switch (PlayingWorldItemEndAction()) {
+    case kPlaceEndNewPlaythrough: g_SaveData.BeginNewPlaythrough(); break;
+    case kPlaceEndToTitle:
+        // The end of the game: the title opens with its cursor on the story item played.
+        MenuCursor.Current().row = SceneManager.TitleChoice;
+        return kSceneTitle;
+    default: break;
+    }
+    g_SaveData.nPart = nClearedPart;
+    return kSceneWorldMap;
 }
 
 // ---- the scene ----

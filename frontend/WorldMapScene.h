@@ -9,6 +9,7 @@
 #include "frontend/MenuScene.h"
 #include "media/graphics/Surface.h"
 #include "shell/MenuCursor.h"
+#include "stage/StageOutcome.h"
 
 class cWorldMapScene : public cMenuScene {
 public:
@@ -82,7 +83,8 @@ void ComposeWorldMapFrame(DDSURFACEDATA* lpFrame, int32_t nLeft, int32_t nTop, D
 // The lives box at the top right: its left edge and width for the lives count.
 void WorldLivesBox(int32_t nLives, int32_t& nX, int32_t& nWidth);
 // Stage number, part and starting lives of the story stage about to start from the item, whose
-// stage file has just been loaded; the item becomes the one being played.
+// stage file has just been loaded; the item becomes the one being played, and the map the
+// stage's starter (StoryStageEnded hears how it ends).
 void PrepareWorldStageStart(const cEdWorldEntryItem& item);
 
 // The world-map item whose stage is being played (null when none, or when the map no longer
@@ -92,3 +94,9 @@ void SetPlayingWorldItem(const cEdWorldEntryItem* lpItem);
 // What the end of the played item's stage leads to once it is cleared: 0 back to the map, 1 a
 // new play-through, 2 the title. 0 when no item is being played.
 int32_t PlayingWorldItemEndAction();
+// The end of a story stage the map started (stage/StageOutcome.h). A clear goes on to the next
+// part of a stage of several parts; after the last part it marks the place's stage cleared,
+// records its high score and follows the place's end action: back to the map, a new play-through
+// (on the map), or the title. A declined retry goes back to the map with the save data's given-up
+// mark, which the map reads as it comes back; any other end goes to the title.
+int32_t StoryStageEnded(cPlayState& state, StageOutcome nOutcome);

@@ -1,31 +1,29 @@
-// Appearance conditions of placed blocks, computer characters and items, and the conditions of
-// running flows. All four owners follow one rule: an empty list holds; with the once-true setting a
-// list that held once keeps holding; otherwise the list is judged afresh and its latch is set each
-// time it holds.
+// The owner rule of condition lists, the appearance conditions of computer characters and items,
+// and the judging of one condition. All four owners of a list (placed blocks, characters, items,
+// running flows) follow one rule: an empty list holds; with the once-true setting a list that held
+// once keeps holding; otherwise the list is judged afresh and its latch is set each time it holds.
+// The blocks' and the flows' checks stand beside their owners (stage/BlockAppearance.cpp,
+// flows/FlowRuntime.cpp).
 #include "rules/Conditions.h"
 
 #include <cstdint>
 
 #include "core/CheckedAccess.h"
 #include "data/EdCondition.h"
-#include "data/EdFlow.h"
-#include "flows/FlowInstance.h"
 #include "objects/Chara.h"
 #include "objects/CharaBase.h"
 #include "objects/Item.h"
 #include "records/SaveData.h"
 #include "rules/StatusOps.h"
-#include "stage/BlockMap.h"
 #include "stage/PlayState.h"
 #include "stage/Player.h"
 
 namespace {
 
-// The owner rule shared by the four checks. The latch is written whatever the once-true setting
-// says, and read only when it is on.
+// The latch is written whatever the once-true setting says, and read only when it is on.
 template <class Latch>
-int32_t CheckOwnerConditions(std::vector<cEdCondition>& vConditions, int8_t nCombine,
-                             int8_t bOnceTrue, Latch& latch, cCharaBase* lpSubject)
+int32_t OwnerRule(std::vector<cEdCondition>& vConditions, int8_t nCombine, int8_t bOnceTrue, Latch& latch,
+                  cCharaBase* lpSubject)
 {
     if (vConditions.empty()) return 1;
     if (bOnceTrue != 0 && latch != 0) return 1;
@@ -34,7 +32,7 @@ int32_t CheckOwnerConditions(std::vector<cEdCondition>& vConditions, int8_t nCom
     return 1;
 }
 
-// Blocks and items are judged for player 1; before the heroes exist there is nobody to judge for.
+// Items are judged for player 1; before the heroes exist there is nobody to judge for.
 cCharaBase* PlayerOne()
 {
     return Player.empty() ? nullptr : &Player[0];
@@ -63,17 +61,16 @@ int32_t CompareVariable(int32_t v, int32_t c, int8_t nCompare)
 
 }  // namespace
 
-int8_t BLOCKCELL::IsActive(int32_t nFaction)
+int32_t CheckOwnerConditions(std::vector<cEdCondition>& vConditions, int8_t nCombine, int8_t bOnceTrue,
+                             int8_t& nLatch, cCharaBase* lpSubject)
 {
-    if (!m_Block.m_vCondition.empty() && CheckAppearanceConditions(*this) == 0) return 0;
-    if (static_cast<int32_t>(m_Block.m_nHitExcept) == nFaction) return 0;
-    return m_Block.m_nHit;
+    return OwnerRule(vConditions, nCombine, bOnceTrue, nLatch, lpSubject);
 }
 
-int32_t CheckAppearanceConditions(BLOCKCELL& cell)
+int32_t CheckOwnerConditions(std::vector<cEdCondition>& vConditions, int8_t nCombine, int8_t bOnceTrue,
+                             int32_t& nLatch, cCharaBase* lpSubject)
 {
-    return CheckOwnerConditions(cell.m_Block.m_vCondition, cell.m_Block.m_nCondMode,
-                                cell.m_Block.m_bCondOnce, cell.m_nLatch, PlayerOne());
+    return OwnerRule(vConditions, nCombine, bOnceTrue, nLatch, lpSubject);
 }
 
 int32_t CheckCharaAppearance(cChara& chara)
@@ -86,14 +83,6 @@ int32_t CheckItemAppearance(cItem& item)
 {
     return CheckOwnerConditions(item.m_Rec.m_vCondition, item.m_Rec.m_nCondMode,
                                 item.m_Rec.m_bCondOnce, item.m_bAppearLatch, PlayerOne());
-}
-
-int32_t CheckFlowConditions(cFlowInstance* lpInst, cCharaBase* lpObject)
-{
-    if (lpInst == nullptr || lpInst->m_lpFlow == nullptr) return 0;
-    cEdFlow& flow = *lpInst->m_lpFlow;
-    return CheckOwnerConditions(flow.m_vCondition, flow.m_nCombine, flow.m_bOnceTrue,
-                                lpInst->m_bCondLatch, lpObject);
 }
 
 int32_t EvaluateConditionList(std::vector<cEdCondition>& vConditions, int32_t nCombine,

@@ -25,7 +25,6 @@
 #include "objects/CharaBase.h"
 #include "records/SaveData.h"
 #include "rules/StatusOps.h"
-#include "shell/ShellGlobals.h"
 #include "stage/PlayState.h"
 #include "stage/Player.h"
 

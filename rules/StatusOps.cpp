@@ -16,13 +16,12 @@
 #include "data/EdCommand.h"
 #include "data/EdCondition.h"
 #include "data/EdStage.h"
-#include "flows/FlowInstance.h"
 #include "objects/CharaBase.h"
 #include "objects/Motion.h"
 #include "objects/PlayNumbers.h"
+#include "objects/SightMask.h"
 #include "records/SaveData.h"
 #include "stage/PlayState.h"
-#include "stage/StageLayers.h"
 
 namespace {
 
@@ -464,9 +463,4 @@ int32_t StatusOperation(cCharaBase* lpObject, cEdCommand* lpCmd)
     default: break;
     }
     return 0;
-}
-
-void CmdStatusOperation(cCharaBase* lpObject, cCommandInstance* lpInst)
-{
-    if (lpInst != nullptr && lpInst->m_lpCmd != nullptr) StatusOperation(lpObject, lpInst->m_lpCmd);
 }

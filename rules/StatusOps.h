@@ -5,7 +5,6 @@
 class cCharaBase;
 class cEdCommand;
 class cEdCondition;
-class cCommandInstance;
 
 // Defined in StatusOps.cpp.
 int32_t CompareByOp(int32_t a, int32_t b, int32_t nOp);
@@ -46,4 +45,3 @@ void AfterSystemValueWrite(int32_t n);
 int32_t CheckStatusCondition(cEdCondition& condition, cCharaBase* lpObject);
 // The worker of "ステータスの操作" (flow kind 22, item kind 7).
 int32_t StatusOperation(cCharaBase* lpObject, cEdCommand* lpCmd);
-void CmdStatusOperation(cCharaBase* lpObject, cCommandInstance* lpInst);

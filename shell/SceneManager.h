@@ -9,8 +9,9 @@
 #include "media/input/KeyInput.h"
 
 // A scene of the game (title, world map, world-map menu, challenge select, stage play,
-// options). The scenes live with the front end and the stage play, which register how each is
-// made; an id whose scene is not registered runs no scene (the frame still presents).
+// options). The scenes live with the front end and the stage play; the front end registers how
+// its own are made and the program's entry registers stage play's. An id whose scene is not
+// registered runs no scene (the frame still presents).
 class cScene {
 public:
     virtual ~cScene() = default;

@@ -19,8 +19,8 @@
 #include "objects/StageBox.h"
 #include "stage/BlockMap.h"
 #include "stage/CharaList.h"
-#include "stage/PlayState.h"
 #include "stage/Player.h"
+#include "stage/ScrollAxis.h"
 
 namespace {
 
@@ -330,11 +330,10 @@ int32_t RecheckVertical(cCharaBase* lpObject)
     return CollideTop(lpObject);
 }
 
-void KeepInViewX(cCharaBase* lpObject)
+void KeepInViewX(cCharaBase* lpObject, const cScrollAxis& view)
 {
-    cPlayState* lpState = PlayState();
-    if (lpState == nullptr || !HeldByView(lpState->m_ScrollX, lpObject)) return;
-    const double dView = lpState->m_ScrollX.m_dPosition;
+    if (!HeldByView(view, lpObject)) return;
+    const double dView = view.m_dPosition;
     lpObject->GetScreenRect();
     if (static_cast<int64_t>(lpObject->m_nLeft) + lpObject->m_nOffsetX < 0) {
         lpObject->m_bContactLeft = 1;
@@ -346,11 +345,10 @@ void KeepInViewX(cCharaBase* lpObject)
     lpObject->OnMovedX();
 }
 
-int32_t KeepInViewY(cCharaBase* lpObject)
+int32_t KeepInViewY(cCharaBase* lpObject, const cScrollAxis& view)
 {
-    cPlayState* lpState = PlayState();
-    if (lpState == nullptr || !HeldByView(lpState->m_ScrollY, lpObject)) return 0;
-    const double dView = lpState->m_ScrollY.m_dPosition;
+    if (!HeldByView(view, lpObject)) return 0;
+    const double dView = view.m_dPosition;
     lpObject->GetScreenRect();
     int32_t nResult = 0;
     if (static_cast<int64_t>(lpObject->m_nTop) + lpObject->m_nOffsetY < 0) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 class cCharaBase;
+class cScrollAxis;
 
 // Defined in BlockCollision.cpp.
 int32_t ProbeEdge(cCharaBase* lpObject, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
@@ -18,7 +19,8 @@ int32_t CollideHorizontal(cCharaBase* lpObject);
 int32_t RecheckHorizontal(cCharaBase* lpObject);
 int32_t CollideVertical(cCharaBase* lpObject);
 int32_t RecheckVertical(cCharaBase* lpObject);
-void KeepInViewX(cCharaBase* lpObject);
-int32_t KeepInViewY(cCharaBase* lpObject);
+// While the view axis scrolls by itself (or for a flier), its edges hold the object in view.
+void KeepInViewX(cCharaBase* lpObject, const cScrollAxis& view);
+int32_t KeepInViewY(cCharaBase* lpObject, const cScrollAxis& view);
 int32_t HitsBlockOrCharacter(cCharaBase* lpObject);
 int32_t OverlapsBlockCharacter(cCharaBase* lpObject, int32_t bExceptKey, int32_t nExceptKey);

@@ -15,9 +15,14 @@ struct BLOCKCELL {
     int32_t m_nLatch = 0;       // once-true latch of the block's appearance conditions
 
     // 0 when the block's conditions fail or its pass faction is nFaction, else its hit kind
-    // (1 solid, 2 kills the hero). Defined in Conditions.cpp.
+    // (1 solid, 2 kills the hero). Defined in BlockAppearance.cpp.
     int8_t IsActive(int32_t nFaction);
 };
+
+// Defined in BlockAppearance.cpp.
+// The appearance conditions of the cell's block, judged for player 1 by the owner rule of
+// rules/Conditions.h with the cell's latch.
+int32_t CheckAppearanceConditions(BLOCKCELL& cell);
 
 class cBlockMap {
 public:

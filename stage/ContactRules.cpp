@@ -86,11 +86,11 @@ void EndStage(cPlayState& state)
 }
 
 // Player 1 dies: sound, defeat, and the results when that defeat ended the stage.
-void PlayerOneDies(cPlayState* lpState)
+void PlayerOneDies(cPlayState& state)
 {
     PlaySystemSound(8);
     if (Player.empty()) return;
-    if (Player[0].Defeat() == 1 && lpState != nullptr) EndStage(*lpState);
+    if (Player[0].Defeat() == 1) EndStage(state);
 }
 
 // Shots of faction i against the characters of every other faction.
@@ -331,12 +331,8 @@ int32_t TakeBlockItem(cHero* lpHero)
     return 0;
 }
 
-int32_t ResolveFactionContacts()
+int32_t ResolveFactionContacts(cPlayState& state)
 {
-    cPlayState* lpState = PlayState();
-    if (lpState == nullptr) return 0;
-    cPlayState& state = *lpState;
-
     const int32_t nSubStep = state.m_nSubStep - 1;
     const bool bMaskSet = nSubStep >= 0 && static_cast<size_t>(nSubStep) < state.m_vShotTestMask.size() &&
                           state.m_vShotTestMask[static_cast<size_t>(nSubStep)] != 0;
@@ -358,21 +354,19 @@ int32_t KillCharacter(cCharaBase* lpChara)
     return lpChara->Defeat() == 1 ? 1 : 0;
 }
 
-int32_t KillAndResolve(cCharaBase* lpChara)
+int32_t KillAndResolve(cPlayState& state, cCharaBase* lpChara)
 {
     const int32_t nResult = KillCharacter(lpChara);
-    cPlayState* lpState = PlayState();
-    if (nResult == 1 && lpState != nullptr) EndStage(*lpState);
-    if (nResult == 2) PlayerOneDies(lpState);
+    if (nResult == 1) EndStage(state);
+    if (nResult == 2) PlayerOneDies(state);
     return nResult;
 }
 
-int32_t ProcessPendingDeaths()
+int32_t ProcessPendingDeaths(cPlayState& state)
 {
-    cPlayState* lpState = PlayState();
-    if (lpState != nullptr) lpState->m_bDeathPending = 0;
+    state.m_bDeathPending = 0;
     if (!Player.empty() && Player[0].m_nHP <= 0) {
-        PlayerOneDies(lpState);
+        PlayerOneDies(state);
         return 1;
     }
     const bool bKeep = g_System.KeepDefeatedCharas() != 0;
@@ -392,7 +386,7 @@ int32_t ProcessPendingDeaths()
             ++it;
             continue;
         }
-        const int32_t nResult = KillAndResolve(&chara);
+        const int32_t nResult = KillAndResolve(state, &chara);
         if (!bKeep) {
             it = RemoveEnemy(it);
         } else if (nResult == 1) {

@@ -5,11 +5,15 @@
 
 class cCharaBase;
 class cHero;
+class cPlayState;
 
 // Defined in ContactRules.cpp.
 int32_t ApplyContactAction(cHero* lpHero);
 int32_t TakeBlockItem(cHero* lpHero);
-int32_t ResolveFactionContacts();
+// The three faction passes of the state's sub-step.
+int32_t ResolveFactionContacts(cPlayState& state);
 int32_t KillCharacter(cCharaBase* lpChara);
-int32_t KillAndResolve(cCharaBase* lpChara);
-int32_t ProcessPendingDeaths();
+// A death turned into its outcome: the stage's end goes to the results, player 1's death is his
+// defeat.
+int32_t KillAndResolve(cPlayState& state, cCharaBase* lpChara);
+int32_t ProcessPendingDeaths(cPlayState& state);

@@ -86,7 +86,15 @@ public:
     void AwardExtraLives();
     int32_t NextStageFileName(std::string& strOut, int32_t nPart);
     int32_t NoNextStage(int32_t nPart);
+    // Leaving the results: the heroes' status carried over when the stage says so, and the scene
+    // that follows as the stage's starter answers the clear (stage/StageOutcome.h).
     int32_t CarryOverPlayer();
+    // A cleared part goes on to the next part of a stage of several parts: the progress takes the
+    // next part's number and its file is loaded as the stage. False when the stage has no chain of
+    // parts or names no next part (the number is left as it was), or when that part's file cannot
+    // be found or loaded (the number stays the next part's; the caller puts the cleared part's
+    // back).
+    bool GoOnToNextPart();
     void EnterRanking();
     void SetPauseWait(int32_t nKind, int32_t bWaitForKey, int32_t nFrames, int32_t bNoDelay);
 

@@ -73,7 +73,7 @@ bool cPlayStepRunner::CharaDiedInFlows(cChara& c, bool bFullSet)
         RemoveEnemy(c);
         return false;
     }
-    const int32_t r = KillAndResolve(&c);
+    const int32_t r = KillAndResolve(m_State, &c);
     if (g_System.KeepDefeatedCharas() != 0) {
         if (r == 1) {
             if (c.m_bGone == 0) RemoveEnemy(c);
@@ -94,7 +94,7 @@ bool cPlayStepRunner::CharaPass(cChara& c, bool bFullSet)
         if (CharaDiedInFlows(c, bFullSet)) return true;
         return false;
     }
-    if (m_State.m_bDeathPending != 0 && ProcessPendingDeaths() != 0) return true;
+    if (m_State.m_bDeathPending != 0 && ProcessPendingDeaths(m_State) != 0) return true;
     if (bFullSet && c.m_bRiding != 0) FollowRiddenCharacter(&c, CharaList);
     bool bVanish = c.MoveHorizontal() == 4;
     bool bKilled = CollideHorizontal(&c) == 2;
@@ -111,7 +111,7 @@ bool cPlayStepRunner::CharaPass(cChara& c, bool bFullSet)
     }
     if (bKilled) {
         PlaySystemSound(9);
-        const int32_t r = KillAndResolve(&c);
+        const int32_t r = KillAndResolve(m_State, &c);
         if (r == 1) {
             if (c.m_bGone == 0) RemoveEnemy(c);
             return true;
@@ -145,25 +145,25 @@ bool cPlayStepRunner::HeroPass()
         HeroDies(nullptr);
         return true;
     }
-    if (m_State.m_bDeathPending != 0 && ProcessPendingDeaths() != 0) return true;
+    if (m_State.m_bDeathPending != 0 && ProcessPendingDeaths(m_State) != 0) return true;
     if (Outcome(ApplyContactAction(&h))) return true;
     if (h.m_bRiding != 0) FollowRiddenCharacter(&h, CharaList);
     h.MoveHorizontal();
-    KeepInViewX(&h);
+    KeepInViewX(&h, m_State.m_ScrollX);
     if (CollideHorizontal(&h) == 2) {
         HeroDies("Dead 1");
         return true;
     }
-    KeepInViewX(&h);
+    KeepInViewX(&h, m_State.m_ScrollX);
     h.ApplyGravity();
     const char* lpCause = nullptr;
     if (h.MoveVertical() == 7)
         lpCause = "Dead 2";
-    else if (KeepInViewY(&h) == 2)
+    else if (KeepInViewY(&h, m_State.m_ScrollY) == 2)
         lpCause = "Dead 3";
     else if (CollideVertical(&h) == 2)
         lpCause = "Dead 4";
-    else if (KeepInViewY(&h) == 2)
+    else if (KeepInViewY(&h, m_State.m_ScrollY) == 2)
         lpCause = "Dead 5";
     if (lpCause != nullptr) {
         HeroDies(lpCause);
@@ -278,7 +278,7 @@ bool cPlayStepRunner::SubStep(int32_t i)
 
     if (h.m_bDefeated == 0) {
         if (Outcome(TakeBlockItem(&h))) return true;
-        if (Outcome(ResolveFactionContacts())) return true;
+        if (Outcome(ResolveFactionContacts(m_State))) return true;
         if (Outcome(CollectItems(&h))) return true;
     }
     return false;

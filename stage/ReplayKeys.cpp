@@ -7,6 +7,7 @@
 #include "media/input/KeyInput.h"
 #include "platform/win/WinKeyboard.h"
 #include "records/Replay.h"
+#include "records/SaveData.h"
 #include "shell/MainWindowProc.h"
 #include "shell/SceneManager.h"
 #include "shell/ShellGlobals.h"
@@ -29,6 +30,14 @@ std::atomic<bool> HotkeyHeld{false};
 bool ReplayPlaybackOn()
 {
     return SceneManager.TitleChoice == kTitleReplayChoice;
+}
+
+int32_t ReplayPlaybackEnded(cPlayState& state, StageOutcome nOutcome)
+{
+    (void)state;
+    if (nOutcome != kStageCleared) return kSceneTitle;
+    g_SaveData.RestoreRetryPoint(1, SceneManager.GameMode, bDirectStage.load());
+    return kSceneStagePlay;
 }
 
 int PollReplayHotkeys()

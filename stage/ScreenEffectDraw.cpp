@@ -30,14 +30,9 @@ constexpr int32_t kWork2 = 1;
 // mask and its disc while a stage runs, so the effects must not draw in those.
 DDSURFACEDATA ScreenEffectWork[2];
 
-cScreenEffect& Effect()
+const int32_t* Params(const cScreenEffect& e)
 {
-    return PlayState()->m_ScreenEffect;
-}
-
-const int32_t* Params()
-{
-    return Effect().GetRecord().m_anParam;
+    return e.GetRecord().m_anParam;
 }
 
 DDSURFACEDATA* Back()
@@ -97,19 +92,17 @@ int32_t Step(cScreenEffect& e, double a, double b, double d)
 }
 
 // Kinds that count their value up from 0 in tenths of a second.
-int32_t StepTime(int32_t bDrawOnly)
+int32_t StepTime(cScreenEffect& e, int32_t bDrawOnly)
 {
     if (bDrawOnly != 0) return 0;
-    cScreenEffect& e = Effect();
-    return Step(e, 0.0, Params()[0], e.m_dSpeed);
+    return Step(e, 0.0, Params(e)[0], e.m_dSpeed);
 }
 
 // Kinds that run their value from parameter 1 to parameter 2.
-int32_t StepRange(int32_t bDrawOnly)
+int32_t StepRange(cScreenEffect& e, int32_t bDrawOnly)
 {
     if (bDrawOnly != 0) return 0;
-    cScreenEffect& e = Effect();
-    const int32_t* p = Params();
+    const int32_t* p = Params(e);
     return Step(e, p[1], p[2], e.m_dSpeed);
 }
 
@@ -139,16 +132,17 @@ void HeroCentre(int32_t& cx, int32_t& cy)
     cy = hero.m_nTop + hero.m_nHeight / 2;
 }
 
-int32_t EffectNone(int32_t bDrawOnly)
+int32_t EffectNone(cPlayState& state, int32_t bDrawOnly)
 {
+    (void)state;
     (void)bDrawOnly;
     return 0;
 }
 
-int32_t EffectMove(int32_t bDrawOnly)
+int32_t EffectMove(cPlayState& state, int32_t bDrawOnly)
 {
-    cScreenEffect& e = Effect();
-    const int32_t* p = Params();
+    cScreenEffect& e = state.m_ScreenEffect;
+    const int32_t* p = Params(e);
     BeginCopy(Work(kWork1), true);
     DDBlt(Back(), e.m_nInt1, e.m_nInt2, kScreenW, kScreenH, Work(kWork1), 0, 0, 0);
     EndCopy();
@@ -156,7 +150,7 @@ int32_t EffectMove(int32_t bDrawOnly)
     const double dTime = p[0] != 0 ? p[0] : 1.0;
     e.m_nInt1 = TruncToInt32((static_cast<double>(p[3]) - p[1]) / dTime * e.m_dValue + p[1]);
     e.m_nInt2 = TruncToInt32((static_cast<double>(p[4]) - p[2]) / dTime * e.m_dValue + p[2]);
-    return StepTime(bDrawOnly);
+    return StepTime(e, bDrawOnly);
 }
 
 // The shake offset swings between -width and width, count times over the effect's time.
@@ -178,9 +172,9 @@ void AdvanceShake(cScreenEffect& e, const int32_t* p)
     }
 }
 
-int32_t EffectShakeX(int32_t bDrawOnly)
+int32_t EffectShakeX(cPlayState& state, int32_t bDrawOnly)
 {
-    cScreenEffect& e = Effect();
+    cScreenEffect& e = state.m_ScreenEffect;
     const int32_t o = TruncToInt32(e.m_dValue2);
     BeginCopy(Work(kWork1), false);
     if (o > 0)
@@ -190,106 +184,108 @@ int32_t EffectShakeX(int32_t bDrawOnly)
     DDBlt(Back(), o, 0, kScreenW, kScreenH, Work(kWork1), 0, 0, 0);
     EndCopy();
     if (bDrawOnly != 0) return 0;
-    AdvanceShake(e, Params());
-    return StepTime(bDrawOnly);
+    AdvanceShake(e, Params(e));
+    return StepTime(e, bDrawOnly);
 }
 
-int32_t EffectShakeY(int32_t bDrawOnly)
+int32_t EffectShakeY(cPlayState& state, int32_t bDrawOnly)
 {
-    cScreenEffect& e = Effect();
+    cScreenEffect& e = state.m_ScreenEffect;
     BeginCopy(Work(kWork1), true);
     DDBlt(Back(), 0, TruncToInt32(e.m_dValue2), kScreenW, kScreenH, Work(kWork1), 0, 0, 0);
     EndCopy();
     if (bDrawOnly != 0) return 0;
-    AdvanceShake(e, Params());
-    return StepTime(bDrawOnly);
+    AdvanceShake(e, Params(e));
+    return StepTime(e, bDrawOnly);
 }
 
-int32_t Stripes(int32_t bDrawOnly, int32_t nLength, int32_t nOrientation)
+int32_t Stripes(cScreenEffect& e, int32_t bDrawOnly, int32_t nLength, int32_t nOrientation)
 {
-    const int32_t nDivisions = Params()[3] >= 1 ? Params()[3] : 1;
+    const int32_t nDivisions = Params(e)[3] >= 1 ? Params(e)[3] : 1;
     const int32_t nStripe = (nLength + nDivisions - 1) / nDivisions;
     BeginCopy(Work(kWork1), true);
-    DDBltStripe(Back(), 0, 0, kScreenW, kScreenH, nStripe, TruncToInt32(Effect().m_dValue), Work(kWork1), 0, 0, 0,
+    DDBltStripe(Back(), 0, 0, kScreenW, kScreenH, nStripe, TruncToInt32(e.m_dValue), Work(kWork1), 0, 0, 0,
                 nOrientation);
     EndCopy();
-    return StepRange(bDrawOnly);
+    return StepRange(e, bDrawOnly);
 }
 
-int32_t EffectStripesX(int32_t bDrawOnly)
+int32_t EffectStripesX(cPlayState& state, int32_t bDrawOnly)
 {
-    return Stripes(bDrawOnly, kScreenH, 0);
+    return Stripes(state.m_ScreenEffect, bDrawOnly, kScreenH, 0);
 }
 
-int32_t EffectStripesY(int32_t bDrawOnly)
+int32_t EffectStripesY(cPlayState& state, int32_t bDrawOnly)
 {
-    return Stripes(bDrawOnly, kScreenW, 1);
+    return Stripes(state.m_ScreenEffect, bDrawOnly, kScreenW, 1);
 }
 
-int32_t Wave(int32_t bDrawOnly, int32_t nOrientation)
+int32_t Wave(cScreenEffect& e, int32_t bDrawOnly, int32_t nOrientation)
 {
-    cScreenEffect& e = Effect();
-    const int32_t* p = Params();
+    const int32_t* p = Params(e);
     BeginCopy(Work(kWork1), true);
     DDBltWave(Back(), 0, 0, kScreenW, kScreenH, p[3], TruncToInt32(e.m_dValue), e.m_nInt1, p[4], Work(kWork1), 0, 0,
               0, nOrientation);
     EndCopy();
     if (bDrawOnly != 0) return 0;
     e.m_nInt1 = (e.m_nInt1 + 1) % 360;
-    return StepRange(bDrawOnly);
+    return StepRange(e, bDrawOnly);
 }
 
-int32_t EffectWaveX(int32_t bDrawOnly)
+int32_t EffectWaveX(cPlayState& state, int32_t bDrawOnly)
 {
-    return Wave(bDrawOnly, 0);
+    return Wave(state.m_ScreenEffect, bDrawOnly, 0);
 }
 
-int32_t EffectWaveY(int32_t bDrawOnly)
+int32_t EffectWaveY(cPlayState& state, int32_t bDrawOnly)
 {
-    return Wave(bDrawOnly, 1);
+    return Wave(state.m_ScreenEffect, bDrawOnly, 1);
 }
 
-int32_t EffectBlink(int32_t bDrawOnly)
+int32_t EffectBlink(cPlayState& state, int32_t bDrawOnly)
 {
-    cScreenEffect& e = Effect();
+    cScreenEffect& e = state.m_ScreenEffect;
     // While hidden, the backgrounds are drawn over the stage's objects and blocks.
     if (e.m_nInt2 == 0) {
-        PlayState()->DrawBackgroundLayer(Back(), 0);
-        PlayState()->DrawBackgroundLayer(Back(), 1);
+        state.DrawBackgroundLayer(Back(), 0);
+        state.DrawBackgroundLayer(Back(), 1);
     }
-    if (e.m_nInt1 >= Params()[1]) {
+    if (e.m_nInt1 >= Params(e)[1]) {
         e.m_nInt1 = 0;
         e.m_nInt2 = e.m_nInt2 != 0 ? 0 : 1;
     }
     if (bDrawOnly != 0) return 0;
     ++e.m_nInt1;
-    return StepTime(bDrawOnly);
+    return StepTime(e, bDrawOnly);
 }
 
-int32_t EffectRotate(int32_t bDrawOnly)
+int32_t EffectRotate(cPlayState& state, int32_t bDrawOnly)
 {
+    cScreenEffect& e = state.m_ScreenEffect;
     BeginCopy(Work(kWork2), true);
     DDBltRotate(Back(), kScreenW / 2, kScreenH / 2, kScreenW, kScreenH, kScreenW / 2, kScreenH / 2,
-                TruncToInt32(Effect().m_dValue), Work(kWork2), 0, 0, 0);
+                TruncToInt32(e.m_dValue), Work(kWork2), 0, 0, 0);
     EndCopy();
-    return StepRange(bDrawOnly);
+    return StepRange(e, bDrawOnly);
 }
 
-int32_t EffectCircle(int32_t bDrawOnly)
+int32_t EffectCircle(cPlayState& state, int32_t bDrawOnly)
 {
+    cScreenEffect& e = state.m_ScreenEffect;
     int32_t cx = 0, cy = 0;
     HeroCentre(cx, cy);
     const int32_t hx = cx >= kScreenW / 2 ? cx : kScreenW - cx;
     const int32_t hy = cy >= kScreenH / 2 ? cy : kScreenH - cy;
     BeginCopy(Work(kWork1), true);
-    DDBltDisc(Back(), cx, cy, hx, hy, TruncToInt32(Effect().m_dValue), Params()[3], Work(kWork1), cx, cy, 0);
+    DDBltDisc(Back(), cx, cy, hx, hy, TruncToInt32(e.m_dValue), Params(e)[3], Work(kWork1), cx, cy, 0);
     EndCopy();
-    return StepRange(bDrawOnly);
+    return StepRange(e, bDrawOnly);
 }
 
-int32_t EffectZoom(int32_t bDrawOnly)
+int32_t EffectZoom(cPlayState& state, int32_t bDrawOnly)
 {
-    const double k = Effect().m_dValue / kScreenW;
+    cScreenEffect& e = state.m_ScreenEffect;
+    const double k = e.m_dValue / kScreenW;
     DDSURFACEDATA* lpCopy = ZoomCopy();
     if (k >= 1.0) {
         int32_t cx = 0, cy = 0;
@@ -307,12 +303,13 @@ int32_t EffectZoom(int32_t bDrawOnly)
                      lpCopy, 0, 0, kScreenW, kScreenH, 1);
     }
     EndCopy();
-    return StepRange(bDrawOnly);
+    return StepRange(e, bDrawOnly);
 }
 
-int32_t EffectLens(int32_t bDrawOnly)
+int32_t EffectLens(cPlayState& state, int32_t bDrawOnly)
 {
-    const int32_t* p = Params();
+    cScreenEffect& e = state.m_ScreenEffect;
+    const int32_t* p = Params(e);
     int32_t cx = 0, cy = 0;
     HeroCentre(cx, cy);
     cx += p[3];
@@ -323,21 +320,22 @@ int32_t EffectLens(int32_t bDrawOnly)
     const int32_t nSide = TruncToInt32(nBpp == 16 ? 4 * h : 2 * h);
     DDFillRect(Work(kWork2), 0, 0, nSide, nSide, 0);
     BeginCopy(Work(kWork2), true);
-    DDBltLens(Back(), cx, cy, TruncToInt32(h), TruncToInt32(Effect().m_dValue), Work(kWork2), cx, cy, 0, 0);
+    DDBltLens(Back(), cx, cy, TruncToInt32(h), TruncToInt32(e.m_dValue), Work(kWork2), cx, cy, 0, 0);
     EndCopy();
-    return StepRange(bDrawOnly);
+    return StepRange(e, bDrawOnly);
 }
 
-int32_t EffectBlur(int32_t bDrawOnly)
+int32_t EffectBlur(cPlayState& state, int32_t bDrawOnly)
 {
+    cScreenEffect& e = state.m_ScreenEffect;
     // A palette display has no blur: the picture stays as drawn rather than the cleared frame
     // standing alone for the effect's whole time.
-    if (nBpp == 8) return StepRange(bDrawOnly);
-    const int32_t nStrength = TruncToInt32(Effect().m_dValue);
+    if (nBpp == 8) return StepRange(e, bDrawOnly);
+    const int32_t nStrength = TruncToInt32(e.m_dValue);
     BeginCopy(Work(kWork2), true);
     DDBlur(Back(), 0, 0, kScreenW, kScreenH, nStrength, nStrength, Work(kWork2), 0, 0, 0);
     EndCopy();
-    return StepRange(bDrawOnly);
+    return StepRange(e, bDrawOnly);
 }
 
 }  // namespace
@@ -369,15 +367,14 @@ void ReleaseScreenEffectSurfaces()
     for (DDSURFACEDATA& sd : ScreenEffectWork) DDReleaseSurface(&sd);
 }
 
-void DrawScreenEffect(int32_t bDrawOnly)
+void DrawScreenEffect(cPlayState& state, int32_t bDrawOnly)
 {
-    cPlayState* lpState = PlayState();
-    if (lpState == nullptr || lpState->m_ScreenEffect.m_nScrEffect == 0) return;
-    const int32_t nKind = lpState->m_ScreenEffect.GetRecord().m_nKind;
+    if (state.m_ScreenEffect.m_nScrEffect == 0) return;
+    const int32_t nKind = state.m_ScreenEffect.GetRecord().m_nKind;
     // A record of a kind no handler knows ends the effect rather than leave the picture in the
     // virtual back buffer for ever.
     const bool bKnown = nKind >= 0 && nKind < 14;
-    if (bKnown && ScreenEffectHandlerTable[nKind](bDrawOnly) != 1) return;
-    lpState->m_ScreenEffect.m_nScrEffect = 0;
+    if (bKnown && ScreenEffectHandlerTable[nKind](state, bDrawOnly) != 1) return;
+    state.m_ScreenEffect.m_nScrEffect = 0;
     DDSetVirtualBackBuffer(0);
 }

@@ -140,7 +140,7 @@ void cPlayState::DrawStageFrame(int32_t bLive, int32_t bFrozen, int32_t bEffectS
     for (cMessageObject& message : m_MessageList)
         if (message.Update(lpTarget, bFrozen) != 0) m_MessageList.Remove(message);
 
-    DrawScreenEffect(bFrozen);
+    DrawScreenEffect(*this, bFrozen);
     DrawStatusBar(lpTarget);
     DrawTimeLimit(lpTarget, bEffectStep);
 

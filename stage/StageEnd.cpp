@@ -1,8 +1,7 @@
 // The end of a stage: results into the totals, extra lives for the score, the places in the
 // rankings, the ranking entry, and on leaving the results the carry-over of the player and the
-// scene to go to (the next part of a stage, the world map, the challenge list, the title).
-#include <algorithm>
-#include <atomic>
+// clear reported to the stage's starter (stage/StageOutcome.h), which may take it on to the next
+// part of a stage of several parts.
 #include <limits>
 
 #include "core/CheckedAccess.h"
@@ -22,7 +21,6 @@
 #include "records/Replay.h"
 #include "records/SaveData.h"
 #include "shell/MainWindowProc.h"
-#include "shell/MenuCursor.h"
 #include "shell/SceneManager.h"
 #include "shell/SettingsRecords.h"
 #include "shell/ShellGlobals.h"
@@ -30,6 +28,7 @@
 #include "stage/PlayState.h"
 #include "stage/Player.h"
 #include "stage/StageEnd.h"
+#include "stage/StageOutcome.h"
 #include "stage/StageSounds.h"
 
 namespace {
@@ -38,15 +37,6 @@ constexpr int32_t kMaxLives = 99;
 
 // The totals' sums are held at the int32 limits like every wide result of play.
 constexpr auto ClampToInt = ClampToInt32;
-
-// Set at start-up, before the game thread runs.
-std::atomic<StoryClearQuery> StoryClearAnswer{nullptr};
-
-int32_t AskStoryClearFollowUp()
-{
-    const StoryClearQuery lpfnQuery = StoryClearAnswer.load();
-    return lpfnQuery != nullptr ? lpfnQuery() : kClearBackToMap;
-}
 
 // Runs a display loop on its thread and waits for it; the thread has its message queue from its
 // start, so no handshake is needed before the wait.
@@ -57,11 +47,6 @@ void RunDisplayThread(cThread& thread, unsigned (*lpfnLoop)(void*), cPlayState* 
 }
 
 }  // namespace
-
-void SetStoryClearQuery(StoryClearQuery lpfnQuery)
-{
-    StoryClearAnswer = lpfnQuery;
-}
 
 int32_t ExtraLivesEarned(int32_t nOldTotal, int32_t nNewTotal, int32_t nPointsPerLife)
 {
@@ -200,60 +185,14 @@ int32_t cPlayState::CarryOverPlayer()
                                         g_SaveData.nLives, g_SaveData.nBgm);
         }
     }
-    const int32_t nSaved = g_SaveData.nPart;
-    switch (SceneManager.TitleChoice) {
-    case 2: {
-        if (g_SaveData.bPartChain != 0 && m_nNextStage != 0) {
-            g_SaveData.nPart = m_nNextStage;
-            if (LoadNextPart(*this)) return kSceneStagePlay;
-        }
-        cChallengeRecord& record = CheckedAt(g_SaveData.ChallengeRecords, g_SaveData.nStage - 1);
-        record.bCleared = 1;
-        if (record.nBest < g_SaveData.nTotalScore) {
-            g_SaveData.nHighScoreTotal =
-                ClampToInt(static_cast<int64_t>(g_SaveData.nHighScoreTotal) + g_SaveData.nTotalScore - record.nBest);
-            record.nBest = g_SaveData.nTotalScore;
-        }
-        if (g_SaveData.nStage >= g_SaveData.nOpenChallenge)
-            g_SaveData.nOpenChallenge = std::min(g_SaveData.nStage + 1, g_System.m_nChallengeStages);
-        if (!SaveChallengeSave()) WriteReportLog("the challenge save could not be written");
-        g_SaveData.nPart = nSaved;
-        return kSceneChallengeSelect;
-    }
-    case 3:
-        if (g_SaveData.bPartChain == 0 || bDirectStage.load() != 0) {
-            g_SaveData.bStartPos = 0;
-            return kSceneStagePlay;
-        }
-        if (m_nNextStage != 0) {
-            g_SaveData.nPart = m_nNextStage;
-            if (LoadNextPart(*this)) return kSceneStagePlay;
-        }
-        g_SaveData.nPart = nSaved;
-        return kSceneTitle;
-    case 4:
-        g_SaveData.RestoreRetryPoint(1, SceneManager.GameMode, bDirectStage.load());
-        return kSceneStagePlay;
-    case 0:
-    case 1:
-        if (g_SaveData.bPartChain != 0 && m_nNextStage != 0) {
-            g_SaveData.nPart = m_nNextStage;
-            if (LoadNextPart(*this)) return kSceneStagePlay;
-        }
-        CheckedAt(g_SaveData.ClearFlags, g_SaveData.nStage) = 1;
-        g_SaveData.RecordStageHighScore(g_SaveData.CurrentStageName, g_SaveData.nTotalScore);
-        // The map's stage place says what its clear leads to: a new play-through, or the end of
-        // the game with the title's cursor on the story item.
-        switch (AskStoryClearFollowUp()) {
-        case kClearNewPlaythrough: g_SaveData.BeginNewPlaythrough(); break;
-        case kClearToTitle: MenuCursor.Current().row = SceneManager.TitleChoice; return kSceneTitle;
-        default: break;
-        }
-        g_SaveData.nPart = nSaved;
-        return kSceneWorldMap;
-    default:
-        return kSceneChallengeSelect;
-    }
+    return ReportStageOutcome(*this, kStageCleared);
+}
+
+bool cPlayState::GoOnToNextPart()
+{
+    if (g_SaveData.bPartChain == 0 || m_nNextStage == 0) return false;
+    g_SaveData.nPart = m_nNextStage;
+    return LoadNextPart(*this) != 0;
 }
 
 void cPlayState::EnterRanking()

@@ -1,5 +1,5 @@
 // The layers of the stage picture: scrolled background images, the block map, pictures, the
-// status bar, the time-limit counter, the sight mask and the colour tone over everything.
+// status bar, the time-limit counter and the colour tone over everything.
 #include "objects/PlayNumbers.h"
 #include "stage/StageLayers.h"
 
@@ -9,8 +9,6 @@
 
 #include "core/CheckedAccess.h"
 #include "core/FrameTiming.h"
-#include "core/MainWindow.h"
-#include "core/MessageBox.h"
 #include "core/Text.h"
 #include "data/EdCommand.h"
 #include "data/EdStage.h"
@@ -26,7 +24,6 @@
 #include "media/text/Font.h"
 #include "objects/GraphicSource.h"
 #include "records/SaveData.h"
-#include "rules/Conditions.h"
 #include "shell/ShellGlobals.h"
 #include "stage/BlockMap.h"
 #include "stage/PlayState.h"
@@ -99,14 +96,6 @@ void DrawBlockIcon(const cEdBlock& block, DDSURFACEDATA* lpTarget, int32_t x, in
               (block.m_nBadge % 15) * 32, 1);
 }
 
-bool CreateOrReport(DDSURFACEDATA* lpSurface, int32_t w, int32_t h)
-{
-    if (DDCreateSurface(lpSurface, w, h, 1, 0, 0, 0, 0)) return true;
-    ReportOutOfMemory();
-    PostCloseRequest();
-    return false;
-}
-
 cEdSystemStatus* StatusItem(int32_t nItem)
 {
     if (nItem < 0 || static_cast<size_t>(nItem) >= g_System.m_vStatus.size()) return nullptr;
@@ -177,34 +166,6 @@ int32_t ScreenToneAlpha(const ScreenTone& tone)
         dAlpha = 255 - dPart * tone.m_nStrength * 2.55;
     const int32_t nAlpha = TruncToInt32(dAlpha);
     return nAlpha < 0 ? 0 : (nAlpha > 255 ? 255 : nAlpha);
-}
-
-void BuildSightMask(DDSURFACEDATA* lpMask, DDSURFACEDATA* lpDisc)
-{
-    if (lpMask == nullptr || lpDisc == nullptr) return;
-    DDReleaseSurface(lpMask);
-    DDReleaseSurface(lpDisc);
-    if (Player.empty()) return;
-    const cHero& hero = Player[0];
-    const int32_t r = hero.m_nSightRadius < 0 ? 0 : hero.m_nSightRadius;
-    const int32_t w = 1280 + 2 * r, h = 960 + 2 * r;
-    if (!CreateOrReport(lpMask, w, h)) return;
-    DDFillSurface(lpMask, kDark);
-    if (r == 0) return;
-    const int8_t nShape = hero.m_Def.m_nSightMode;
-    if (nShape != 1 && nShape != 2) {
-        DDFillRect(lpMask, (w >> 1) - r, (h >> 1) - r, 2 * r, 2 * r, 0);
-        return;
-    }
-    if (!CreateOrReport(lpDisc, 2 * r, 2 * r)) return;
-    // The project keeps no sight colour of its own: the hole is the transparent colour.
-    DDFillSurface(lpDisc, 0);
-    DDBltDisc(lpMask, w >> 1, h >> 1, r, r, r, 1, lpDisc, r, r, 0);
-}
-
-void BuildSightMaskSurfaces()
-{
-    BuildSightMask(&SystemSurfaces[kSightMaskSurface], &SystemSurfaces[kSightDiscSurface]);
 }
 
 void ScrollBackgrounds()

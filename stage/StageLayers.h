@@ -1,15 +1,12 @@
 #pragma once
-// The sight mask, the scrolling of the backgrounds and the layout of the status bar and the screen
-// tone. The layers the play state draws itself are its members (stage/PlayState.h).
+// The scrolling of the backgrounds and the layout of the status bar and the screen tone. The
+// layers the play state draws itself are its members (stage/PlayState.h); the hero's sight mask
+// is objects/SightMask.h's.
 #include <cstdint>
 
-struct DDSURFACEDATA;
 struct ScreenTone;
 
 // Defined in StageLayers.cpp.
-void BuildSightMask(DDSURFACEDATA* lpMask, DDSURFACEDATA* lpDisc);
-// The sight mask of player 1 on its own two system surfaces.
-void BuildSightMaskSurfaces();
 void ScrollBackgrounds();
 // The width of status item nItem on the bar (0 when it is not shown).
 int32_t StatusItemWidth(int32_t nItem);

@@ -31,6 +31,7 @@
 #include "stage/ReplayKeys.h"
 #include "stage/ScreenEffectDraw.h"
 #include "stage/StageBitmaps.h"
+#include "stage/StageOutcome.h"
 #include "stage/StageResources.h"
 #include "stage/StageSounds.h"
 #include "stage/StageStart.h"
@@ -205,7 +206,7 @@ void cPlayState::PauseMenu()
             if (bRetry && bDirectStage.load() != 0) {
                 PostClose();
             } else {
-                SceneManager.RequestedScene = kSceneTitle;
+                SceneManager.RequestedScene = ReportStageOutcome(*this, kStageQuit);
                 MenuCursor.Current().row = SceneManager.TitleChoice;
                 m_nPhaseStep = 0;
             }
@@ -317,8 +318,7 @@ void cPlayState::RetryPrompt()
             SetStage(1, 0);
             m_nPhase = 1;
         } else {
-            g_SaveData.bGaveUp = 1;
-            SceneManager.RequestedScene = kSceneWorldMap;
+            SceneManager.RequestedScene = ReportStageOutcome(*this, kStageGivenUp);
             MenuCursor.Current().row = SceneManager.TitleChoice;
             m_nPhaseStep = 0;
             m_nPhase = 7;
@@ -343,7 +343,7 @@ void cPlayState::WaitKeyBanner()
     if ((input.m_wButton & 1) != 0) {
         PlaySystemSound(1);
         m_nPhase = 7;
-        SceneManager.RequestedScene = kSceneTitle;
+        SceneManager.RequestedScene = ReportStageOutcome(*this, kStageGameOver);
         return;
     }
     DrawStageFrame(0, 1, 0, 1);

@@ -164,23 +164,21 @@ void LoadStageEffects()
     }
 }
 
-void ClearStagePictures()
+void ClearStagePictures(cPlayState& state)
 {
     // The pictures give their own surfaces back as they go; what is left over goes after them.
-    if (cPlayState* lpState = PlayState()) lpState->m_PictureList.Clear();
+    state.m_PictureList.Clear();
     DDReleaseSurfaceList(PictureSurfaces);
     PictureSurfaces.clear();
     PictureSurfaceDescs.clear();
 }
 
-void ClearMessageSurfaces()
+void ClearMessageSurfaces(cPlayState& state)
 {
     // Stage set-up: no walk of the message list is in progress, so removed messages can go now
     // and give their surfaces back; the messages that remain lose theirs.
-    if (cPlayState* lpState = PlayState()) {
-        lpState->m_MessageList.Sweep();
-        for (cMessageObject& message : lpState->m_MessageList) message.ReleaseSurface();
-    }
+    state.m_MessageList.Sweep();
+    for (cMessageObject& message : state.m_MessageList) message.ReleaseSurface();
     DDReleaseSurfaceList(Off_Msg);
     Off_Msg.clear();
     MessageSurfaceDescs.clear();

@@ -22,6 +22,7 @@
 #include "objects/CharaDraw.h"
 #include "objects/ObjectLinks.h"
 #include "objects/PlayNumbers.h"
+#include "objects/SightMask.h"
 #include "platform/win/WinMessage.h"
 #include "platform/win/WinTime.h"
 #include "records/RankingFile.h"
@@ -39,7 +40,6 @@
 #include "stage/PlayState.h"
 #include "stage/Player.h"
 #include "stage/ReplayKeys.h"
-#include "stage/StageLayers.h"
 #include "stage/StageResources.h"
 #include "stage/StageSetup.h"
 #include "stage/StageSounds.h"
@@ -274,8 +274,8 @@ void cPlayState::SetStage(int32_t bRestart, int32_t bNewMusic)
     m_Tone = ScreenTone();
     m_Tone.m_nPrevAlpha = 255;
     m_PauseWait.m_nCounter = 0;
-    ClearStagePictures();
-    ClearMessageSurfaces();
+    ClearStagePictures(*this);
+    ClearMessageSurfaces(*this);
 
     BuildShotTestMask(m_vShotTestMask, g_Stage.m_nSubSteps, g_Stage.m_nCollisionLevel);
 
@@ -335,7 +335,7 @@ void cPlayState::SetStage(int32_t bRestart, int32_t bNewMusic)
         if (chara.m_bRemoved != 0) {
             RemoveEnemy(chara);
         } else if (chara.m_nHP < 1) {
-            KillAndResolve(&chara);
+            KillAndResolve(*this, &chara);
             if (chara.m_bGone == 0) RemoveEnemy(chara);
         }
     }

@@ -10,7 +10,9 @@
 #include "data/EdSystem.h"
 #include "data/StageLoader.h"
 #include "records/SaveData.h"
+#include "shell/SceneManager.h"
 #include "shell/ShellGlobals.h"
+#include "stage/PlayState.h"
 
 bool LoadStageForStart(const char* lpName)
 {
@@ -38,4 +40,17 @@ int StartFromStageFile(const char* lpPath, int32_t bNewestVersion)
     MakePathRelative(szPath);
     g_SaveData.SetCurrentStageName(szPath);
     return 1;
+}
+
+int32_t FreePlayStageEnded(cPlayState& state, StageOutcome nOutcome)
+{
+    if (nOutcome != kStageCleared) return kSceneTitle;
+    if (g_SaveData.bPartChain == 0 || bDirectStage.load() != 0) {
+        g_SaveData.bStartPos = 0;
+        return kSceneStagePlay;
+    }
+    const int32_t nClearedPart = g_SaveData.nPart;
+    if (state.GoOnToNextPart()) return kSceneStagePlay;
+    g_SaveData.nPart = nClearedPart;
+    return kSceneTitle;
 }

@@ -274,19 +274,19 @@ TEST_F(CollisionBlockTest, ViewEdgesHoldOnAutoScrollOrFlightAndTheBottomKillsWal
         m_State.m_ScrollY.m_bMoving = c.bMoving;
         cCoreTestChara o;
         Place(o, 400, 320 + 470, 1, c.nFly);
-        EXPECT_EQ(KeepInViewY(&o), c.nBottomResult);
+        EXPECT_EQ(KeepInViewY(&o, m_State.m_ScrollY), c.nBottomResult);
         EXPECT_EQ(o.m_dY, c.bHeld ? 320 + 480 - 32 - 1.0 : 320 + 470);
         EXPECT_EQ(o.m_bContactBottom, c.bHeld ? 1 : 0);
         Place(o, 400, 300, 1, c.nFly);
-        EXPECT_EQ(KeepInViewY(&o), 0);
+        EXPECT_EQ(KeepInViewY(&o, m_State.m_ScrollY), 0);
         EXPECT_EQ(o.m_dY, c.bHeld ? 320.0 : 300.0);
         EXPECT_EQ(o.m_bContactTop, c.bHeld ? 1 : 0);
         Place(o, 300, 400, 1, c.nFly);
-        KeepInViewX(&o);
+        KeepInViewX(&o, m_State.m_ScrollX);
         EXPECT_EQ(o.m_dX, c.bHeld ? 320.0 : 300.0);
         EXPECT_EQ(o.m_bContactLeft, c.bHeld ? 1 : 0);
         Place(o, 320 + 630, 400, 1, c.nFly);
-        KeepInViewX(&o);
+        KeepInViewX(&o, m_State.m_ScrollX);
         EXPECT_EQ(o.m_dX, c.bHeld ? 320 + 640 - 32 - 1.0 : 320 + 630);
         EXPECT_EQ(o.m_bContactRight, c.bHeld ? 1 : 0);
     }
@@ -295,10 +295,10 @@ TEST_F(CollisionBlockTest, ViewEdgesHoldOnAutoScrollOrFlightAndTheBottomKillsWal
     m_State.m_ScrollY.m_bMoving = 0;
     cCoreTestChara o;
     Place(o, 400, 320 + 470, 1, -1);
-    EXPECT_EQ(KeepInViewY(&o), 0);
+    EXPECT_EQ(KeepInViewY(&o, m_State.m_ScrollY), 0);
     EXPECT_EQ(o.m_dY, 320 + 470);
     Place(o, 300, 400, 1, -1);
-    KeepInViewX(&o);
+    KeepInViewX(&o, m_State.m_ScrollX);
     EXPECT_EQ(o.m_dX, 320.0);
 }
 

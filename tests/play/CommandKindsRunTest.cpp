@@ -869,7 +869,7 @@ protected:
     }
     void TearDown() override
     {
-        ClearStagePictures();
+        ClearStagePictures(m_State);
         ClearStageObjects(m_State);
         ResetPlayers(0);
         BlockMap.Clear();

@@ -8,6 +8,7 @@
 #include "media/graphics/DDFill.h"
 #include "media/graphics/GraphicsState.h"
 #include "media/graphics/SystemSurfaces.h"
+#include "objects/SightMask.h"
 #include "platform/graphics/GraphicsControl.h"
 #include "platform/host/Host.h"
 #include "records/SaveData.h"

@@ -39,7 +39,7 @@ protected:
     }
     void TearDown() override
     {
-        ClearStagePictures();
+        ClearStagePictures(m_State);
         g_Database.m_vPicture = m_SavedPictures;
         bAppActive = m_bSavedActive;
         lpPlayState = nullptr;

@@ -62,7 +62,7 @@ public:
     }
     void TearDown() override
     {
-        ClearStagePictures();
+        ClearStagePictures(m_State);
         m_State.m_EffectList.Clear();
         g_Database.m_vEffect = m_SavedEffects;
         g_Database.m_vPicture = m_SavedPictures;
@@ -295,7 +295,7 @@ TEST_F(PictureFixture, PicturesGiveTheirSurfacesBack)
 
     cPictureObject copy(kept);
     EXPECT_EQ(copy.m_lpSurface, nullptr);
-    ClearStagePictures();
+    ClearStagePictures(m_State);
     EXPECT_TRUE(PictureSurfaces.empty());
     EXPECT_TRUE(PictureSurfaceDescs.empty());
     EXPECT_EQ(m_State.m_PictureList.StoredCount(), 0u);

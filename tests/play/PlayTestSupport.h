@@ -17,6 +17,7 @@
 #include "shell/SceneManager.h"
 #include "stage/BlockMap.h"
 #include "stage/PlayState.h"
+#include "stage/StageOutcome.h"
 #include "stage/Player.h"
 
 class cPlayFixture : public ::testing::Test {
@@ -36,6 +37,8 @@ public:
         ResetPlayers(0);
         BlockMap.Clear();
         lpPlayState = nullptr;
+        // A test that played a starter's part leaves no handler to the next.
+        SetStageOutcomeHandler(nullptr);
     }
 
     cPlayState m_State;

@@ -36,7 +36,7 @@ public:
         StageSwordSurfaceDescs.clear();
         StageEffectSurfaceDescs.clear();
         m_State.m_MessageList.Clear();
-        ClearMessageSurfaces();
+        ClearMessageSurfaces(m_State);
         g_Database.m_vBmpCharaExc = m_SavedCharas;
         g_Database.m_vSwordType = m_SavedSwords;
         g_Database.m_vEffect = m_SavedEffects;
@@ -132,7 +132,7 @@ TEST_F(ResourceFixture, MessageSurfacesAreEmptiedWithoutDanglingOwners)
         lpMessage->m_lpSurface = &Off_Msg.back();
     }
     m_State.m_MessageList.Remove(gone);
-    ClearMessageSurfaces();
+    ClearMessageSurfaces(m_State);
     EXPECT_TRUE(Off_Msg.empty());
     EXPECT_TRUE(MessageSurfaceDescs.empty());
     EXPECT_EQ(m_State.m_MessageList.StoredCount(), 1u);

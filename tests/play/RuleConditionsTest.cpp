@@ -7,6 +7,7 @@
 #include "data/EdCondition.h"
 #include "data/EdFlow.h"
 #include "flows/FlowInstance.h"
+#include "flows/FlowRuntime.h"
 #include "objects/Chara.h"
 #include "objects/Item.h"
 #include "records/SaveData.h"

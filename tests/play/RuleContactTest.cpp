@@ -113,7 +113,7 @@ TEST_F(RuleContactTest, TouchingCharactersDamageEachOtherAndBothDeathsAreHandled
 {
     cChara& g = AddChara(10, 0, 3, 5, 400);
     cChara& i = AddChara(11, 1, 3, 5, 420);
-    EXPECT_EQ(ResolveFactionContacts(), 0);
+    EXPECT_EQ(ResolveFactionContacts(m_State), 0);
     EXPECT_EQ(g.m_bDefeated, 1);
     EXPECT_EQ(i.m_bDefeated, 1);
 }
@@ -122,11 +122,11 @@ TEST_F(RuleContactTest, ASurvivorBecomesInvincibleToItsAttacker)
 {
     cChara& g = AddChara(10, 0, 10, 0, 400);
     cChara& i = AddChara(11, 1, 10, 4, 420);
-    EXPECT_EQ(ResolveFactionContacts(), 0);
+    EXPECT_EQ(ResolveFactionContacts(m_State), 0);
     EXPECT_EQ(g.m_nHP, 6);
     EXPECT_EQ(i.m_nHP, 10);
     EXPECT_EQ(g.IsInvincibleTo(11), 1);
-    EXPECT_EQ(ResolveFactionContacts(), 0);   // not again while invincible to it
+    EXPECT_EQ(ResolveFactionContacts(m_State), 0);   // not again while invincible to it
     EXPECT_EQ(g.m_nHP, 6);
 }
 
@@ -141,7 +141,7 @@ TEST_F(RuleContactTest, DefeatedAndBlockCharactersTakeNoPartInCharacterContact)
             i.m_bDefeated = 1;
         else
             g.m_Def.m_bCellBox = 1;
-        EXPECT_EQ(ResolveFactionContacts(), 0);
+        EXPECT_EQ(ResolveFactionContacts(m_State), 0);
         EXPECT_EQ(g.m_nHP, 10);
     }
 }
@@ -178,7 +178,7 @@ TEST_F(RuleContactTest, ShotsHitCharactersOfOtherFactions)
         s->m_bIsShot = c.bIsShot;
         s->m_Rec.m_bPierceCharas = c.nPierce;
         s->m_Rec.m_bPierceBlockCharas = c.nPierceBlock;
-        EXPECT_EQ(ResolveFactionContacts(), 0);
+        EXPECT_EQ(ResolveFactionContacts(m_State), 0);
         EXPECT_EQ(k.m_nHP, c.nHPAfter);
         EXPECT_EQ(s->m_bGone != 0, c.bShotGone);
         EXPECT_EQ(std::count(s->m_lHitKeys.begin(), s->m_lHitKeys.end(), 10), c.bInHitList ? 1 : 0);
@@ -217,7 +217,7 @@ TEST_F(RuleContactTest, ShotsHitWithTheirShotBoxOnly)
         k.m_ShotBox.m_dTop = c.dTop;
         k.m_ShotBox.m_dBottom = c.dTop + 31;
         cShot* s = LaunchShot(20, 0, 3, 400, c.nScale);
-        EXPECT_EQ(ResolveFactionContacts(), 0);
+        EXPECT_EQ(ResolveFactionContacts(m_State), 0);
         EXPECT_EQ(k.m_nHP, c.bHit ? 7 : 10);
         EXPECT_EQ(s->m_bGone != 0, c.bHit);
     }
@@ -235,7 +235,7 @@ TEST_F(RuleContactTest, ShotsCancelOnlyWhereTheirShotBoxesMeet)
         cShot* b = LaunchShot(21, 1, 1, 400 + nGap);   // boxes 406..409 and 406 + gap..
         a->m_Rec.m_bBreakable = b->m_Rec.m_bBreakable = 1;
         a->m_Rec.m_nVanish = b->m_Rec.m_nVanish = 1;
-        EXPECT_EQ(ResolveFactionContacts(), 0);
+        EXPECT_EQ(ResolveFactionContacts(m_State), 0);
         EXPECT_EQ(a->m_bGone != 0, nGap < 4);
         EXPECT_EQ(b->m_bGone != 0, nGap < 4);
     }
@@ -248,7 +248,7 @@ TEST_F(RuleContactTest, SwordsHitEachCharacterOnce)
     sword->m_bIsShot = 0;
     for (int32_t n = 0; n < 3; ++n) {
         k.m_nInvincible = 0;
-        EXPECT_EQ(ResolveFactionContacts(), 0);
+        EXPECT_EQ(ResolveFactionContacts(m_State), 0);
     }
     EXPECT_EQ(k.m_nHP, 9);
 }
@@ -260,16 +260,16 @@ TEST_F(RuleContactTest, OnScreenOnlyContactLeavesOutObjectsOffScreen)
     cChara& i = AddChara(11, 1, 10, 4, 420);
     cShot* s = AddShot(20, 2, 1, 404);
     g.m_bOnScreen = 1;
-    EXPECT_EQ(ResolveFactionContacts(), 0);
+    EXPECT_EQ(ResolveFactionContacts(m_State), 0);
     EXPECT_EQ(g.m_nHP, 10);
     i.m_bOnScreen = 1;
-    EXPECT_EQ(ResolveFactionContacts(), 0);
+    EXPECT_EQ(ResolveFactionContacts(m_State), 0);
     EXPECT_EQ(g.m_nHP, 6);
     EXPECT_EQ(s->m_bGone, 0);   // the shot is off screen
     s->m_bOnScreen = 1;
     g.m_nInvincible = 0;
     i.m_nInvincible = 0;
-    EXPECT_EQ(ResolveFactionContacts(), 0);
+    EXPECT_EQ(ResolveFactionContacts(m_State), 0);
     EXPECT_EQ(s->m_bGone, 1);
 }
 
@@ -280,13 +280,13 @@ TEST_F(RuleContactTest, ShotsAreTestedOnlyOnTheSubStepsOfTheirMask)
     cChara& k = AddChara(10, 1, 10, 0, 400);
     AddShot(20, 0, 1, 404);
     m_State.m_nSubStep = 2;
-    EXPECT_EQ(ResolveFactionContacts(), 0);
+    EXPECT_EQ(ResolveFactionContacts(m_State), 0);
     EXPECT_EQ(k.m_nHP, 10);
     m_State.m_nSubStep = 3;   // past the mask: no test rather than a read outside it
-    EXPECT_EQ(ResolveFactionContacts(), 0);
+    EXPECT_EQ(ResolveFactionContacts(m_State), 0);
     EXPECT_EQ(k.m_nHP, 10);
     m_State.m_nSubStep = 1;
-    EXPECT_EQ(ResolveFactionContacts(), 0);
+    EXPECT_EQ(ResolveFactionContacts(m_State), 0);
     EXPECT_EQ(k.m_nHP, 9);
 }
 
@@ -314,7 +314,7 @@ TEST_F(RuleContactTest, BreakableShotsCancelByTheirVanishValues)
         b->m_Rec.m_bBreakable = c.bBreakB;
         a->m_Rec.m_nVanish = c.nVanishA;
         b->m_Rec.m_nVanish = c.nVanishB;
-        EXPECT_EQ(ResolveFactionContacts(), 0);
+        EXPECT_EQ(ResolveFactionContacts(m_State), 0);
         EXPECT_EQ(a->m_bGone != 0, c.bGoneA);
         EXPECT_EQ(b->m_bGone != 0, c.bGoneB);
     }
@@ -343,7 +343,7 @@ TEST_F(RuleContactTest, PendingDeathsRemoveTheDeadUnlessKept)
         cChara& alive = AddChara(12, 2, 10, 0, 800);
         alive.SetTarget(&dead);
         m_State.m_bDeathPending = 1;
-        EXPECT_EQ(ProcessPendingDeaths(), 0);
+        EXPECT_EQ(ProcessPendingDeaths(m_State), 0);
         EXPECT_EQ(m_State.m_bDeathPending, 0);
         EXPECT_EQ(dead.m_bDefeated, 1);
         EXPECT_EQ(dead.m_bGone, bKeep ? 0 : 1);
@@ -352,9 +352,9 @@ TEST_F(RuleContactTest, PendingDeathsRemoveTheDeadUnlessKept)
         EXPECT_EQ(alive.m_lpTarget, nullptr);
         EXPECT_EQ(CharaList.Count(), bKeep ? 2 : 1);
         // A kept defeated character stays for its display and takes no part in contacts.
-        EXPECT_EQ(ProcessPendingDeaths(), 0);
+        EXPECT_EQ(ProcessPendingDeaths(m_State), 0);
         EXPECT_EQ(CharaList.Count(), bKeep ? 2 : 1);
-        EXPECT_EQ(ResolveFactionContacts(), 0);
+        EXPECT_EQ(ResolveFactionContacts(m_State), 0);
         EXPECT_EQ(alive.m_nHP, 10);
         SweepStageObjects(m_State);
     }
@@ -363,7 +363,7 @@ TEST_F(RuleContactTest, PendingDeathsRemoveTheDeadUnlessKept)
 TEST_F(RuleContactTest, PendingDeathOfPlayerOneEndsTheFrame)
 {
     Player[0].m_nHP = 0;
-    EXPECT_EQ(ProcessPendingDeaths(), 1);
+    EXPECT_EQ(ProcessPendingDeaths(m_State), 1);
     EXPECT_EQ(Player[0].m_bDefeated, 1);
 }
 

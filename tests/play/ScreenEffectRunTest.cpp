@@ -32,7 +32,7 @@ public:
     {
         int32_t n = 0;
         while (m_State.m_ScreenEffect.m_nScrEffect != 0 && n < nCap) {
-            DrawScreenEffect(0);
+            DrawScreenEffect(m_State, 0);
             ++n;
         }
         return n;
@@ -42,8 +42,8 @@ public:
 TEST_F(ScreenEffectRunTest, NoEffectDrawsNothing)
 {
     m_State.m_ScreenEffect = cScreenEffect();
-    DrawScreenEffect(0);
-    DrawScreenEffect(1);
+    DrawScreenEffect(m_State, 0);
+    DrawScreenEffect(m_State, 1);
     EXPECT_EQ(m_State.m_ScreenEffect.m_nScrEffect, 0);
 }
 
@@ -82,7 +82,7 @@ TEST_F(ScreenEffectRunTest, TheMoveSlidesThePictureAcrossTheScreen)
     cScreenEffect& e = Start(1, {10, 0, 0, 640, 0});
     int32_t nPrevX = -1;
     for (int32_t f = 0; f < 60; ++f) {
-        DrawScreenEffect(0);
+        DrawScreenEffect(m_State, 0);
         EXPECT_GE(e.m_nInt1, nPrevX);
         EXPECT_EQ(e.m_nInt2, 0);
         nPrevX = e.m_nInt1;
@@ -97,10 +97,10 @@ TEST_F(ScreenEffectRunTest, TheShakeSwingsBetweenItsWidths)
     cScreenEffect& e = Start(2, {10, 4, 4});
     double dMin = 0.0, dMax = 0.0;
     int32_t nTurns = 0, nDir = e.m_nInt1;
-    DrawScreenEffect(0);
+    DrawScreenEffect(m_State, 0);
     EXPECT_NEAR(e.m_dValue2, 64.0 / 60, 1e-12);
     for (int32_t f = 1; f < 60; ++f) {
-        DrawScreenEffect(0);
+        DrawScreenEffect(m_State, 0);
         dMin = std::min(dMin, e.m_dValue2);
         dMax = std::max(dMax, e.m_dValue2);
         if (e.m_nInt1 != nDir) ++nTurns;
@@ -116,7 +116,7 @@ TEST_F(ScreenEffectRunTest, TheWavePhaseWraps)
 {
     cScreenEffect& e = Start(6, {10, 0, 640, 4, 8});
     e.m_nInt1 = 359;
-    DrawScreenEffect(0);
+    DrawScreenEffect(m_State, 0);
     EXPECT_EQ(e.m_nInt1, 0);
 }
 
@@ -125,7 +125,7 @@ TEST_F(ScreenEffectRunTest, TheBlinkHidesAndShowsEveryInterval)
     cScreenEffect& e = Start(8, {10, 10});
     std::vector<int32_t> vStates;
     for (int32_t f = 0; f < 40; ++f) {
-        DrawScreenEffect(0);
+        DrawScreenEffect(m_State, 0);
         vStates.push_back(e.m_nInt2);
     }
     // Hidden (0) for the first ten frames, then shown for ten, then hidden again.
@@ -139,7 +139,7 @@ TEST_F(ScreenEffectRunTest, DrawOnlyFramesNeitherAdvanceNorEnd)
         cScreenEffect& e = Start(nKind, {1, 0, 640, 4, 8});
         const double dValue = e.m_dValue, dValue2 = e.m_dValue2;
         const int32_t n1 = e.m_nInt1, n2 = e.m_nInt2;
-        for (int32_t f = 0; f < 20; ++f) DrawScreenEffect(1);
+        for (int32_t f = 0; f < 20; ++f) DrawScreenEffect(m_State, 1);
         EXPECT_EQ(e.m_nScrEffect, 1);
         EXPECT_EQ(e.m_dValue, dValue);
         EXPECT_EQ(e.m_dValue2, dValue2);
@@ -167,7 +167,7 @@ TEST_F(ScreenEffectRunTest, BackAndForthTurnsOnceAndRepeatNeverEnds)
 TEST_F(ScreenEffectRunTest, AnUnknownKindEndsTheEffect)
 {
     Start(20, {10});
-    DrawScreenEffect(0);
+    DrawScreenEffect(m_State, 0);
     EXPECT_EQ(m_State.m_ScreenEffect.m_nScrEffect, 0);
 }
 

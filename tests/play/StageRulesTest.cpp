@@ -14,6 +14,7 @@
 #include "shell/SceneManager.h"
 #include "shell/ShellGlobals.h"
 #include "stage/StageEnd.h"
+#include "stage/StageOutcome.h"
 #include "stage/StageSetup.h"
 #include "tests/play/PlayTestSupport.h"
 
@@ -278,12 +279,12 @@ public:
         g_SaveData.bPartChain = 0;
         SceneManager.TitleChoice = 1;
         MenuCursor.ResetMenuCursor();
-        // The world map answers what a story clear leads to, as start-up makes it.
-        SetStoryClearQuery(PlayingWorldItemEndAction);
+        // The world map started the stage: it hears the clear and answers what follows.
+        SetStageOutcomeHandler(StoryStageEnded);
     }
     void TearDown() override
     {
-        SetStoryClearQuery(nullptr);
+        SetStageOutcomeHandler(nullptr);
         SetPlayingWorldItem(nullptr);
         g_WorldMap = cEdWorldMap();
         SceneManager.TitleChoice = 0;

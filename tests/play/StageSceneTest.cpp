@@ -1,14 +1,19 @@
 // The stage-play scene's states: its life as the current play state, the pause menu's forms and
-// keys, the automatic results, the retry prompt, an idle scene after a failed set-up, and the play
-// step's time-up and held buttons.
+// keys, the automatic results, the retry prompt, an idle scene after a failed set-up, the play
+// step's time-up and held buttons, and each end of the stage handed to the scene that started it.
+#include <functional>
+#include <vector>
+
 #include "core/FrameTiming.h"
 #include "data/EdSystem.h"
+#include "frontend/WorldMapScene.h"
 #include "media/input/KeyInput.h"
 #include "platform/win/WinMessage.h"
 #include "records/SaveData.h"
 #include "shell/MenuCursor.h"
 #include "shell/SceneManager.h"
 #include "shell/ShellGlobals.h"
+#include "stage/StageOutcome.h"
 #include "stage/StagePlayScene.h"
 #include "tests/play/PlayTestSupport.h"
 
@@ -204,6 +209,8 @@ TEST_F(StagePhaseTest, RetryPromptRestartsTheStageOrGivesUpToTheWorldMap)
     g_StageStart = g_Stage;
     SceneManager.TitleChoice = 1;
     SceneManager.GameMode = 0;
+    // The world map started the story stage: a declined retry goes back to it.
+    SetStageOutcomeHandler(StoryStageEnded);
     struct Case {
         int32_t nRow;
         int32_t nPhase;
@@ -231,6 +238,66 @@ TEST_F(StagePhaseTest, RetryPromptRestartsTheStageOrGivesUpToTheWorldMap)
         }
     }
     g_StageStart = cEdStage();
+}
+
+// A starter that notes what it heard and answers a scene of its own for each end.
+std::vector<StageOutcome> HeardOutcomes;
+int32_t NoteOutcome(cPlayState& state, StageOutcome nOutcome)
+{
+    EXPECT_EQ(&state, PlayState());
+    HeardOutcomes.push_back(nOutcome);
+    return 40 + nOutcome;
+}
+
+TEST_F(StagePhaseTest, EveryEndOfTheStageGoesToItsStarterWhichNamesTheNextScene)
+{
+    SetStageOutcomeHandler(NoteOutcome);
+    g_Stage.m_bSkipResults = 1;
+    g_Stage.m_bClearBanner = 0;
+    struct Case {
+        const char* lpEnd;
+        StageOutcome nOutcome;
+        std::function<void()> end;
+    };
+    const Case cases[] = {
+        {"the results left", kStageCleared,
+         [this] {
+             m_State.m_nPhase = 4;
+             m_State.m_nPhaseStep = 0;
+             for (int32_t i = 0; i < 3 && m_State.m_nPhase == 4; ++i) m_State.StageEndResults();
+         }},
+        {"the retry declined", kStageGivenUp,
+         [this] {
+             m_State.m_nPhase = 5;
+             m_State.m_nPhaseStep = 1;
+             MenuCursor.Current().row = 1;
+             Press(1);
+             m_State.RetryPrompt();
+         }},
+        {"the game-over banner left", kStageGameOver,
+         [this] {
+             m_State.m_nPhase = 6;
+             Press(1);
+             m_State.WaitKeyBanner();
+         }},
+        {"the pause menu's quit", kStageQuit,
+         [this] {
+             OpenPause(0, 2, 1);
+             m_State.m_nPhaseStep = 1;
+             MenuCursor.Current().row = 0;
+             Press(1);
+             m_State.PauseMenu();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lpEnd);
+        HeardOutcomes.clear();
+        SceneManager.RequestedScene = 5;
+        c.end();
+        EXPECT_EQ(HeardOutcomes, std::vector<StageOutcome>{c.nOutcome});
+        EXPECT_EQ(SceneManager.RequestedScene, 40 + c.nOutcome);
+        EXPECT_EQ(m_State.m_nPhase, 7);
+    }
 }
 
 }  // namespace

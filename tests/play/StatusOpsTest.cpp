@@ -10,6 +10,7 @@
 #include "data/EdCondition.h"
 #include "data/EdFlow.h"
 #include "flows/FlowInstance.h"
+#include "flows/FlowRuntime.h"
 #include "objects/Chara.h"
 #include "platform/host/Host.h"
 #include "records/SaveData.h"
