@@ -2,7 +2,6 @@
 // rankings, the ranking entry, and on leaving the results the carry-over of the player and the
 // clear reported to the stage's starter (stage/StageOutcome.h), which may take it on to the next
 // part of a stage of several parts.
-#include <limits>
 
 #include "core/CheckedAccess.h"
 #include "core/Log.h"
@@ -35,9 +34,6 @@ namespace {
 
 constexpr int32_t kMaxLives = 99;
 
-// The totals' sums are held at the int32 limits like every wide result of play.
-constexpr auto ClampToInt = ClampToInt32;
-
 // Runs a display loop on its thread and waits for it; the thread has its message queue from its
 // start, so no handshake is needed before the wait.
 void RunDisplayThread(cThread& thread, unsigned (*lpfnLoop)(void*), cPlayState* lpState)
@@ -52,7 +48,7 @@ int32_t ExtraLivesEarned(int32_t nOldTotal, int32_t nNewTotal, int32_t nPointsPe
 {
     if (nPointsPerLife <= 0) return 0;
     const int64_t g = static_cast<int64_t>(nNewTotal) / nPointsPerLife - static_cast<int64_t>(nOldTotal) / nPointsPerLife;
-    return g > 0 ? ClampToInt(g) : 0;
+    return g > 0 ? ClampToInt32(g) : 0;
 }
 
 void cPlayState::SetPauseWait(int32_t nKind, int32_t bWaitForKey, int32_t nFrames, int32_t bNoDelay)
@@ -95,13 +91,13 @@ void cPlayState::CheckRankings()
 void cPlayState::AwardExtraLives()
 {
     const int32_t nOld = g_SaveData.nTotalScore;
-    g_SaveData.nTotalScore = ClampToInt(static_cast<int64_t>(g_SaveData.nTotalScore) + g_SaveData.nScore);
+    g_SaveData.nTotalScore = ClampToInt32(static_cast<int64_t>(g_SaveData.nTotalScore) + g_SaveData.nScore);
     if (m_bNoTimeLimit == 0)
-        g_SaveData.nTimeBonusTotal = ClampToInt(static_cast<int64_t>(g_SaveData.nTimeBonusTotal) + m_nTimeLeft);
-    g_SaveData.nPlayTimeTotal = ClampToInt(static_cast<int64_t>(g_SaveData.nPlayTimeTotal) + m_nPlayTime);
+        g_SaveData.nTimeBonusTotal = ClampToInt32(static_cast<int64_t>(g_SaveData.nTimeBonusTotal) + m_nTimeLeft);
+    g_SaveData.nPlayTimeTotal = ClampToInt32(static_cast<int64_t>(g_SaveData.nPlayTimeTotal) + m_nPlayTime);
     if (!Player.empty()) {
-        g_SaveData.nHpTotal = ClampToInt(static_cast<int64_t>(g_SaveData.nHpTotal) + Player[0].m_nHP);
-        g_SaveData.nSpTotal = ClampToInt(static_cast<int64_t>(g_SaveData.nSpTotal) + Player[0].m_nSP);
+        g_SaveData.nHpTotal = ClampToInt32(static_cast<int64_t>(g_SaveData.nHpTotal) + Player[0].m_nHP);
+        g_SaveData.nSpTotal = ClampToInt32(static_cast<int64_t>(g_SaveData.nSpTotal) + Player[0].m_nSP);
     }
     if (g_SaveData.nLives == kInfiniteLives || g_System.m_bExtraLifeByScore == 0) return;
     const int32_t nLives = ExtraLivesEarned(nOld, g_SaveData.nTotalScore, g_System.m_nExtraLifeScore);

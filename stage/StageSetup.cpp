@@ -28,7 +28,6 @@
 #include "records/RankingFile.h"
 #include "records/Replay.h"
 #include "records/SaveData.h"
-#include "rules/Conditions.h"
 #include "shell/MenuCursor.h"
 #include "shell/SceneManager.h"
 #include "shell/ShellGlobals.h"
