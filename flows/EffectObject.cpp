@@ -14,8 +14,8 @@
 #include "flows/SurfaceMemory.h"
 #include "media/graphics/DDBlt.h"
 #include "media/graphics/GraphicsState.h"
+#include "objects/Motion.h"
 #include "shell/ShellGlobals.h"
-#include "stage/PlayState.h"
 
 namespace {
 
@@ -84,9 +84,8 @@ int32_t cEffectObject::Draw(DDSURFACEDATA* lpTarget, int32_t bPaused)
     }
     if (nCell < 0) return 0;
 
-    cPlayState* lpState = PlayState();
-    const double sx = lpState != nullptr ? lpState->m_ScrollX.m_dPosition : 0.0;
-    const double sy = lpState != nullptr ? lpState->m_ScrollY.m_dPosition : 0.0;
+    const double sx = ViewPosition(0);
+    const double sy = ViewPosition(1);
     const int32_t x = ToScreen(m_dX - sx), y = ToScreen(m_dY - sy);
     // Two surfaces per effect from effect 1 on: the plain one and its system-memory copy.
     const int64_t nPlain = 2 * static_cast<int64_t>(m_nEffect) - 2;

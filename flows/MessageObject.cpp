@@ -222,11 +222,10 @@ void cMessageObject::Draw()
 
 int32_t cMessageObject::Place(int32_t& x, int32_t& y)
 {
-    cPlayState* lpState = PlayState();
     const MessageSetup& s = m_Setup;
     // By position mode; object modes measure from the followed object's graphic rectangle.
-    const double sx = lpState != nullptr ? lpState->m_ScrollX.m_dPosition : 0.0;
-    const double sy = lpState != nullptr ? lpState->m_ScrollY.m_dPosition : 0.0;
+    const double sx = ViewPosition(0);
+    const double sy = ViewPosition(1);
     const int32_t tx = static_cast<int32_t>(sx), ty = static_cast<int32_t>(sy);
     const int32_t w = m_nWidth, h = m_nHeight;
     x = 0;

@@ -9,19 +9,7 @@
 #include "objects/Hero.h"
 #include "objects/Motion.h"
 #include "shell/ShellGlobals.h"
-#include "stage/PlayState.h"
 #include "stage/Player.h"
-
-namespace {
-
-void ScrollPosition(double& sx, double& sy)
-{
-    cPlayState* lpState = PlayState();
-    sx = lpState != nullptr ? lpState->m_ScrollX.m_dPosition : 0.0;
-    sy = lpState != nullptr ? lpState->m_ScrollY.m_dPosition : 0.0;
-}
-
-}  // namespace
 
 int32_t ToScreen(double d)
 {
@@ -91,8 +79,7 @@ void cPictureObject::Setup(int32_t nPicture, double x, double y, int32_t nWidth,
     m_bFixedOnScreen = bFixedOnScreen;
     m_bUsesId = bUsesId;
     m_nId = nId;
-    double sx = 0.0, sy = 0.0;
-    ScrollPosition(sx, sy);
+    const double sx = ViewPosition(0), sy = ViewPosition(1);
     m_nScreenX = ToScreen(x - sx);
     m_nScreenY = ToScreen(y - sy);
 }
@@ -105,8 +92,7 @@ int32_t cPictureObject::Draw(DDSURFACEDATA* lpTarget, DDSURFACEDATA* lpPicture, 
     }
     int32_t x = m_nScreenX, y = m_nScreenY;
     if (m_bFixedOnScreen == 0) {
-        double sx = 0.0, sy = 0.0;
-        ScrollPosition(sx, sy);
+        const double sx = ViewPosition(0), sy = ViewPosition(1);
         x = ToScreen(m_dX - sx);
         y = ToScreen(m_dY - sy);
     }
@@ -123,8 +109,7 @@ int32_t cPictureObject::Draw(DDSURFACEDATA* lpTarget, DDSURFACEDATA* lpPicture, 
 void EffectPosition(double& x, double& y, int32_t nWidth, int32_t nHeight, cGameObject* lpObject, int32_t nMode,
                     int32_t nBlockX, int32_t nBlockY, int32_t nPixelX, int32_t nPixelY)
 {
-    double sx = 0.0, sy = 0.0;
-    ScrollPosition(sx, sy);
+    const double sx = ViewPosition(0), sy = ViewPosition(1);
     const cGameObject* lpAt = nullptr;
     if (nMode == 1) lpAt = lpObject;
     if (nMode == 2) lpAt = &CheckedAt(Player, 0);

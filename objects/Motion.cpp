@@ -87,6 +87,13 @@ int32_t BlockOrigin(int32_t nAxis)
     return nAxis == 0 ? lpState->m_ScrollX.m_nBlockOrigin : lpState->m_ScrollY.m_nBlockOrigin;
 }
 
+double ViewPosition(int32_t nAxis)
+{
+    cPlayState* lpState = PlayState();
+    if (lpState == nullptr) return 0.0;
+    return nAxis == 0 ? lpState->m_ScrollX.m_dPosition : lpState->m_ScrollY.m_dPosition;
+}
+
 // ------------------------------------------------------------------ conversions
 
 int32_t HalfBlocksToPixels(int8_t n)

@@ -10,6 +10,9 @@ class cGameObject;
 // The block-map column (axis 0) or row (axis 1) of the stage's first block: the width of the
 // margin around the stage; 0 when no stage is being played.
 int32_t BlockOrigin(int32_t nAxis);
+// The view's position on the stage in pixels along an axis (0 across, 1 down); 0 when no stage
+// is being played.
+double ViewPosition(int32_t nAxis);
 int32_t HalfBlocksToPixels(int8_t n);
 double PercentToSpeed(int16_t n);
 double PerSecondStep(double x);

@@ -195,9 +195,8 @@ void cCharaBase::SpeedFromDirectionTimed(double& vx, double& vy, int32_t& nReque
 void cCharaBase::SetupMoveHelper(double& vx, double& vy, int32_t& nRequest, double v, int32_t nOffsetX,
                                  int32_t nOffsetY, const cEdMove& move, int32_t& nRemaining)
 {
-    cPlayState* lpState = PlayState();
-    const double sx = lpState != nullptr ? lpState->m_ScrollX.m_dPosition : 0.0;
-    const double sy = lpState != nullptr ? lpState->m_ScrollY.m_dPosition : 0.0;
+    const double sx = ViewPosition(0);
+    const double sy = ViewPosition(1);
     const double ox = BlockOrigin(0);
     const double oy = BlockOrigin(1);
     const double cx = m_nLeft + m_nWidth / 2;

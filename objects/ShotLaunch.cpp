@@ -20,6 +20,7 @@
 #include "data/EdSystem.h"
 #include "flows/FlowInstance.h"
 #include "objects/CharaBase.h"
+#include "objects/Motion.h"
 #include "objects/MoveSolve.h"
 #include "objects/ObjectLinks.h"
 #include "objects/Shot.h"
@@ -61,9 +62,8 @@ Frame FrameOf(const cCharaBase& shooter, const cEdShot& record, const ShotLaunch
     f.B = shooter.m_nBottom;
     f.W = shooter.m_nWidth;
     f.H = shooter.m_nHeight;
-    cPlayState* lpState = PlayState();
-    f.Sx = lpState != nullptr ? lpState->m_ScrollX.m_dPosition : 0.0;
-    f.Sy = lpState != nullptr ? lpState->m_ScrollY.m_dPosition : 0.0;
+    f.Sx = ViewPosition(0);
+    f.Sy = ViewPosition(1);
     f.Vx = TruncToInt32(f.Sx);
     f.Vy = TruncToInt32(f.Sy);
     f.w = launch.m_nCellWidth;
@@ -694,8 +694,8 @@ int32_t AimAngle(int32_t x, int32_t y, cCharaBase* lpShooter, cEdShot* lpRecord,
     const cCharaBase* lpTarget = lpShooter->m_lpTarget;
     if (lpTarget == nullptr) return lpShooter->m_nDir == 1 ? 180 : 0;
     cPlayState* lpState = PlayState();
-    const double Sx = lpState != nullptr ? lpState->m_ScrollX.m_dPosition : 0.0;
-    const double Sy = lpState != nullptr ? lpState->m_ScrollY.m_dPosition : 0.0;
+    const double Sx = ViewPosition(0);
+    const double Sy = ViewPosition(1);
     const int32_t Vx = TruncToInt32(Sx), Vy = TruncToInt32(Sy);
     auto scrolls = [](const cScrollAxis& axis) { return axis.m_dSpeed != 0.0 && axis.m_bEdge == 0; };
     const bool bScrolling = lpState != nullptr && (scrolls(lpState->m_ScrollX) || scrolls(lpState->m_ScrollY));
