@@ -356,6 +356,13 @@ int32_t cHero::RunHeroFlows(int32_t bDying)
 
 // ------------------------------------------------------------------ held jump
 
+void cHero::ReadyForNextJump()
+{
+    m_nJumpHeld = 0;
+    m_bJumpReady = 1;
+    m_bNewJumpBlock = 0;
+}
+
 void cHero::HeroJumpControl(cCommandInstance* lpInst)
 {
     if (lpInst == nullptr || m_bFlying != 0 || m_bJumpStepped != 0) return;
@@ -425,26 +432,20 @@ void cHero::HeroJumpControl(cCommandInstance* lpInst)
             if (m_dSpeedY < 0.0) m_dSpeedY *= 0.3;
             m_bJumpEnded = 1;
         }
-        m_nJumpHeld = 0;
-        m_bJumpReady = 1;
-        m_bNewJumpBlock = 0;
+        ReadyForNextJump();
     }
 
     if (IsOnGround() != 0) {
         if (!bHasSteps) {
             if (m_dSpeedY >= 0.0) {
-                m_nJumpHeld = 0;
-                m_bJumpReady = 1;
-                m_bNewJumpBlock = 0;
+                ReadyForNextJump();
                 m_bKnocked = 0;
                 lpInst->m_bStarted = 0;
                 m_bJumpStepped = 1;
                 return;
             }
         } else if (m_dSpeedY >= 0.0 && bHeld == 0) {
-            m_nJumpHeld = 0;
-            m_bJumpReady = 1;
-            m_bNewJumpBlock = 0;
+            ReadyForNextJump();
             m_bKnocked = 0;
             lpInst->m_nRemaining = 0;
         }

@@ -46,6 +46,8 @@ public:
     void GetScreenRect() override;
     int32_t RunHeroFlows(int32_t bDying);
     void HeroJumpControl(cCommandInstance* lpInst);
+    // The held count and the blocks cleared, so that the next press of the key starts a jump.
+    void ReadyForNextJump();
     int32_t RunItemCommands(std::vector<cEdCommand>& vCommands);
     int32_t IsNotInObjectList(int32_t nKey) const;
     void RemoveFromObjectList(int32_t nKey);
