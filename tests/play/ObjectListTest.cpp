@@ -1,6 +1,8 @@
 // The stage's object lists: walks in insertion order that survive removals made while they run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <list>
 #include <thread>
 #include <vector>
 
@@ -175,6 +177,88 @@ TEST(ObjectListTest, LinkListCountIsTheEntriesAWalkVisits)
         EXPECT_EQ(nWalked, step.nCount);
         EXPECT_EQ(links.Empty(), step.nCount == 0);
     }
+}
+
+// Insertions at both ends and removals made from inside walks, checked against a plain linked
+// list of pointers walked the same way: a front insertion is never visited by the walk that made
+// it, a back insertion always is, and no entry is visited twice.
+TEST(ObjectListTest, LinkListWalksMatchALinkedListUnderInsertionsAndRemovalsFromInside)
+{
+    std::vector<Thing> things(64);
+    for (size_t i = 0; i < things.size(); ++i) things[i].m_nKey = static_cast<int32_t>(i);
+    cLinkList<Thing> links;
+    std::list<Thing*> model;
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    for (int32_t round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        // The same operations at the same visits, on both.
+        std::vector<uint32_t> ops;
+        std::vector<int32_t> seen, expected;
+        size_t nOp = 0;
+        auto op = [&](size_t k) {
+            while (ops.size() <= k) ops.push_back(next(1000));
+            return ops[k];
+        };
+        auto apply = [&](auto push, auto remove, size_t& k) {
+            const uint32_t r = op(k++);
+            Thing* lpThing = &things[r % things.size()];
+            if (r < 250) push(lpThing, false);
+            else if (r < 450) push(lpThing, true);
+            else if (r < 650) remove(lpThing);
+        };
+        for (Thing* p : links) {
+            seen.push_back(p->m_nKey);
+            apply([&](Thing* t, bool bFront) { bFront ? links.PushFront(t) : links.PushBack(t); },
+                  [&](Thing* t) { links.Remove(t); }, nOp);
+        }
+        size_t nModelOp = 0;
+        for (auto it = model.begin(); it != model.end(); ++it) {
+            if (*it == nullptr) continue;
+            expected.push_back((*it)->m_nKey);
+            apply([&](Thing* t, bool bFront) { bFront ? model.push_front(t) : model.push_back(t); },
+                  [&](Thing* t) { std::replace(model.begin(), model.end(), t, static_cast<Thing*>(nullptr)); },
+                  nModelOp);
+        }
+        // An empty list gets its entries from outside a walk.
+        for (int32_t i = 0; i < 3; ++i) {
+            Thing* lpThing = &things[next(static_cast<uint32_t>(things.size()))];
+            links.PushBack(lpThing);
+            model.push_back(lpThing);
+        }
+        EXPECT_EQ(seen, expected);
+        if (round % 3 == 2) {
+            links.Sweep();
+            model.remove(nullptr);
+        }
+        std::vector<Thing*> now, modelNow;
+        for (Thing* p : links) now.push_back(p);
+        for (Thing* p : model)
+            if (p != nullptr) modelNow.push_back(p);
+        ASSERT_EQ(now, modelNow);
+        EXPECT_EQ(links.Count(), static_cast<int32_t>(modelNow.size()));
+    }
+}
+
+// A walk goes on past appends that move the list's index of its elements.
+TEST(ObjectListTest, AWalkGoesOnThroughManyAppendsMadeInsideIt)
+{
+    cStageList<Thing> list;
+    Fill(list, 3);
+    std::vector<int32_t> seen;
+    for (Thing& t : list) {
+        seen.push_back(t.m_nKey);
+        if (t.m_nKey == 2)
+            for (int32_t i = 100; i < 1100; ++i) list.Append(Thing{i, 0});
+        if (t.m_nKey == 500) list.Remove(*std::next(list.begin(), 600));
+    }
+    std::vector<int32_t> expected{1, 2, 3};
+    for (int32_t i = 100; i < 1100; ++i)
+        if (i != 697) expected.push_back(i);
+    EXPECT_EQ(seen, expected);
 }
 
 // An index of a list's addresses stays good while the layout is unchanged: removal keeps it (the
