@@ -6,7 +6,10 @@ if(PLAYER_BUILD STREQUAL "test")
   add_compile_options(-O1 -g ${PLAYER_SANITIZE} -Werror)
   add_link_options(${PLAYER_SANITIZE})
 else()
-  add_compile_options(-O2 -g1)
+  # Whole-program optimisation: the play rules call many small functions of other files once per
+  # character and sub-step.
+  add_compile_options(-O2 -g1 -flto=auto)
+  add_link_options(-flto=auto)
   add_compile_definitions(NDEBUG)
 endif()
 add_compile_options(${PLAYER_COMMON_FLAGS})
