@@ -15,11 +15,21 @@ struct Thing {
     int32_t m_bGone = 0;
 };
 
+// The keys a walk visits in order, visit being called at each.
+template <class Visit>
+std::vector<int32_t> WalkKeys(cStageList<Thing>& list, Visit&& visit)
+{
+    std::vector<int32_t> seen;
+    for (Thing& t : list) {
+        seen.push_back(t.m_nKey);
+        visit(t);
+    }
+    return seen;
+}
+
 std::vector<int32_t> Keys(cStageList<Thing>& list)
 {
-    std::vector<int32_t> v;
-    for (Thing& t : list) v.push_back(t.m_nKey);
-    return v;
+    return WalkKeys(list, [](Thing&) {});
 }
 
 cStageList<Thing>& Fill(cStageList<Thing>& list, int32_t n)
@@ -57,12 +67,23 @@ TEST(ObjectListTest, EntriesAppendedDuringAWalkAreVisitedInOrder)
 {
     cStageList<Thing> list;
     Fill(list, 2);
-    std::vector<int32_t> seen;
-    for (Thing& t : list) {
-        seen.push_back(t.m_nKey);
-        if (t.m_nKey == 1) list.Append(Thing{10, 0});
-    }
-    EXPECT_EQ(seen, (std::vector<int32_t>{1, 2, 10}));
+    EXPECT_EQ(WalkKeys(list, [&](Thing& t) {
+                  if (t.m_nKey == 1) list.Append(Thing{10, 0});
+              }),
+              (std::vector<int32_t>{1, 2, 10}));
+
+    // Enough appends to move the list's index of its elements, and a removal ahead of the walk.
+    cStageList<Thing> many;
+    Fill(many, 3);
+    std::vector<int32_t> expected{1, 2, 3};
+    for (int32_t i = 100; i < 1100; ++i)
+        if (i != 697) expected.push_back(i);   // the 601st entry, removed at entry 500
+    EXPECT_EQ(WalkKeys(many, [&](Thing& t) {
+                  if (t.m_nKey == 2)
+                      for (int32_t i = 100; i < 1100; ++i) many.Append(Thing{i, 0});
+                  if (t.m_nKey == 500) many.Remove(*std::next(many.begin(), 600));
+              }),
+              expected);
 }
 
 TEST(ObjectListTest, StoredAddressesHoldUntilTheirOwnSweep)
@@ -241,24 +262,6 @@ TEST(ObjectListTest, LinkListWalksMatchALinkedListUnderInsertionsAndRemovalsFrom
         ASSERT_EQ(now, modelNow);
         EXPECT_EQ(links.Count(), static_cast<int32_t>(modelNow.size()));
     }
-}
-
-// A walk goes on past appends that move the list's index of its elements.
-TEST(ObjectListTest, AWalkGoesOnThroughManyAppendsMadeInsideIt)
-{
-    cStageList<Thing> list;
-    Fill(list, 3);
-    std::vector<int32_t> seen;
-    for (Thing& t : list) {
-        seen.push_back(t.m_nKey);
-        if (t.m_nKey == 2)
-            for (int32_t i = 100; i < 1100; ++i) list.Append(Thing{i, 0});
-        if (t.m_nKey == 500) list.Remove(*std::next(list.begin(), 600));
-    }
-    std::vector<int32_t> expected{1, 2, 3};
-    for (int32_t i = 100; i < 1100; ++i)
-        if (i != 697) expected.push_back(i);
-    EXPECT_EQ(seen, expected);
 }
 
 // An index of a list's addresses stays good while the layout is unchanged: removal keeps it (the
