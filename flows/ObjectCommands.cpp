@@ -191,7 +191,7 @@ int32_t WorkSetTarget(cCharaBase* lpObject, cEdCommand* lpCmd)
 
     cCharaBase* lpCandidate = nullptr;
     switch (lpCmd->Param(0)) {
-    case 0: lpCandidate = Player.empty() ? nullptr : &Player[0]; break;
+    case 0: lpCandidate = PlayerOne(); break;
     case 1: lpCandidate = lpObject; break;
     case 2:
         if (bAll) {

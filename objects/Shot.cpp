@@ -275,7 +275,7 @@ void AimAt(cShot& shot, const cCharaBase& target, double& vx, double& vy)
 
 cCharaBase* HeroTarget()
 {
-    return Player.empty() ? nullptr : &Player[0];
+    return PlayerOne();
 }
 
 cCharaBase* LiveTarget(cShot& shot)

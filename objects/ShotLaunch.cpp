@@ -193,7 +193,7 @@ cCharaBase* FormationTarget(cCharaBase* lpShooter, const cEdShot& record)
 {
     switch (record.m_nTargetChoice) {
     case 0: return lpShooter->m_lpTarget;
-    case 1: return Player.empty() ? nullptr : &Player[0];
+    case 1: return PlayerOne();
     case 2: return lpShooter;
     default: return nullptr;
     }

@@ -32,12 +32,6 @@ int32_t OwnerRule(std::vector<cEdCondition>& vConditions, int8_t nCombine, int8_
     return 1;
 }
 
-// Items are judged for player 1; before the heroes exist there is nobody to judge for.
-cCharaBase* PlayerOne()
-{
-    return Player.empty() ? nullptr : &Player[0];
-}
-
 // Comparisons of the variable kinds. The multiple tests take |v| in 64 bits, so INT_MIN and a
 // constant of -1 never trap.
 int32_t CompareVariable(int32_t v, int32_t c, int8_t nCompare)

@@ -15,7 +15,6 @@ int8_t BLOCKCELL::IsActive(int32_t nFaction)
 int32_t CheckAppearanceConditions(BLOCKCELL& cell)
 {
     // Before the heroes exist there is nobody to judge for.
-    cCharaBase* lpPlayerOne = Player.empty() ? nullptr : &Player[0];
     return CheckOwnerConditions(cell.m_Block.m_vCondition, cell.m_Block.m_nCondMode, cell.m_Block.m_bCondOnce,
-                                cell.m_nLatch, lpPlayerOne);
+                                cell.m_nLatch, PlayerOne());
 }

@@ -6,3 +6,9 @@
 #include "objects/Hero.h"
 
 extern std::vector<cHero> Player;
+
+// Player 1's hero; null before the heroes exist.
+inline cHero* PlayerOne()
+{
+    return Player.empty() ? nullptr : &Player[0];
+}
