@@ -173,7 +173,8 @@ INSTANTIATE_TEST_SUITE_P(Demo, StageRouteRun,
 // ---- the story ----
 
 // New story; the map menu: save into slot 1 (yes), back to the menu, auto-save on, back to the map;
-// the meadow under the cursor: confirm, and its prompt's first answer plays it from frame 431.
+// the meadow under the cursor: confirm opens its prompt on the second answer, up and confirm play
+// it from frame 431.
 const std::string kNewStoryWithAutoSave = Press(60, "Z") + Press(100, "X") + Press(150, "Z") + Press(165, "Z") +
                                           Press(175, "UP") + Press(185, "Z") + Press(200, "X") + Press(210, "DOWN") +
                                           Press(220, "Z") + Press(230, "UP") + Press(240, "Z") + Press(260, "X") +
@@ -223,7 +224,7 @@ TEST_F(DemoRouteRun, AStoryGoesOverTheMapThroughEveryStageToTheRankingAndTheAuto
     EXPECT_EQ(U32At(slot, 16), 11u);
     EXPECT_GT(U32At(slot, 52), 0u);
     for (const char* lpStage : {"Stage1.", "Stage2."}) EXPECT_EQ(Occurrences(slot, lpStage), 1) << lpStage;
-    // The castle's name is the current stage's too.
+    // The castle's name stands twice: under its best score and as the stage last played.
     EXPECT_EQ(Occurrences(slot, "Stage3."), 2);
     // On the map the castle shows its best score under its name.
     const Frame map = Dump("map.bmp");
