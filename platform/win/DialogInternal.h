@@ -91,5 +91,8 @@ std::vector<std::string> WrapText(const std::string& cp932, int32_t width);
 
 // The file choosers' take on a scripted action; false when the action does not apply.
 bool FileChooserAction(Dialog& dialog, const DIALOGACTION& action);
+// The file chooser's word on host text its name box refused (a character code page 932 cannot
+// hold exactly).
+void FileChooserTextNotHeld(Dialog& dialog);
 
 }  // namespace dlg

@@ -313,6 +313,15 @@ void ApplyAction(Dialog& d, const DIALOGACTION& a)
 {
     if (d.fileChooser && FileChooserAction(d, a)) return;
     switch (a.kind) {
+    case DialogActionKind::HostText:
+        // One host text event per character, as a player types them.
+        for (size_t i = 0; i < a.text.size();) {
+            size_t n = 1;
+            while (i + n < a.text.size() && (static_cast<uint8_t>(a.text[i + n]) & 0xC0) == 0x80) ++n;
+            DialogHostText(a.text.substr(i, n));
+            i += n;
+        }
+        return;
     case DialogActionKind::SetText:
     case DialogActionKind::Type:
     case DialogActionKind::Compose: {
@@ -1084,7 +1093,15 @@ bool DialogHostText(const std::string& utf8)
     if (!c || c->kind != DialogItemKind::Edit) return ActiveDialog() != nullptr;
     g_bJustCommitted = !c->composition.empty();
     c->composition.clear();
-    const std::string text = Utf8ToCp932(utf8);
+    // Text the box cannot hold exactly is refused whole, as text past its limit is: a character
+    // put in its place would change what the player typed without a word. A file chooser says
+    // why, since a name is what it asks for.
+    std::string text;
+    if (!Utf8ToCp932Exact(utf8, &text)) {
+        MarkDirty();
+        if (owner->fileChooser) FileChooserTextNotHeld(*owner);
+        return true;
+    }
     for (size_t i = 0; i < text.size();) {
         const int n = CharLength(text, i);
         TypeIntoEdit(*owner, *c, text.substr(i, static_cast<size_t>(n)));
@@ -1230,8 +1247,11 @@ bool HostLoadDialogScript(const std::string& text, std::string* error)
             if (!readInt(rest.substr(0, s2), &a.nId)) return fail("control id expected");
             a.kind = DialogActionKind::SetText;
             a.text = s2 == std::string::npos ? std::string() : Utf8ToCp932(rest.substr(s2 + 1));
-        } else if (verb == "type" || verb == "compose") {
-            a.kind = verb == "type" ? DialogActionKind::Type : DialogActionKind::Compose;
+        } else if (verb == "type") {
+            a.kind = DialogActionKind::HostText;
+            a.text = rest;
+        } else if (verb == "compose") {
+            a.kind = DialogActionKind::Compose;
             a.text = Utf8ToCp932(rest);
         } else if (verb == "key" || verb == "keydown" || verb == "keyup" || verb == "click" || verb == "focus") {
             if (!readInt(rest, &a.nId)) return fail("number expected");

@@ -270,6 +270,13 @@ void Accept(HWND dialog, Chooser& ch)
         return;
     }
     const bool exists = GetFileAttributes(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    // "?" is a wildcard and never part of a name the player types; in a listed name it keeps a
+    // byte of a host name code page 932 cannot hold, so only a name that is there may hold it.
+    if (!exists && typed.find('?') != std::string::npos) {
+        MessageBoxA(dialog, (Quoted(typed) + Say("\nこの名前はファイル名に使えません。", "\nThis name cannot be used for a file.")).c_str(),
+                    Title(ch).c_str(), MB_OK | MB_ICONWARNING);
+        return;
+    }
     if (!ch.save && (ch.ofn->Flags & OFN_FILEMUSTEXIST) && !exists) {
         MessageBoxA(dialog,
                     (Quoted(path) + Say("\nファイルが見つかりません。\nファイル名を確かめてください。",
@@ -431,6 +438,13 @@ bool FileChooserAction(Dialog& dialog, const DIALOGACTION& action)
         return true;
     }
     return false;
+}
+
+void FileChooserTextNotHeld(Dialog& dialog)
+{
+    if (!g_lpChooser) return;
+    MessageBoxA(dialog.hwnd, Say("この文字はファイル名に使えません。", "This character cannot be used in a file name.").c_str(),
+                Title(*g_lpChooser).c_str(), MB_OK | MB_ICONWARNING);
 }
 
 }  // namespace dlg

@@ -148,6 +148,55 @@ TEST_F(FileChooser, TypedNamesAreOfTheFiltersKind)
     EXPECT_EQ(m_Folder.ReadFile("data/stg4/A.STG4_000"), "stage a");
 }
 
+TEST_F(FileChooser, ANameThatCannotBeStoredAsTypedIsRefusedWithAWord)
+{
+    const DIALOGACTION typedOnTheHost{DialogActionKind::HostText, 0, "Odd ü"};
+    struct Case {
+        const char* lpName;
+        LayerLanguage language;
+        std::vector<DIALOGACTION> actions;
+        const char* lpResult;   // null: nothing chosen
+        const char* lpBox;      // UTF-8
+    };
+    const Case cases[] = {
+        // The refused character is not typed; the rest of the name is, and Enter saves it.
+        {"a character code page 932 cannot hold", LayerLanguage::Japanese, {Key(VK_TAB), typedOnTheHost, Key(VK_RETURN)},
+         "user_data\\rpl4\\Odd.rpl4_751", "この文字はファイル名に使えません。"},
+        {"a character code page 932 cannot hold", LayerLanguage::English, {Key(VK_TAB), typedOnTheHost, Key(VK_RETURN)},
+         "user_data\\rpl4\\Odd.rpl4_751", "This character cannot be used in a file name."},
+        {"a wildcard", LayerLanguage::Japanese, {Choose("What?")}, nullptr, "「What?」\nこの名前はファイル名に使えません。"},
+        {"a wildcard", LayerLanguage::English, {Choose("What?")}, nullptr, "\"What?\"\nThis name cannot be used for a file."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.lpName) + (c.language == LayerLanguage::English ? ", English" : ", Japanese"));
+        ResetDialogHost();
+        SetLayerLanguage(c.language);
+        const ChooserRun run = Run(true, "user_data\\rpl4", kReplaySaveFilter, "rpl4_751", "", c.actions);
+        EXPECT_EQ(run.chosen, c.lpResult != nullptr);
+        EXPECT_EQ(run.path, c.lpResult ? c.lpResult : "");
+        const std::vector<RecordedMessageBox> boxes = HostRecordedMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].textUtf8, c.lpBox);
+    }
+    ResetDialogHost();
+    EXPECT_FALSE(m_Folder.Exists("user_data/rpl4/Odd ?.rpl4_751"));
+}
+
+TEST_F(FileChooser, AListedNameCodePage932CannotHoldIsChosenAndOpens)
+{
+    m_Folder.WriteFile("user_data/rpl4/Zoë_00.rpl4_751", "kept");
+    const ChooserRun run = Run(false, "user_data\\rpl4", kReplayOpenFilter, "rpl4_*", "", {Key(VK_END), Key(VK_RETURN)});
+    ASSERT_TRUE(run.chosen);
+    EXPECT_EQ(run.path, "user_data\\rpl4\\Zo?C3?AB_00.rpl4_751");
+    EXPECT_TRUE(HostRecordedMessageBoxes().empty());
+    FILE* f = PlatformFopen(run.path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    char bytes[8] = {};
+    EXPECT_EQ(std::fread(bytes, 1, sizeof bytes, f), 4u);
+    std::fclose(f);
+    EXPECT_STREQ(bytes, "kept");
+}
+
 TEST_F(FileChooser, ItsLabelsButtonsAndRefusalsFollowTheLayerLanguage)
 {
     // Each chooser starts in the program's folder and is refused every name the cases type
