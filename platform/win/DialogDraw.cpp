@@ -153,7 +153,7 @@ void DrawList(Canvas& cv, const Control& c, const RECT& r, bool focused)
 {
     cv.Fill(r.left, r.top, r.right, r.bottom, kWhite);
     cv.Frame(r.left, r.top, r.right, r.bottom, focused ? kAccent : kFieldEdge);
-    const int rows = std::max(1, static_cast<int>((r.bottom - r.top - 4) / kListRow));
+    const int rows = ListRows(c);
     int top = std::clamp(c.top, 0, std::max(0, static_cast<int>(c.items.size()) - rows));
     if (c.current >= 0 && c.current < top) top = c.current;
     if (c.current >= top + rows) top = c.current - rows + 1;
@@ -228,6 +228,18 @@ void DrawControl(Canvas& cv, const Control& c, int32_t ox, int32_t oy, bool focu
 }  // namespace
 
 bool FindControlFocusedButton(const Dialog& d);
+
+int ListRows(const Control& list)
+{
+    return std::max(1, static_cast<int>((list.rc.bottom - list.rc.top - 4) / kListRow));
+}
+
+void ScrollListToCurrent(Control& list)
+{
+    const int rows = ListRows(list);
+    if (list.current >= 0 && list.current < list.top) list.top = list.current;
+    if (list.current >= list.top + rows) list.top = list.current - rows + 1;
+}
 
 std::vector<std::string> WrapText(const std::string& text, int32_t width)
 {

@@ -83,6 +83,10 @@ const DIALOGHOSTHOOKS& HostHooks();
 int DluX(int x);
 int DluY(int y);
 
+// The rows a list box shows, and its first row moved so that its selected entry is among them.
+int ListRows(const Control& list);
+void ScrollListToCurrent(Control& list);
+
 // Drawing of one dialog into a 640 x 480 screen.
 void DrawDialog(const Dialog& dialog, std::vector<uint32_t>& screen);
 int32_t TextWidth(const std::string& cp932);

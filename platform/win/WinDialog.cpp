@@ -440,6 +440,13 @@ bool RunEventPumpFromInside()
     return true;
 }
 
+void SelectAllInEdit(Control& c)
+{
+    c.selStart = 0;
+    c.selEnd = static_cast<int>(WindowTextOf(c.hwnd).size());
+    MarkDirty();
+}
+
 void MoveFocusByTab(Dialog& d, bool backwards)
 {
     std::vector<Control*> stops;
@@ -456,10 +463,7 @@ void MoveFocusByTab(Dialog& d, bool backwards)
     const int next = at < 0 ? 0 : (at + (backwards ? n - 1 : 1)) % n;
     Control* target = stops[static_cast<size_t>(next)];
     SetFocus(target->hwnd);
-    if (target->kind == DialogItemKind::Edit) {
-        target->selStart = 0;
-        target->selEnd = static_cast<int>(WindowTextOf(target->hwnd).size());
-    }
+    if (target->kind == DialogItemKind::Edit) SelectAllInEdit(*target);
 }
 
 // Arrow keys in a group of radio buttons: the next one of the group is focused and selected.
@@ -593,7 +597,8 @@ void HandleKeyDown(Dialog& d, int key)
     }
     if (!c) return;
     if (c->kind == DialogItemKind::Edit) {
-        if (key == VK_BACK) DeleteInEdit(d, *c, false);
+        if (key == 'A' && (GetAsyncKeyState(VK_CONTROL) & 0x8000)) SelectAllInEdit(*c);
+        else if (key == VK_BACK) DeleteInEdit(d, *c, false);
         else if (key == VK_DELETE) DeleteInEdit(d, *c, true);
         else if (key == VK_LEFT || key == VK_RIGHT || key == VK_HOME || key == VK_END) MoveCaret(*c, key, shift);
         return;
@@ -608,6 +613,7 @@ void HandleKeyDown(Dialog& d, int key)
         else if (key == VK_END) cur = n - 1;
         else return;
         c->current = cur;
+        ScrollListToCurrent(*c);
         MarkDirty();
         SendMessage(d.hwnd, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(c->id), 1), reinterpret_cast<LPARAM>(c->hwnd));
         return;

@@ -230,9 +230,8 @@ TEST(DialogRun, FreePlayOpensTheStageChooserAndStartsTheChosenStage)
     const Case cases[] = {
         {"cancelled", "cancel\n", false},
         {"stage chosen", "choose data\\stg4\\Forest.stg4_001\n", true},
-        // By keyboard: Enter with no name and nothing selected stays in the folder; End selects
-        // the last entry of the list, which has the focus, and Enter opens it.
-        {"stage opened by keyboard", "key 13\nkey 35\nkey 13\n", true},
+        // By keyboard: the list has the focus; End selects its last entry, and Enter opens it.
+        {"stage opened by keyboard", "key 35\nkey 13\n", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
