@@ -90,6 +90,8 @@ void ScrollListToCurrent(Control& list);
 // Drawing of one dialog into a 640 x 480 screen.
 void DrawDialog(const Dialog& dialog, std::vector<uint32_t>& screen);
 int32_t TextWidth(const std::string& cp932);
+// The pixels an edit box has for its text, between its margins.
+int32_t EditTextRoom(const Control& edit);
 // Breaks one line of text into lines no wider than width, between characters, preferring a blank.
 std::vector<std::string> WrapText(const std::string& cp932, int32_t width);
 

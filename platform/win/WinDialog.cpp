@@ -756,6 +756,23 @@ void ClickControl(Dialog& dialog, Control& control)
     NotifyParent(dialog, control, BN_CLICKED);
 }
 
+namespace {
+
+// The width of a text's widest line (a box's owner may break its text with CR LF).
+int32_t WidestLine(const std::string& text)
+{
+    int32_t widest = 0;
+    for (size_t start = 0; start <= text.size();) {
+        size_t end = text.find("\r\n", start);
+        if (end == std::string::npos) end = text.size();
+        widest = std::max(widest, TextWidth(text.substr(start, end - start)));
+        start = end + 2;
+    }
+    return widest;
+}
+
+}  // namespace
+
 void TypeIntoEdit(Dialog& dialog, Control& c, const std::string& cp932)
 {
     std::string text = WindowTextOf(c.hwnd);
@@ -763,6 +780,7 @@ void TypeIntoEdit(Dialog& dialog, Control& c, const std::string& cp932)
     const int lo = std::min(c.selStart, c.selEnd), hi = std::max(c.selStart, c.selEnd);
     if (text.size() - static_cast<size_t>(hi - lo) + cp932.size() > c.limit) return;   // refused like a full box
     text.replace(static_cast<size_t>(lo), static_cast<size_t>(hi - lo), cp932);
+    if (!(c.style & ES_AUTOHSCROLL) && WidestLine(text) > EditTextRoom(c)) return;   // and past its width
     SetWindowTextRaw(c.hwnd, text);
     c.selStart = c.selEnd = lo + static_cast<int>(cp932.size());
     MarkDirty();
@@ -952,6 +970,7 @@ LONG_PTR GetWindowLongPtrA(HWND hwnd, int index)
         return window ? reinterpret_cast<LONG_PTR>(window->proc) : 0;
     }
     if (Dialog* d = FindDialog(hwnd)) return index == -16 ? static_cast<LONG_PTR>(d->tpl.style) : 0;
+    if (Control* c = FindControl(hwnd)) return index == -16 ? static_cast<LONG_PTR>(c->style) : 0;
     return 0;
 }
 

@@ -376,7 +376,7 @@ void RegisterChooserTemplate(bool save)
         {kFileChooserFolderText, DialogItemKind::Static, "", 50, 8, 223, 10, 0},
         {kFileChooserList, DialogItemKind::ListBox, "", 7, 22, 266, 110, WS_TABSTOP | WS_BORDER},
         {0, DialogItemKind::Static, Say("ファイル名:", "File name:"), 7, 140, 46, 10, 0},
-        {kFileChooserName, DialogItemKind::Edit, "", 55, 137, 218, 14, WS_TABSTOP | WS_BORDER},
+        {kFileChooserName, DialogItemKind::Edit, "", 55, 137, 218, 14, WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL},
         {0, DialogItemKind::Static, Say("種類:", "Files of type:"), 7, 158, 46, 10, 0},
         {kFileChooserFilterText, DialogItemKind::Static, "", 55, 158, 218, 10, 0},
         {1, DialogItemKind::DefPushButton, save ? Say("保存", "Save") : Say("開く", "Open"), 165, 172, 52, 15, WS_TABSTOP},
