@@ -122,7 +122,7 @@ constexpr char kByteMark = '?';
 // own (its slashes become backslashes; a backslash in a name would split it and a colon make it a
 // drive, so both are kept as bytes), or a path the player wrote on the host (the command line),
 // whose separators of either kind and drive mean what they mean in the game's paths.
-enum class HostText { Path, Typed };
+enum class HostTextKind { Path, Typed };
 
 int HexValue(char c)
 {
@@ -151,15 +151,15 @@ size_t Utf8CharLength(const std::string& text, size_t i)
     return n;
 }
 
-std::string ProjectForm(const std::string& host, HostText kind)
+std::string ProjectForm(const std::string& host, HostTextKind kind)
 {
     std::string out;
     out.reserve(host.size());
     for (size_t i = 0; i < host.size();) {
         const unsigned char c = static_cast<unsigned char>(host[i]);
         if (c < 0x80) {
-            if (c == kByteMark || (kind == HostText::Path && (c == '\\' || c == ':'))) AppendByteMark(out, c);
-            else if (c == '/' && kind == HostText::Path) out += '\\';
+            if (c == kByteMark || (kind == HostTextKind::Path && (c == '\\' || c == ':'))) AppendByteMark(out, c);
+            else if (c == '/' && kind == HostTextKind::Path) out += '\\';
             else out += static_cast<char>(c);
             ++i;
             continue;
@@ -247,7 +247,7 @@ bool CurrentProjectDirectory(std::string* out)
     if (HostTakeFault(HostFault::CurrentDirectory)) return false;
     char* cwd = getcwd(nullptr, 0);
     if (!cwd) return false;
-    *out = ProjectForm(cwd, HostText::Path);
+    *out = ProjectForm(cwd, HostTextKind::Path);
     std::free(cwd);
     return true;
 }
@@ -315,7 +315,7 @@ std::string HostPath(const char* projectPath)
 
 std::string ProjectPathOfHostText(const std::string& hostText)
 {
-    return ProjectForm(hostText, HostText::Typed);
+    return ProjectForm(hostText, HostTextKind::Typed);
 }
 
 FILE* PlatformFopen(const char* projectPath, const char* mode)
@@ -487,7 +487,7 @@ BOOL ListDirectory(const char* projectPath, std::vector<std::string>* names)
     names->clear();
     while (dirent* entry = readdir(dir)) {
         if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
-        names->push_back(ProjectForm(entry->d_name, HostText::Path));
+        names->push_back(ProjectForm(entry->d_name, HostTextKind::Path));
     }
     closedir(dir);
     std::sort(names->begin(), names->end());

@@ -144,8 +144,8 @@ bool Normalise(const std::string& path, std::string* out)
 }
 
 // Fills the list with the folder's entries and selects the current file when it is listed, else
-// the first entry of the folder's own, so that the keys start from what is shown selected (the
-// folder above only when nothing else is listed: Enter in a new listing never leaves for it).
+// the first entry of the folder's own, so that the keys start from what is shown selected and a
+// first Down never lands on the folder above (selected only when nothing else is listed).
 void FillList(HWND dialog, Chooser& ch, const std::string& current = std::string())
 {
     ch.entries.clear();

@@ -55,11 +55,20 @@ TEST_F(LogTest, ProgramLogsAreWrittenInTheCurrentFolderWhateverItsFullPath)
         std::filesystem::current_path(host);
         ASSERT_TRUE(OpenProgramLogs());
         EXPECT_TRUE(WriteReportLog("later line"));
+        // The trace log, once switched on, goes to the same folder by its relative path.
+        TraceLogStarted = 0;
+        SetTraceLog(1, "EC_Game.txt");
+        EXPECT_EQ(WriteTraceLog("traced"), 0);
+        SetTraceLog(0, "EC_Game.txt");
         std::filesystem::current_path(m_strFolder);
-        std::ifstream in(host + "/Report_Game.txt", std::ios::binary);
-        const std::string report((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        auto read = [&](const char* name) {
+            std::ifstream in(host + "/" + name, std::ios::binary);
+            return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        };
+        const std::string report = read("Report_Game.txt");
         EXPECT_EQ(report.rfind("App : ver 751\r\nOS : ", 0), 0u) << report;
         EXPECT_TRUE(report.ends_with("later line\r\n")) << report;
+        EXPECT_EQ(read("EC_Game.txt"), "traced\r\n");
     }
 }
 
