@@ -17,6 +17,7 @@
 #include "platform/sound/SoundHost.h"
 #include "platform/win/HostDialog.h"
 #include "platform/win/HostInput.h"
+#include "platform/win/WinFile.h"
 #include "platform/win/WinMessage.h"
 #include "platform/win/WinThread.h"
 #include "platform/win/WinTime.h"
@@ -199,7 +200,9 @@ int main(int argc, char** argv)
         if (!commandLine.empty()) commandLine += ' ';
         commandLine += argv[i];
     }
-    commandLine = Utf8ToCp932(commandLine);
+    // The command line names a stage file: a path, which must reach the same file however its
+    // folders are named.
+    commandLine = ProjectPathOfHostText(commandLine);
 
     // The scenes live with the front end and the stage play; the scene manager makes them by
     // these factories.
