@@ -23,8 +23,8 @@ void HostSetKeyMessageWindow(HWND window);
 HWND HostKeyMessageWindow();
 void HostPostKeyMessage(int virtualKey, bool down);
 // Returns once the thread of the key window has taken every key message posted to it and has
-// come to rest (waits or sleeps with nothing left to take), or has ended; at once when there is
-// no key window or it is the caller's own.
+// come to rest (waits or sleeps with nothing left to take), or has ended, or something is posted
+// to the caller (a quit); at once when there is no key window or it is the caller's own.
 void HostAwaitKeyWindowRest();
 // Every key up (focus loss, start of a test).
 void HostReleaseAllKeys();

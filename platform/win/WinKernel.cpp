@@ -159,8 +159,13 @@ void KernelAwaitRest(KernelLock& lock, KernelThread& self, const std::shared_ptr
 {
     if (!thread || thread.get() == &self) return;
     const uint64_t posted = thread->postCount;
+    const uint64_t postedToSelf = self.postCount;
     ++thread->restWatchers;
-    KernelWait(lock, self, [&] { return thread->ended || thread->restAfterPost >= posted; }, std::nullopt);
+    // A post to the caller ends the wait too: the other thread may be closing the program and
+    // waiting, with messages still queued, for the caller to take its quit and end.
+    KernelWait(lock, self, [&] {
+        return thread->ended || thread->restAfterPost >= posted || self.postCount != postedToSelf;
+    }, std::nullopt);
     --thread->restWatchers;
 }
 

@@ -124,7 +124,8 @@ bool KernelWait(KernelLock& lock, KernelThread& self, const std::function<bool()
 // come to rest (lock held).
 void KernelNoteRest(KernelThread& self);
 // Waits until the thread has taken every message posted to it so far and come to rest after
-// them, or has ended; serves the caller's sends meanwhile (lock held).
+// them, or has ended, or something is posted to the caller; serves the caller's sends meanwhile
+// (lock held).
 void KernelAwaitRest(KernelLock& lock, KernelThread& self, const std::shared_ptr<KernelThread>& thread);
 
 // A thread has ended (or was given up): it takes no more posts, its windows are gone, and every

@@ -123,6 +123,56 @@ TEST_F(ScriptKeyDelivery, EscOfAFrameHasClosedTheWindowBeforeTheNextFrameRuns)
     }
 }
 
+// The presenting thread of the next test, and the window procedure that ends it on Esc as the
+// program's close does: the quit is posted again and again until the thread has ended, while
+// the key messages behind the Esc wait in the window thread's queue.
+std::atomic<DWORD> g_dwPresenter{0};
+std::atomic<HANDLE> g_hPresenter{nullptr};
+
+LRESULT EndPresenterOnEscProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM)
+{
+    if (message == WM_KEYDOWN && wParam == VK_ESCAPE) {
+        // Bounded, so that two threads waiting for each other fail the test instead of hanging it.
+        const auto giveUp = std::chrono::steady_clock::now() + 10s;
+        while (WaitForSingleObject(g_hPresenter.load(), 0) == WAIT_TIMEOUT && std::chrono::steady_clock::now() < giveUp) {
+            PostThreadMessage(g_dwPresenter.load(), WM_QUIT, 0, 0);
+            Sleep(1);
+        }
+        DestroyWindow(hwnd);
+    }
+    if (message == WM_DESTROY) PostQuitMessage(0);
+    return 0;
+}
+
+unsigned PresentUntilQuit(void*)
+{
+    for (;;) {
+        MSG msg;
+        if (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE) && msg.message == WM_QUIT) return 0;
+        HostAdvanceInputFrame();
+    }
+}
+
+TEST_F(ScriptKeyDelivery, AWindowThreadWaitingForThePresentingThreadToEndIsNotWaitedForInTurn)
+{
+    WNDCLASSEX wc = {sizeof(WNDCLASSEX), 0, EndPresenterOnEscProc, nullptr, "ScriptEndWindow"};
+    RegisterClassEx(&wc);
+    HWND hwnd = CreateWindowEx(0, "ScriptEndWindow", "end", 0, 0, 0, 640, 480, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(hwnd, nullptr);
+    HostSetKeyMessageWindow(hwnd);
+    std::string error;
+    ASSERT_TRUE(HostLoadInputScript("2 down ESCAPE\n2 down A\n", &error)) << error;
+    DWORD dwId = 0;
+    g_hPresenter = BeginThread(PresentUntilQuit, nullptr, &dwId);
+    ASSERT_NE(g_hPresenter.load(), nullptr);
+    g_dwPresenter = dwId;
+    MSG msg;
+    while (GetMessage(&msg, nullptr, 0, 0) > 0) DispatchMessage(&msg);
+    EXPECT_EQ(WaitForSingleObject(g_hPresenter.load(), 0), WAIT_OBJECT_0);
+    EXPECT_EQ(HostInputFrame(), 2u);
+    CloseHandle(g_hPresenter.load());
+}
+
 TEST_F(ScriptKeyDelivery, KeysForAWindowOfThePresentingThreadItselfWaitInItsQueue)
 {
     // Dialogs present their frames from the window's own thread: waiting for it would never end.
