@@ -100,14 +100,6 @@ public:
 
     // One frame of the stage picture. Defined in StageDraw.cpp.
     void DrawStageFrame(int32_t bLive, int32_t bFrozen, int32_t bEffectStep, int32_t bCaption);
-    // Whether what moves with the drawn frames alone (the self-scrolling backgrounds, the colour
-    // pulse, the 8-bit palette rotation, the colours of the ranges and of the hero's boxes, the
-    // time of the characters' gauges) takes its step in the frame being drawn: only a frame of
-    // play does. Frozen frames (an entry's fade-in, the start banners, the pause menu, waits, the
-    // results, and the rest of the frame in which a death's end set the stage up again) leave
-    // them where they are: live play and its replay hold the same frames of play, but not the
-    // same frozen ones.
-    bool StageAnimates() const { return m_bStageAnimates; }
     void DrawPlayer(int32_t bFrozen);
     int32_t DrawCharacter(cChara& chara, int32_t bFrozen);
 
@@ -176,8 +168,6 @@ public:
     // Set when Enter could not load its bitmaps or set-up ran out of memory: the scene then runs
     // no state until the close it asked for arrives, and never draws a stage it did not set up.
     int32_t m_bSetupFailed = 0;
-    // Set by each drawn frame; see StageAnimates. Parts drawn outside a frame run.
-    bool m_bStageAnimates = true;
 };
 
 // The play state while a stage-play scene exists (or a test has set one); null otherwise.
