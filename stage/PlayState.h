@@ -175,6 +175,15 @@ extern std::atomic<cPlayState*> lpPlayState;
 inline cPlayState* PlayState() { return lpPlayState.load(std::memory_order_relaxed); }
 
 // Defined in PlayState.cpp.
+// A hash of what a replay must bring back on every frame of the attempt it holds: the key, place,
+// speed, facing, life and animation of every hero, character, item and shot, with the HP, SP,
+// variables and flags of the heroes and characters, whether an item is carried and a shot's
+// reach; the stage score and the lives (not the total score, which playback starts from
+// nothing); the time left, the frames and the time played; the stage variables and switches; the
+// view; and, with bRandom, the calling thread's random generator. The frame log writes it beside
+// the picture's hash, so that a replay is compared with the play it recorded also where their
+// pictures differ (after a pause, or a new start, in the live play).
+uint64_t PlayStateHash(cPlayState& state, bool bRandom);
 // The faction list of an index, reported like a bad vector index (list 0 used) when outside.
 cLinkList<cCharaBase>& FactionCharas(cPlayState& state, int32_t nFaction);
 cLinkList<cShot>& FactionShots(cPlayState& state, int32_t nFaction);
