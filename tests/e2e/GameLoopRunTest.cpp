@@ -1,11 +1,11 @@
-// The loops a player goes round, in whole-program runs of the demo project with short stages
-// written over some of the demo's: the story's (the cleared place shows cleared on the world map
-// and opens the next one; a slot, saved by hand or by auto-save, keeps the map as it was left and
-// continue brings it back with the place's best score; the opened place can be played), the
-// challenge's (the cleared mark, best score and total, the next stage opened, and the same list
-// after a restart) and stages of two parts (each part's number on its banner, the score carried
-// into the second part, the records and rankings only at the end of the last; on the map,
-// cleared by the last part).
+// The loops a player goes round, in whole-program runs of the demo project, the story's on its real
+// riverside path, the others on short stages written over some of the demo's: the story's (the
+// cleared place shows cleared on the world map and opens the next one; a slot, saved by hand or by
+// auto-save, keeps the map as it was left and continue brings it back with the place's best score;
+// the opened place can be played), the challenge's (the cleared mark, best score and total, the
+// next stage opened, and the same list after a restart) and stages of two parts (each part's number
+// on its banner, the score carried into the second part, the records and rankings only at the end
+// of the last; on the map, cleared by the last part).
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -15,6 +15,7 @@
 
 #include "data/EdWorldMap.h"
 #include "platform/graphics/BitmapFile.h"
+#include "tests/e2e/DemoRoutes.h"
 #include "tests/e2e/DemoRun.h"
 
 namespace fs = std::filesystem;
@@ -107,11 +108,9 @@ constexpr int32_t kCursorSource[4][2] = {{0, 64}, {64, 64}, {64, 96}, {0, 96}};
 
 class StoryLoopRun : public GameLoopRun {
 public:
-    // The riverside place is a short stage.
     void SetUp() override
     {
         GameLoopRun::SetUp();
-        WriteStage("Stage2", kShortStage);
         MarkCursorFacings();
     }
     // The demo's map cursor looks the same facing down, up and left; a white square at a place of
@@ -162,8 +161,15 @@ public:
     // New story; nine steps east to the riverside place, whose prompt opens on its second answer:
     // up and confirm start it, and play begins at frame 291.
     static std::string ToTheRiverside() { return WalkToTheRiverside() + Press(180, "UP") + Press(190, "Z"); }
-    // Cleared; the results left at 460 lead back to the map, where the cursor steps north.
-    static std::string ClearAndStepNorth() { return ToTheRiverside() + WalkAndShoot(291) + Press(460, "Z") + Press(520, "UP"); }
+    // The real riverside path cleared on its way through; the results left at kRiversideLeft lead
+    // back to the map, where the cursor steps north 60 frames later.
+    static constexpr int32_t kRiversidePlay = 291;
+    static inline const int32_t kRiversideLeft = kRiversidePlay + kRiverside.nCleared + 110;
+    static std::string ClearAndStepNorth()
+    {
+        return ToTheRiverside() + RouteScript(kRiverside, kRiversidePlay) + Press(kRiversideLeft, "Z") +
+               Press(kRiversideLeft + 60, "UP");
+    }
 };
 
 TEST_F(StoryLoopRun, ClearingAPlaceMarksItClearedAndOpensTheNextOne)
@@ -174,16 +180,17 @@ TEST_F(StoryLoopRun, ClearingAPlaceMarksItClearedAndOpensTheNextOne)
     EXPECT_GT(IconMismatches(before, 352, 352, kCastleIcon, false), 100);
     EXPECT_EQ(CursorMismatches(before, kFacingRight), 0);
 
-    const Frame after = RunAndDump(570, ClearAndStepNorth(), "after.bmp");
+    const Frame after = RunAndDump(kRiversideLeft + 110, ClearAndStepNorth(), "after.bmp");
     ExpectMapAfterTheClear(after);
 }
 
 TEST_F(StoryLoopRun, ASlotKeepsTheMapAsItWasLeftAndContinueBringsItBack)
 {
     // After the clear and the step north: the menu, save into slot 1, yes; then Esc.
-    const std::string save = ClearAndStepNorth() + Press(580, "X") + Press(630, "Z") + Press(645, "Z") +
-                             Press(655, "UP") + Press(665, "Z") + Press(690, "ESCAPE");
-    PlayerResult result = RunWithInput(760, save, "save.bmp");
+    const int32_t n = kRiversideLeft + 60;
+    const std::string save = ClearAndStepNorth() + Press(n + 60, "X") + Press(n + 110, "Z") + Press(n + 125, "Z") +
+                             Press(n + 135, "UP") + Press(n + 145, "Z") + Press(n + 170, "ESCAPE");
+    PlayerResult result = RunWithInput(n + 240, save, "save.bmp");
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 0) << result.errorText;
     const std::string slot = StorySlot(1);
@@ -198,11 +205,13 @@ TEST_F(StoryLoopRun, ASlotKeepsTheMapAsItWasLeftAndContinueBringsItBack)
     ExpectMapAfterTheClear(continued);
 
     // Back on the cleared place, its best score from the slot shows under its name, which moves
-    // up for it: "Best 100", the digits in 16-pixel letters from x 320.
+    // up for it: "Best 1100", the score of the path's way through, the digits in 16-pixel letters
+    // from x 312.
     const Frame best = RunAndDump(120, resume + Press(110, "DOWN"), "best.bmp");
     EXPECT_GT(WhitePixels(best, 0, 184, 640, 200), 100);
-    EXPECT_TRUE(SameCell(best, 336, 204, best, 352, 204, 16, 16));
-    EXPECT_FALSE(SameCell(best, 320, 204, best, 336, 204, 16, 16));
+    EXPECT_TRUE(SameCell(best, 312, 204, best, 328, 204, 16, 16));
+    EXPECT_TRUE(SameCell(best, 344, 204, best, 360, 204, 16, 16));
+    EXPECT_FALSE(SameCell(best, 328, 204, best, 344, 204, 16, 16));
 
     // The castle is open: back over the cleared place, which lets the cursor pass, along the
     // road to the castle, whose prompt opens; its first answer starts it.
@@ -219,13 +228,15 @@ TEST_F(StoryLoopRun, ASlotKeepsTheMapAsItWasLeftAndContinueBringsItBack)
 TEST_F(StoryLoopRun, AutoSaveKeepsTheClearInTheChosenSlot)
 {
     // New story; the menu: save into slot 1 (yes), cancel to the menu, auto-save on, back to the
-    // map at 280; nine steps to the riverside place, play from 491, the results left at 660.
+    // map at 280; nine steps to the riverside place, play from 491, the results left 110 frames
+    // after the clear.
     std::string input = Press(60, "Z") + Press(100, "X") + Press(150, "Z") + Press(165, "Z") + Press(175, "UP") +
                         Press(185, "Z") + Press(200, "X") + Press(210, "DOWN") + Press(220, "Z") + Press(230, "UP") +
                         Press(240, "Z") + Press(260, "X");
     for (int i = 0; i < 9; ++i) input += Press(300 + 8 * i, "RIGHT");
-    input += Press(380, "UP") + Press(390, "Z") + WalkAndShoot(491) + Press(660, "Z");
-    RunAndDump(740, input, "autosave.bmp");
+    const int32_t nLeft = 491 + kRiverside.nCleared + 110;
+    input += Press(380, "UP") + Press(390, "Z") + RouteScript(kRiverside, 491) + Press(nLeft, "Z");
+    RunAndDump(nLeft + 80, input, "autosave.bmp");
     const std::string slot = StorySlot(1);
     ASSERT_GE(slot.size(), 104u);
     EXPECT_EQ(U32At(slot, kSaveMapX), 14u);

@@ -5,7 +5,9 @@
 // which the play went another way.
 //
 // The values are the pictures' own: a legitimate change of what the stage shows or of how a back
-// end draws changes them, and then they are taken anew from a run of the list-walking rules.
+// end draws changes them, and then they are taken anew. The crowd's come from the list-walking
+// rules; the demo stages' were last taken from the indexed rules, when the stages were laid out
+// anew, after those rules had matched the list walk on the stages before them.
 #include <gtest/gtest.h>
 
 #include <cinttypes>
@@ -67,35 +69,35 @@ const SamenessCase kCases[] = {
       0xe26e94c281cee944ull, 0x21b5b3ef8a9dca06ull, 0xefc5199f0366fd43ull,
       0x3944d7325dec81d3ull}},
     {"Stage1D3D32", "data\\stg4\\Stage1.stg4_000", 1, 32,
-     {0x39810c7f96decf88ull, 0x5b2499c3557b6304ull, 0x49ff4b26e3d8ede8ull,
-      0x32443104ca7f1c56ull, 0x762fd92b23c31b23ull, 0x4c8a877c9a37f635ull,
-      0x2276c0080e8bbb55ull, 0xbd828df9d48bfc68ull, 0x8245b441e132cb67ull,
-      0x0e79d127e15df16full}},
+     {0x41962b464c1285d7ull, 0x2ca9a70ca7e30d0full, 0xafc7274936ad7812ull,
+      0x43739b4c9e4499deull, 0xd7f9515268b0a918ull, 0xc2c6cf0b474e7e90ull,
+      0x200c07a7a7b785b6ull, 0xee0e95f0b1d77ba1ull, 0x66ee6c1f09ea85f9ull,
+      0xa74bb2ca10673841ull}},
     {"Stage1DD16", "data\\stg4\\Stage1.stg4_000", 0, 16,
-     {0xf5f00bcd4d220277ull, 0xb8a44f7e91984164ull, 0xb53055e04ee583a4ull,
-      0xd738d420bb8ffb25ull, 0x638341ef2f870d10ull, 0x925fc3b478717a3cull,
-      0xb92f4e8eaabf7b9cull, 0xbd28516603cc7c87ull, 0xb6cf779469e4a829ull,
-      0xb493c49a210faaf9ull}},
+     {0x2e2dd58493470d12ull, 0x1a820ee715cf3a92ull, 0x753067719bae7fb2ull,
+      0x38423fa4605c0f3aull, 0x7f03e2dafb718ea6ull, 0x8edeeb9da89d35a8ull,
+      0x3e08158b327b858bull, 0xb90e073e50bfa577ull, 0x1bb7ade6a48c86b7ull,
+      0x9de397b369d54a73ull}},
     {"Stage2D3D32", "data\\stg4\\Stage2.stg4_000", 1, 32,
-     {0xfeb252fea97b9f22ull, 0xfd7be277abc23394ull, 0x73ae622c5ae3dfd5ull,
-      0xff2ba7774761ccd1ull, 0x56b225b35b912a66ull, 0x8cc55a4527e69897ull,
-      0x4a4bd2bb47201ba7ull, 0x98eeb6d65e218495ull, 0x82f89a82b2134decull,
-      0x8626b4af80cef165ull}},
+     {0x0089b923ecb3ae08ull, 0xfef6c91fcaa36bcaull, 0x703ada79d5f7adecull,
+      0x8a0579a3cb7cebfcull, 0x287c48197393b74bull, 0x48364b75da1c9d5cull,
+      0x087eb4027be54880ull, 0x38be27aa48faf743ull, 0x41641f49f305816full,
+      0xabf2ff0e88106679ull}},
     {"Stage2DD16", "data\\stg4\\Stage2.stg4_000", 0, 16,
-     {0xefc1bb7594a6b3e1ull, 0x97757a9fef3108ecull, 0x5a5914347a520ab5ull,
-      0xee6b504f29b428f3ull, 0xae2edac7a5394bf5ull, 0xc1d57b687a899948ull,
-      0x934d4919f402128cull, 0xc7fd6543ba1cd2a2ull, 0xcdad0bd830502293ull,
-      0xe3ae6770ceb0788bull}},
+     {0xa792bbdb13a3252cull, 0x90ba7a7c3f67bc0cull, 0x152abcf07ec0ec0cull,
+      0xb24cca9970fa6da6ull, 0x585e8849b85b568eull, 0xef71cdfda031b0ccull,
+      0xeb5e4196cd3c2670ull, 0x6ac0af484fcd5914ull, 0x5c2d9cedabdf80bbull,
+      0xa6f590b79de22507ull}},
     {"Stage3D3D32", "data\\stg4\\Stage3.stg4_000", 1, 32,
-     {0x9a672194141d2955ull, 0xbfb5701656d6d16bull, 0xadd02c17303a9b1bull,
-      0x44c3102591e0db8dull, 0xe7e150a4acef683dull, 0x77309311d90786b2ull,
-      0x8ba92427a02e0edaull, 0xf68a31e623fdcfcdull, 0x77260359e06fc949ull,
-      0x5473d2758303ca60ull}},
+     {0xc815e72304c9e333ull, 0xed64cb1a0e1fb5e3ull, 0x39f2a1030f34eb7aull,
+      0x7633851886137a0bull, 0x6ec02737f96989d3ull, 0x3e534aee40872f95ull,
+      0x55364e52bede1f5eull, 0xd4aedd74c2beca1full, 0x76d13b488491bee9ull,
+      0xf2464692e7957833ull}},
     {"Stage3DD16", "data\\stg4\\Stage3.stg4_000", 0, 16,
-     {0xa05c3392086ddf70ull, 0x03b56d32ff4130d2ull, 0x0c6e998850871549ull,
-      0xc601b7b221afb1e0ull, 0xa4b90e96d97b1eb0ull, 0x0630cfe879602456ull,
-      0x0be21a6bcd52bf51ull, 0x3a3f6d7182900875ull, 0x32f66b13d1b2688eull,
-      0x26e2c31d9fde8755ull}},
+     {0x8a70eb029ac0d854ull, 0x1968fe70147ff758ull, 0xda695437b5572d0full,
+      0x42a32832bae24309ull, 0xddaec0ed113e92e1ull, 0xcc890d8d82ec9cf0ull,
+      0xdc804784b782893bull, 0xf40be8149fedeb1bull, 0xbb71a5850131d2feull,
+      0x442ebf8e03660731ull}},
 };
 
 class StageRulesSameness : public DemoProjectRun, public ::testing::WithParamInterface<SamenessCase> {

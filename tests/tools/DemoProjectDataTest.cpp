@@ -317,8 +317,10 @@ TEST_F(DemoProjectTest, CommonPaletteLoadsWithDrawnDefinitions)
 }
 
 // Every stage the world map leads to loads through the stage loader with a hero standing on solid
-// ground, enemies and items to meet, and every placement drawn from a filled cell.
-TEST_F(DemoProjectTest, StagesOfTheWorldMapLoadWithAHeroOnGroundEnemiesAndItems)
+// ground, enemies and items to meet, a key whose taking clears the stage (the end every greeting
+// names and the map waits for), every placement drawn from a filled cell, and every sign inside
+// the stage.
+TEST_F(DemoProjectTest, StagesOfTheWorldMapLoadWithAHeroOnGroundEnemiesItemsAndAGoal)
 {
     g_Database.SetDefaults();
     ASSERT_EQ(g_Database.LoadDatabase(), 1);
@@ -366,7 +368,28 @@ TEST_F(DemoProjectTest, StagesOfTheWorldMapLoadWithAHeroOnGroundEnemiesAndItems)
         }
         EXPECT_GE(enemies, 3);
         EXPECT_GE(stage.m_vItem.size(), 3u);
-        for (const cEdItem& i : stage.m_vItem) ExpectGraphicDrawn(i.m_nGraphicKind, i.m_nGraphicIndex, 100);
+        int32_t goals = 0;
+        for (const cEdItem& i : stage.m_vItem) {
+            ExpectGraphicDrawn(i.m_nGraphicKind, i.m_nGraphicIndex, 100);
+            for (const cEdCommand& cmd : i.m_vCommand) goals += cmd.m_nFamily != 0 && cmd.m_nKind == 2;
+        }
+        EXPECT_GE(goals, 1) << "no key clears the stage";
+        // A sign stands at a place of the stage, its text in the message font's 16-pixel cells; the
+        // view stops at the stage's edges, so a sign that ran past one would never be read whole.
+        for (const cEdFlow& flow : h.m_vFlow)
+            for (const cEdCommand& cmd : flow.m_vCommand) {
+                if (cmd.m_nFamily != 0 || cmd.m_nKind != 19 || cmd.m_vParam.at(0) != 8) continue;
+                size_t longest = 0, line = 0;
+                for (const char ch : cmd.m_strText) {
+                    line = ch == '\n' ? 0 : line + 1;
+                    longest = std::max(longest, line);
+                }
+                SCOPED_TRACE(cmd.m_strText);
+                EXPECT_GE(cmd.m_vParam[1], 0);
+                EXPECT_LE(cmd.m_vParam[1] * 32 + int32_t(longest) * 16 + 2, stage.m_nWidth * 32);
+                EXPECT_GE(cmd.m_vParam[2], 1);   // below the status bar
+                EXPECT_LT(cmd.m_vParam[2], stage.m_nHeight);
+            }
         EXPECT_GT(stage.m_vBlock.size(), static_cast<size_t>(stage.m_nWidth));
         for (const cEdStageBackground& bg : stage.m_vBackground) {
             if (!bg.m_bColorFill) {

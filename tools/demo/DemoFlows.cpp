@@ -150,18 +150,38 @@ cEdCommand Summon(int16_t nPaletteChara, int16_t nTenths)
     return cmd;
 }
 
-// "メッセージ" in a window above the hero for nTenths.
-cEdCommand Message(const char* lpText, int32_t nTenths)
+// "メッセージ" in a window, started in the same frame as the command before it; its place and
+// how long it stays are set by the callers.
+cEdCommand WindowMessage(const char* lpText)
 {
     cEdCommand cmd = Command(19, 0);
     cmd.m_bSameFrame = 1;
     cmd.m_strText = lpText;
     cmd.m_vParam = std::vector<int32_t>(18, 0);
+    cmd.m_vParam[14] = 1;   // in a window
+    return cmd;
+}
+
+// A message above the hero for nTenths.
+cEdCommand Message(const char* lpText, int32_t nTenths)
+{
+    cEdCommand cmd = WindowMessage(lpText);
     cmd.m_vParam[0] = 4;   // above the hero
     cmd.m_vParam[5] = 1;   // kept inside the screen
     cmd.m_vParam[6] = 2;   // shown for a time
     cmd.m_vParam[7] = nTenths;
-    cmd.m_vParam[14] = 1;   // in a window
+    return cmd;
+}
+
+// A message at a place of the stage (in blocks) from the stage's start to its end: it scrolls with
+// the stage like a sign by the path, and stays behind when the screen moves on.
+cEdCommand SignMessage(const DemoSign& sign)
+{
+    cEdCommand cmd = WindowMessage(sign.lpText);
+    cmd.m_vParam[0] = 8;   // at stage coordinates
+    cmd.m_vParam[1] = sign.nX;
+    cmd.m_vParam[2] = sign.nY;
+    cmd.m_vParam[6] = 1;   // shown until the stage ends
     return cmd;
 }
 
@@ -250,6 +270,14 @@ void AddDemoFlows(cEdChara& chara)
             chara.m_vFlow.push_back(Flow(kAlways, {Circle()}));
         break;
     }
+}
+
+void SetDemoSigns(cEdChara& hero, const std::vector<DemoSign>& signs)
+{
+    std::erase_if(hero.m_vFlow, [](const cEdFlow& flow) { return flow.m_nTrigger == kBeforeStart; });
+    std::vector<cEdCommand> commands;
+    for (const DemoSign& sign : signs) commands.push_back(SignMessage(sign));
+    hero.m_vFlow.insert(hero.m_vFlow.begin(), Flow(kBeforeStart, std::move(commands)));
 }
 
 cEdChara DemoCloudPlatform()

@@ -1,7 +1,8 @@
 #pragma once
 // The event scripts that make the demo play: the hero walks, jumps and shoots on the keys and is
 // greeted by a message; walkers pace their ground, fliers circle, the robot fires at the hero, the
-// ghost calls bats, a cloud carries the hero over the spikes; items add score, lives and a flash.
+// ghost calls bats, a cloud carries the hero over a river; signs by the path name the keys; items add
+// score, lives and a flash.
 #include <vector>
 
 #include "data/EdChara.h"
@@ -17,6 +18,13 @@ enum DemoPaletteItem : int16_t { PaletteAcorn = 1, PaletteHeart, PaletteStar, Pa
 
 // Gives the character the flows of its kind, by its graphic (see DemoStage.h) and controller.
 void AddDemoFlows(cEdChara& chara);
+// A short notice shown on the stage at block (nX, nY), as a sign by the path.
+struct DemoSign {
+    int16_t nX, nY;
+    const char* lpText;
+};
+// The hero's greeting gives way to the signs, which stand from the stage's start to its end.
+void SetDemoSigns(cEdChara& hero, const std::vector<DemoSign>& signs);
 // The moving cloud: a block character that flies left and right.
 cEdChara DemoCloudPlatform();
 // Gives the item the commands of its kind, by its graphic; bGoal: taking it clears the stage.

@@ -126,7 +126,8 @@ const ItemKind& FindItem(int16_t graphic)
 // 'r' robot, 'o' ghost; 'c' acorn, 'h' heart, '*' star, 'd' gem, 'k' key, 'l' extra life,
 // 'f' fruit, 'G' the goal (a key that clears the stage); 'M' a cloud that carries the hero left
 // and right. Everything else is empty.
-bool BuildStage(cEdStage& stage, const std::vector<const char*>& rows, int16_t nBackground)
+bool BuildStage(cEdStage& stage, const std::vector<const char*>& rows, int16_t nBackground,
+                const std::vector<DemoSign>& signs = {})
 {
     stage.SetDefaults();
     const int32_t height = static_cast<int32_t>(rows.size());
@@ -208,6 +209,7 @@ bool BuildStage(cEdStage& stage, const std::vector<const char*>& rows, int16_t n
                 c.m_nX = static_cast<int16_t>(x);
                 c.m_nY = static_cast<int16_t>(y);
                 c.m_nCarriedItem = -1;
+                if (chara == CharaHero && !signs.empty()) SetDemoSigns(c, signs);
                 stage.m_vChara.push_back(c);
             }
             if (item) {
@@ -222,64 +224,74 @@ bool BuildStage(cEdStage& stage, const std::vector<const char*>& rows, int16_t n
     return true;
 }
 
-// Stage 1, the meadow: 60 x 15 blocks.
+// Stage 1, the meadow: 64 x 15 blocks. It teaches one thing at a time, each under its sign: walking,
+// a jump onto a step, a held jump onto a wall, a gap with a floor, the acorns to pick up, a slime to
+// shoot, a beetle for the sword, a pit of water, and the key; a star waits on a shelf for a full jump.
 const std::vector<const char*> kMeadow = {
-    "                                                            ",
-    "                                                            ",
-    "                                                            ",
-    "                        c c c                               ",
-    "                       BBBBBBB           v        l         ",
-    "            c                                   CCCC        ",
-    "          BBXBB              v                              ",
-    "                                      ccc                   ",
-    "                   ccc               SSSSS           *      ",
-    "    c c           WWWWW             M               ggg     ",
-    "                                 S              h        S  ",
-    "                               c SS     r     bbb       SS  ",
-    "  P       s   s        m s    SSSSSS   ^^^     s    o  SSS G",
-    "############################  #####################  #######",
-    "EEEEEEEEEEEEEEEEEEEEEEEEEEEE~~EEEEEEEEEEEEEEEEEEEEE~~EEEEEEE",
+    "                                                                ",
+    "                                                                ",
+    "                                                                ",
+    "                                                                ",
+    "                                                                ",
+    "                                                                ",
+    "                                                                ",
+    "                                                                ",
+    "                                                                ",
+    "                                        *                       ",
+    "               l    cc      ccc        bbb                      ",
+    "              BB            WWW                                 ",
+    "  P        B  BB       ccc           s          m        s  G   ",
+    "####################  ##############################  ##########",
+    "EEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEE~~EEEEEEEEEE",
+};
+const std::vector<DemoSign> kMeadowSigns = {
+    {1, 6, "Arrows: walk"}, {8, 6, "Z: jump"}, {12, 5, "Hold Z: jump higher"}, {22, 6, "Take the acorns"},
+    {33, 6, "X: shoot"}, {44, 6, "C: sword"}, {56, 6, "Take the key!"},
 };
 
-// Stage 2, the riverside path: 40 x 15 blocks.
+// Stage 2, the riverside path: 64 x 15 blocks. Real pits of water, a beetle under a shelf of acorns
+// watched by a bat, and a river crossed on a moving cloud: it comes back to the bank every four
+// seconds, and from its far end the bank is a short jump away.
 const std::vector<const char*> kRiverside = {
-    "                                        ",
-    "                                        ",
-    "                                        ",
-    "                                        ",
-    "                     c c c              ",
-    "                    WWWWWWW       l     ",
-    "          v                     CCCC    ",
-    "       ccc                              ",
-    "      WWWWW           v          c c    ",
-    "                                WWWWW   ",
-    "                  c      f              ",
-    "  P     s      WWWWW    s     m     *   ",
-    "###########  ##########  ###############",
-    "EEEEEEEEEEE~~EEEEEEEEEE~~EEEEEEEEEEEEEEE",
-    "EEEEEEEEEEE~~EEEEEEEEEE~~EEEEEEEEEEEEEEE",
+    "                                                                ",
+    "                                                                ",
+    "                                                                ",
+    "                                                                ",
+    "                                                                ",
+    "                                                                ",
+    "                                                l               ",
+    "                 v                             CCCC       v     ",
+    "                                                                ",
+    "               c c c                                     *      ",
+    "               WWWWW                       WWW          WWW     ",
+    "                                                                ",
+    "  P     s           m      f  s               s              G  ",
+    "###########  #########  ########M      ############   ##########",
+    "EEEEEEEEEEE~~EEEEEEEEE~~EEEEEEEE~~~~~~~EEEEEEEEEEEE~~~EEEEEEEEEE",
 };
 
-// Stage 3, the rocky castle: 50 x 15 blocks.
+// Stage 3, the rocky castle: 64 x 15 blocks. Spikes in the floor, never wider than a jump from a
+// standing start clears with a block to spare; robots on the floor, where the hero's shots reach
+// them; a ghost over a ledge of acorns.
 const std::vector<const char*> kCastle = {
-    "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
-    "S                                                S",
-    "S                   o                d           S",
-    "S        ccc                       SSSSS         S",
-    "S       SSSSS             v                      S",
-    "S                      BBBBB              o      S",
-    "S   c              H                 c c c       S",
-    "S  BBB    v        H   k           BBBBBBBB      S",
-    "S                  H  SSS                        S",
-    "S         IIIIII   H                      *      S",
-    "S                  H         r           ppp     S",
-    "S P     s       SSSSS    m  SSS    s          lG S",
-    "SSSSSSSSSS^^^SSSSSSSSSSSSSSSSSSSSSSSSSSS^^^SSSSSSS",
-    "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
-    "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
+    "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
+    "S                                                              S",
+    "S                                                              S",
+    "S                                                              S",
+    "S                                                              S",
+    "S                                        o                     S",
+    "S               v                                              S",
+    "S                                                              S",
+    "S             c c c                 c c               *        S",
+    "S            IIIIII                BBBBB             ppp       S",
+    "S                                                              S",
+    "S P    s                  r                       m      r l G S",
+    "SSSSSSSSSS^^SSSSSSSSSSSSSSSSSS^^SSSSSSSSSSSS^^SSSSSSSSSSSSSSSSSS",
+    "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
+    "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
 };
 
-// Challenges 1, the slime meadow, and 2, the bat valley: 24 x 15 blocks each.
+// Challenge 1, the slime field: 24 x 15 blocks, slimes to shoot on open ground.
 const std::vector<const char*> kChallenge1 = {
     "                        ",
     "                        ",
@@ -298,22 +310,43 @@ const std::vector<const char*> kChallenge1 = {
     "EEEEEEEEEEEEEEEEEEEEEEEE",
 };
 
+// Challenge 2, the bat valley: 24 x 15 blocks. Spikes in the floor between a slime and a robot, a
+// bat that sweeps down to the floor, and ledges up to the star and the extra life.
 const std::vector<const char*> kChallenge2 = {
     "SSSSSSSSSSSSSSSSSSSSSSSS",
     "S                      S",
-    "S      v        v      S",
-    "S    c c c             S",
+    "S               v      S",
     "S          *           S",
-    "S         SSS     v    S",
-    "S    v                 S",
-    "S   SSS          SSS   S",
+    "S         SSS          S",
+    "S             v        S",
+    "S     c c          l   S",
+    "S     SSS         SSS  S",
     "S                      S",
-    "S         M            S",
-    "S                  r   S",
-    "S               SSSSS  S",
-    "S P     ^^^^^^^      G S",
+    "S                      S",
+    "S SSS          SS      S",
+    "S                      S",
+    "S P    s        v  r G S",
+    "SSSSSSSSSSSS^^SSSSSSSSSS",
     "SSSSSSSSSSSSSSSSSSSSSSSS",
-    "SSSSSSSSSSSSSSSSSSSSSSSS",
+};
+
+// Challenge 3, the castle: 40 x 15 blocks. Two spike beds, a beetle, a low bat and two robots.
+const std::vector<const char*> kChallenge3 = {
+    "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
+    "S                                      S",
+    "S                                      S",
+    "S                                      S",
+    "S                           o          S",
+    "S                                      S",
+    "S                                      S",
+    "S               cccc           l       S",
+    "S               IIII          ppp      S",
+    "S                                      S",
+    "S                                      S",
+    "S P     m      v   r            r   G  S",
+    "SSSSSSSSSSS^^SSSSSSSSSSS^^SSSSSSSSSSSSSS",
+    "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
+    "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
 };
 
 }   // namespace
@@ -358,18 +391,19 @@ bool WriteDemoPaletteAndStages(std::string* error)
         int16_t nBackground;
         const char* lpName;
         int32_t nTimeLimit;
+        const std::vector<DemoSign>* lpSigns;
     };
     const StageFile kFiles[6] = {
-        {DemoStageFiles[0], &kMeadow, 0, "The meadow", 300},
-        {DemoStageFiles[1], &kRiverside, 0, "The riverside path", 300},
-        {DemoStageFiles[2], &kCastle, 1, "The rocky castle", 300},
-        {DemoChallengeFiles[0], &kChallenge1, 0, "Slime field", 120},
-        {DemoChallengeFiles[1], &kChallenge2, 1, "Bat valley", 120},
-        {DemoChallengeFiles[2], &kCastle, 1, "Castle challenge", 200},
+        {DemoStageFiles[0], &kMeadow, 0, "The meadow", 300, &kMeadowSigns},
+        {DemoStageFiles[1], &kRiverside, 0, "The riverside path", 300, nullptr},
+        {DemoStageFiles[2], &kCastle, 1, "The rocky castle", 300, nullptr},
+        {DemoChallengeFiles[0], &kChallenge1, 0, "Slime field", 120, nullptr},
+        {DemoChallengeFiles[1], &kChallenge2, 1, "Bat valley", 120, nullptr},
+        {DemoChallengeFiles[2], &kChallenge3, 1, "Castle challenge", 200, nullptr},
     };
     for (const StageFile& file : kFiles) {
         cEdStage stage;
-        if (!BuildStage(stage, *file.lpRows, file.nBackground)) {
+        if (!BuildStage(stage, *file.lpRows, file.nBackground, file.lpSigns ? *file.lpSigns : std::vector<DemoSign>{})) {
             *error = std::string("stage rows of unequal length in ") + file.lpPath;
             return false;
         }

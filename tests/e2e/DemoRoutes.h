@@ -1,0 +1,127 @@
+#pragma once
+// Ways through the demo's real stages, as a newcomer plays them: each is a short table of ordinary
+// key presses, turned into the lines of the player's input script.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One step of a way through a stage: the key goes down nAfter frames after the previous step's key
+// went down (the first step's: after the first frame of play) and is held nHold frames.
+struct RouteStep {
+    int32_t nAfter;
+    const char* lpKey;
+    int32_t nHold;
+};
+
+struct Route {
+    const char* lpName;
+    const char* lpStageFile;
+    std::vector<RouteStep> steps;
+    int32_t nCleared;   // frames after the first frame of play by which the key is taken
+};
+
+// The hero walks 2.5 pixels a frame; a held jump rises four blocks and a third and carries him four
+// blocks forward, a tap less than one block up. X fires three shots a press, C swings the sword a
+// block ahead of him.
+inline const Route kMeadow = {"Meadow", "data\\stg4\\Stage1.stg4_000",
+                              {
+                                  {10, "RIGHT", 528},  // along the lessons to the sword's sign
+                                  {98, "Z", 8},        // onto the step
+                                  {39, "Z", 12},       // onto the wall, a held jump
+                                  {78, "Z", 10},       // over the gap
+                                  {83, "Z", 10},       // onto the shelf of acorns
+                                  {86, "X", 1},        // the slime
+                                  {220, "C", 1},       // the beetle walks into the sword, twice
+                                  {21, "C", 1},
+                                  {1, "RIGHT", 216},   // on to the key
+                                  {94, "Z", 14},       // over the water
+                                  {42, "X", 1},        // the last slime
+                              },
+                              842};
+
+inline const Route kRiverside = {"Riverside", "data\\stg4\\Stage2.stg4_000",
+                                 {
+                                     {10, "RIGHT", 140},  // to the first pit
+                                     {1, "X", 1},         // the slime ahead
+                                     {100, "Z", 12},      // over the pit
+                                     {40, "X", 1},        // the beetle, from the far side
+                                     {31, "RIGHT", 220},  // to the river
+                                     {2, "Z", 25},        // onto the shelf of acorns
+                                     {103, "Z", 14},      // over the second pit
+                                     {42, "X", 1},        // the slime by the river
+                                     {191, "RIGHT", 31},  // the cloud has come back: onto it, and stand
+                                     {1, "Z", 6},
+                                     {123, "RIGHT", 318}, // at its far end: off to the bank, and on to the key
+                                     {1, "Z", 25},
+                                     {52, "X", 1},        // the slime on the bank
+                                     {121, "Z", 20},      // over the last pit
+                                 },
+                                 952};
+
+inline const Route kCastle = {"Castle", "data\\stg4\\Stage3.stg4_000",
+                              {
+                                  {10, "RIGHT", 195},  // to the first robot
+                                  {1, "X", 1},         // the slime ahead
+                                  {84, "Z", 14},       // over the first spikes
+                                  {111, "X", 1},       // the robot, two volleys
+                                  {31, "X", 1},
+                                  {31, "RIGHT", 558},  // on to the key
+                                  {140, "Z", 20},      // over the second spikes
+                                  {181, "Z", 16},      // over the last spikes
+                                  {44, "X", 1},        // the beetle
+                                  {31, "X", 1},        // the second robot, two volleys
+                                  {31, "X", 1},
+                              },
+                              816};
+
+inline const Route kSlimeField = {"SlimeField", "data\\stg4\\c01-1.stg4_000",
+                                  {
+                                      {10, "RIGHT", 257},  // through the field to the key, shooting
+                                      {1, "X", 1},
+                                      {26, "X", 1},
+                                      {26, "X", 1},
+                                      {26, "X", 1},
+                                      {26, "X", 1},
+                                      {26, "X", 1},
+                                  },
+                                  257};
+
+inline const Route kBatValley = {"BatValley", "data\\stg4\\c02-1.stg4_000",
+                                 {
+                                     {10, "RIGHT", 151},  // to the spikes
+                                     {1, "X", 1},         // the slime
+                                     {106, "Z", 16},      // over the spikes
+                                     {45, "X", 1},        // the robot, two volleys
+                                     {31, "X", 1},
+                                     {31, "RIGHT", 88},   // past the bat, to the key
+                                 },
+                                 302};
+
+inline const Route kCastleChallenge = {"CastleChallenge", "data\\stg4\\c03-1.stg4_000",
+                                       {
+                                           {10, "RIGHT", 138},  // to the first spikes
+                                           {1, "X", 1},         // the beetle
+                                           {93, "Z", 16},       // over the spikes
+                                           {45, "X", 1},        // the bat and the first robot
+                                           {31, "X", 1},
+                                           {31, "X", 1},
+                                           {31, "RIGHT", 167},  // to the second spikes
+                                           {123, "Z", 16},      // over them
+                                           {45, "X", 1},        // the second robot
+                                           {31, "X", 1},
+                                           {31, "RIGHT", 130},  // to the key
+                                       },
+                                       592};
+
+// The route's key presses as input-script lines, play beginning at frame nPlay.
+inline std::string RouteScript(const Route& route, int32_t nPlay)
+{
+    std::string script;
+    int32_t nAt = nPlay;
+    for (const RouteStep& step : route.steps) {
+        nAt += step.nAfter;
+        script += std::to_string(nAt) + " down " + step.lpKey + "\n";
+        script += std::to_string(nAt + step.nHold) + " up " + step.lpKey + "\n";
+    }
+    return script;
+}
