@@ -74,9 +74,8 @@ void CopyFaceName32(char* lpOut, const char* lpFace)
 
 void FontsLostDevice()
 {
-    int32_t i = 0;
     for (cFont* font : FontList) {
-        WriteTraceLogF("Font %d = %d", i++, static_cast<int32_t>(FontList.size()));
+        WriteTraceLogF("Font i = %d", static_cast<int32_t>(FontList.size()));
         if (font->m_lpD3DXFont != nullptr) {
             const HRESULT hr = font->m_lpD3DXFont->OnLostDevice();
             if (FAILED(hr)) WriteTraceLogF("lpFont->OnLostDevice hr = %d", hr);

@@ -1,11 +1,19 @@
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include "TextTestSupport.h"
+#include "core/Log.h"
 #include "media/graphics/DDBlitEffects.h"
 #include "media/graphics/DDBlt.h"
 #include "media/graphics/DDFill.h"
 #include "media/graphics/DeviceRestore.h"
 #include "platform/graphics/GraphicsControl.h"
+#include "tests/platform_graphics/BmpFixture.h"
 
 namespace {
 
@@ -307,4 +315,32 @@ TEST_P(DigitStripRestoreTest, DigitStripsComeBackAfterADeviceReset)
     ReleaseFont(&FontTable[0]);
 }
 
+using FontDeviceLossTest = TextTest;
+
+TEST_P(FontDeviceLossTest, TracesTheFontCountOncePerFont)
+{
+    MakeFont(16, 16, 16, 0);
+    MakeFont(9, 10, 10, 1);
+    const std::string trace = (std::filesystem::temp_directory_path() /
+                               ("font_trace_" + std::to_string(::getpid()) + ".txt"))
+                                  .string();
+    SetTraceLog(1, bmpfixture::ProjectPath(trace).c_str());
+    TraceLogStarted = 0;
+    LoseDirect3DDevice();
+    RegainDirect3DDevice();
+    EXPECT_EQ(DDRestoreSurface(), 1);
+    SetTraceLog(0, "");
+    std::ifstream in(trace, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.rfind("Font ", 0) == 0) lines.push_back(line);
+    }
+    in.close();
+    std::filesystem::remove(trace);
+    const std::string expected = "Font i = " + std::to_string(FontList.size());
+    EXPECT_EQ(lines, std::vector<std::string>(FontList.size(), expected));
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, DigitStripRestoreTest, ::testing::ValuesIn(Direct3DModes()), ModeName);
+INSTANTIATE_TEST_SUITE_P(Modes, FontDeviceLossTest, ::testing::ValuesIn(Direct3DModes()), ModeName);
