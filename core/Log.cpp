@@ -52,16 +52,15 @@ int WriteTraceLine(const char* text)
 }
 
 // Appends the text to the report log and the trace log, and with a box shows it too. The text
-// is written whole, however long it is.
+// is written whole, however long it is. The two logs are written each on its own: a report log
+// that cannot be opened does not cost the trace its line.
 bool ReportAndTrace(const std::string& text, bool withBox)
 {
     FILE* file = OpenReportLog();
     if (file == nullptr) {
+        WriteTraceLog(text.c_str());
         // A fatal error must reach the user even when the report log cannot be opened.
-        if (withBox) {
-            WriteTraceLog(text.c_str());
-            ErrorBox(text.c_str());
-        }
+        if (withBox) ErrorBox(text.c_str());
         return false;
     }
     std::fputs(text.c_str(), file);

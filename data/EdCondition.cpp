@@ -1,5 +1,6 @@
 #include "data/EdCondition.h"
 
+#include <cstdio>
 #include <utility>
 
 #include "core/SaturatingStep.h"
@@ -35,6 +36,9 @@ void cEdCondition::RegisterFields(uint32_t nVersion)
         AddInt8Field(&m_nRightStatus);
         AddInt8Field(&m_nRightScope);
         AddInt16Field(&m_nRightVarIndex);
+    } else if (m_bObsoleteInTwoBlocks) {
+        AddInt16Field(&m_nObsolete[0]);
+        AddInt16Field(&m_nObsolete[1]);
     } else {
         AddInt16Field(m_nObsolete, 2);
     }
@@ -43,9 +47,26 @@ void cEdCondition::RegisterFields(uint32_t nVersion)
     AddInt8Field(&m_nExtra);
 }
 
+// Whether the record body at the file's position holds one field block more than the single
+// block of the two unused values gives: then they stand in two blocks. The position is kept.
+bool cEdCondition::HoldsUnusedValuesInTwoBlocks(FILE* fp)
+{
+    RegisterFields(g_nFileVersion);
+    const size_t nOneBlock = Fields().size();
+    const long nAt = std::ftell(fp);
+    if (nAt < 0) return false;
+    uint32_t nFields = 0;
+    const bool bRead = ReadU32(fp, nFields);
+    if (std::fseek(fp, nAt, SEEK_SET) != 0) return false;
+    return bRead && nFields == nOneBlock + 1;
+}
+
 bool cEdCondition::Load(FILE* fp)
 {
-    if (!cFieldListRecord::Load(fp)) return false;
+    m_bObsoleteInTwoBlocks = g_nFileVersion < 110 && HoldsUnusedValuesInTwoBlocks(fp);
+    const bool bLoaded = cFieldListRecord::Load(fp);
+    m_bObsoleteInTwoBlocks = false;
+    if (!bLoaded) return false;
     if (g_nFileVersion >= 751) return true;
     // Each step sees the kind and fields as the steps before it left them.
     const uint32_t v = g_nFileVersion;

@@ -37,8 +37,12 @@ public:
     int8_t m_nExtra = 0;
 
 private:
-    // Files before 110 hold two 16-bit values here that nothing uses any more.
+    bool HoldsUnusedValuesInTwoBlocks(FILE* fp);
+
+    // Files before 110 hold two 16-bit values here that nothing uses any more, written as one
+    // field block of two or as two blocks of one; the flag says which while such a file is read.
     int16_t m_nObsolete[2] = {};
+    bool m_bObsoleteInTwoBlocks = false;
 };
 
 void CopyConditionList(std::vector<cEdCondition>& target, const std::vector<cEdCondition>& source);

@@ -4,8 +4,14 @@
 // a parameter binding writes.
 #include <cstdint>
 
-// One parameter of an effect or shot option table. An empty name marks an unused row (0..0).
+// One parameter of an effect or shot option table. An empty name marks an unused row (0..0); a
+// row made without a name has the empty one, so every reader of a name finds a text.
 struct EffectParamDesc {
+    constexpr EffectParamDesc(const char* lpName, int16_t nMin, int16_t nMax, int32_t nDefault)
+        : m_lpName(lpName != nullptr ? lpName : ""), m_nMin(nMin), m_nMax(nMax), m_nDefault(nDefault)
+    {
+    }
+
     const char* m_lpName;
     int16_t m_nMin;
     int16_t m_nMax;

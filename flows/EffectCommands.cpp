@@ -136,8 +136,8 @@ int32_t WorkPicture(cCharaBase* lpObject, cEdCommand* lpCmd)
     case 0: lpState->SetPauseWait(3, 1, 0, 0); break;
     case 2: lpState->SetPauseWait(3, 0, nFrames, 0); break;
     default:
-        // Until the stage ends cannot be waited for here: the decision key ends the wait.
-        lpState->SetPauseWait(3, 1, 0, 0);
+        // Until the stage ends cannot be waited for here: the wait is whatever wait was set
+        // last, as it was left.
         break;
     }
     WaitOnPauseThread(*lpState);

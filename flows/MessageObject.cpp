@@ -184,7 +184,10 @@ void cMessageObject::MeasureText(const std::string& strText, int32_t& nWidth, in
 {
     cFont& font = MessageFont();
     SIZE size{0, 0};
-    if (font.m_lpD3DXFont != nullptr) {
+    // Measured as the text is laid out when drawn: a font with an advance puts every character,
+    // half-width ones too, in a full cell of the grid, with either back end. The font's own
+    // measure would cut a half-width text in half.
+    if (font.m_nAdvance != 0 || font.m_lpD3DXFont != nullptr) {
         size = GetTextExtent(&font, strText.c_str());
     } else {
         HWND hWnd = hMainWnd.load();

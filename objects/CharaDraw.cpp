@@ -102,6 +102,14 @@ int32_t Reach(double d)
     return TruncToInt32(std::clamp(d, -static_cast<double>(kReach), static_cast<double>(kReach)));
 }
 
+// The same bound for a distance that stays a double to its use: the wave's amplitude scales a sine,
+// and only its product is cut to whole pixels.
+double ReachDouble(double d)
+{
+    if (!std::isfinite(d)) return 0.0;
+    return std::clamp(d, -static_cast<double>(kReach), static_cast<double>(kReach));
+}
+
 int32_t Reach(int64_t n)
 {
     return static_cast<int32_t>(std::clamp<int64_t>(n, -kReach, kReach));
@@ -240,8 +248,9 @@ int32_t DrawWave(cCharaBase* c, DDSURFACEDATA* t, GraphicSource* d, int32_t bFro
         const int32_t s = e.bScaled ? Scale(c) : 1;
         cBlendScope blend(e.bScaled ? nullptr : d);
         // The wave may reach beyond the cell: it is drawn on the back buffer itself.
-        DDBltWave(&BackBuffer, c->m_nLeft, c->m_nTop, c->m_nWidth, c->m_nHeight, ParamOf(c, 3), Reach(s * fx.m_dValue),
-                  fx.m_nPhase, Scaled(ParamOf(c, 4), s), e.lpSurface, e.sx, e.sy, 1, bColumns);
+        DDBltWave(&BackBuffer, c->m_nLeft, c->m_nTop, c->m_nWidth, c->m_nHeight, ParamOf(c, 3),
+                  ReachDouble(s * fx.m_dValue), fx.m_nPhase, Scaled(ParamOf(c, 4), s), e.lpSurface, e.sx, e.sy, 1,
+                  bColumns);
     }
     if (bFrozen != 0) return 0;
     if (++fx.m_nPhase >= 360) fx.m_nPhase = 0;

@@ -194,6 +194,17 @@ int32_t HardwareBlt(DDSURFACEDATA* lpDst, int32_t x, int32_t y, int32_t w, int32
     return hr;
 }
 
+// The source row offset of destination row j of a stretched copy, truncated. The rectangles are
+// not clipped, so a far row of a huge one can lie beyond the int32 range: false then, as such a
+// row lies beyond every source row too.
+bool ScaledRowOffset(int32_t j, float yRatio, int32_t& b)
+{
+    const float f = static_cast<float>(j) * yRatio;
+    if (!(f > -2147483648.0f && f < 2147483648.0f)) return false;
+    b = static_cast<int32_t>(f);
+    return true;
+}
+
 // The pixel copy of the software path. Columns and rows are mapped from the destination back to
 // the source; every pixel outside either surface is skipped.
 template <class T>
@@ -229,7 +240,8 @@ void SoftwareCopy(const ddpixel::View& dst, const ddpixel::View& src, const ddpi
         if (bPlain) {
             row = static_cast<int64_t>(sy) + j;
         } else {
-            int32_t b = static_cast<int32_t>(static_cast<float>(j) * yRatio);
+            int32_t b;
+            if (!ScaledRowOffset(j, yRatio, b)) continue;
             if (sh < 0) {
                 if (!(sh < b && b <= 0)) continue;
                 b -= 1;
@@ -346,7 +358,8 @@ void SoftwareCopyRows(const ddpixel::View& dst, const ddpixel::View& src, const 
         if (bPlain) {
             row = static_cast<int64_t>(sy) + j;
         } else {
-            int32_t b = static_cast<int32_t>(static_cast<float>(j) * yRatio);
+            int32_t b;
+            if (!ScaledRowOffset(j, yRatio, b)) continue;
             if (sh < 0) {
                 if (!(sh < b && b <= 0)) continue;
                 b -= 1;
@@ -409,15 +422,17 @@ void SoftwareCopyRows(const ddpixel::View& dst, const ddpixel::View& src, const 
 int32_t SoftwareBlt(DDSURFACEDATA* lpDst, int32_t x, int32_t y, int32_t w, int32_t h,
                     DDSURFACEDATA* lpSrc, int32_t sx, int32_t sy, int32_t sw, int32_t sh, int32_t flags)
 {
-    // The same clip as the quad path, so both paths draw the same pixels; the copy below still
-    // tests every pixel against both surfaces.
-    if (!DDClipBlt(lpDst, &x, &y, &w, &h, lpSrc, &sx, &sy, &sw, &sh)) return 0;
+    // No clip moves the rectangles here: pixel (sx + k, sy + j) of the source lands at (x + k,
+    // y + j), and the copy below skips every pixel outside either surface. (The quad path's clip
+    // raises a negative source start to 0 without moving the destination.)
+    if (w <= 0 || h <= 0 || sw == 0 || sh == 0) return 0;
     // Only the destination rectangle changes, so a render target writes back only it; a plain
     // copy without the key whose source rectangle lies inside the source's pixels writes every
     // pixel of it, so the render target need not be read first.
     const RECT changed{std::max(x, 0), std::max(y, 0),
                        static_cast<LONG>(std::min<int64_t>(static_cast<int64_t>(x) + w, lpDst->nWidth)),
                        static_cast<LONG>(std::min<int64_t>(static_cast<int64_t>(y) + h, lpDst->nHeight))};
+    if (changed.left >= changed.right || changed.top >= changed.bottom) return 0;
     bool bOverwritten = false;
     D3DSURFACE_DESC srcDesc{};
     if (flags != 1 && sw == w && sh == h && lpSrc->lpDT && lpSrc->lpDT->lpSurface &&
@@ -427,7 +442,7 @@ int32_t SoftwareBlt(DDSURFACEDATA* lpDst, int32_t x, int32_t y, int32_t w, int32
                        static_cast<int64_t>(sy) + h <= std::min<int64_t>(lpSrc->nHeight, srcDesc.Height) &&
                        changed.left == x && changed.top == y && changed.right == x + w && changed.bottom == y + h;
     // The general path locks whole surfaces, so the tests compare the two.
-    const bool bHints = !gfx::GeneralPixelPathsForced() && changed.left < changed.right && changed.top < changed.bottom;
+    const bool bHints = !gfx::GeneralPixelPathsForced();
     cLockedPair pair;
     if (!pair.Lock(lpDst, lpSrc, bHints ? &changed : nullptr, bHints && bOverwritten)) return 0;
     ddpixel::View src = pair.src;

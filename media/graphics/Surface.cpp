@@ -339,6 +339,7 @@ bool DDLock(DDSURFACEDATA* lpSD, DDSURFACEDESC2* lpDesc, void** lplpBits, int32_
     if (lpSD == nullptr || lpDesc == nullptr || lpSD->lpDDraw == nullptr || lpSD->lpDDraw->lpDDSurface == nullptr)
         return false;
     std::memset(lpDesc, 0, sizeof(*lpDesc));
+    // The size field tells the lock how much description it may fill: the one given, no more.
     lpDesc->dwSize = sizeof(*lpDesc);
     if (FAILED(lpSD->lpDDraw->lpDDSurface->Lock(nullptr, lpDesc, DDLOCK_WAIT, nullptr))) return false;
     if (nDepth != 8 && nDepth != 16 && nDepth != 24 && nDepth != 32) {

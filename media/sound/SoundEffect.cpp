@@ -153,7 +153,7 @@ bool DS_CreateSound(DSSOUNDDATA& sound, const char* file, int32_t count, int32_t
 void DS_ReleaseSound(DSSOUNDDATA& sound)
 {
     if (!sound.m_lplpBuffer) return;
-    for (int32_t i = sound.m_nCount - 1; i >= 1; --i) {
+    for (int32_t i = 1; i < sound.m_nCount; ++i) {
         if (sound.m_lplpBuffer[i]) sound.m_lplpBuffer[i]->Release();
         sound.m_lplpBuffer[i] = nullptr;
     }

@@ -33,8 +33,10 @@ uint32_t ComputeTextColor(int32_t nColorIndex)
         return 0xFF000000u | static_cast<uint32_t>(entry.peRed) << 16 | static_cast<uint32_t>(entry.peGreen) << 8 |
                entry.peBlue;
     if (nBpp == 8) {
-        // GDI on a palettised surface writes this index itself, so the text is exactly the
-        // palette colour even where two entries share a colour.
+        // GDI on a palettised surface writes this index itself. A colour value would be matched
+        // against the display palette instead, which holds the faded or cycled working colours
+        // and may hold the same colour in an earlier entry, even the transparent one: the text
+        // would keep a wrong index after the fade, or vanish through the colour key.
         return PALETTEINDEX(static_cast<WORD>(nColorIndex & 0xFF));
     }
     uint32_t red = entry.peRed, green = entry.peGreen, blue = entry.peBlue;
@@ -74,9 +76,8 @@ void CopyFaceName32(char* lpOut, const char* lpFace)
 
 void FontsLostDevice()
 {
-    int32_t i = 0;
     for (cFont* font : FontList) {
-        WriteTraceLogF("Font %d = %d", i++, static_cast<int32_t>(FontList.size()));
+        WriteTraceLogF("Font i = %d", static_cast<int32_t>(FontList.size()));
         if (font->m_lpD3DXFont != nullptr) {
             const HRESULT hr = font->m_lpD3DXFont->OnLostDevice();
             if (FAILED(hr)) WriteTraceLogF("lpFont->OnLostDevice hr = %d", hr);

@@ -131,6 +131,20 @@ TEST_F(LogTest, DeletedReportLogIsNotRecreated)
     EXPECT_FALSE(Exists("Report_Game.txt"));
 }
 
+TEST_F(LogTest, ReportAndTraceLinesReachTheTraceWithoutAReportLog)
+{
+    SetTraceLog(1, "EC_Game.txt");
+    // Before the report log exists, and after it was deleted.
+    EXPECT_FALSE(WriteReportTrace("LoadImage Err %s", "bmp\\a.bmp"));
+    StartReportLog();
+    std::remove("Report_Game.txt");
+    EXPECT_FALSE(WriteReportTrace("LoadImage Err %s", "bmp\\b.bmp"));
+    EXPECT_FALSE(WriteReportTraceBox("fatal"));
+    EXPECT_EQ(ReadBytes("EC_Game.txt"), "LoadImage Err bmp\\a.bmp\r\nLoadImage Err bmp\\b.bmp\r\nfatal\r\n");
+    EXPECT_FALSE(Exists("Report_Game.txt"));
+    EXPECT_EQ(HostRecordedMessageBoxes().size(), 1u);
+}
+
 TEST_F(LogTest, FatalBoxIsShownEvenWithoutAReportLog)
 {
     StartReportLog();

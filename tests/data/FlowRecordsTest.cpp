@@ -139,27 +139,73 @@ TEST_F(FlowRecordsTest, ConditionLayoutsBeforeAndAfter110And43)
     EXPECT_EQ(SaveBody(condition), current);
 
     // Before 110: kind, constant, two discarded 16-bit values, comparison, percent (from 43), extra.
-    for (uint32_t nVersion : {42u, 43u, 109u}) {
-        Bytes old;
-        AppendU32(old, nVersion >= 43 ? 6 : 5);
-        AppendU8(old, 2);
-        AppendU32(old, 77);
-        AppendU16(old, 0xAAAA);
-        AppendU16(old, 0xBBBB);
-        AppendU8(old, 3);
-        if (nVersion >= 43) AppendU8(old, 1);
-        AppendU8(old, 9);
-        AppendU32(old, 0);
-        cEdCondition loaded = cEdCondition::Default();
-        ASSERT_TRUE(LoadBody(loaded, old, nVersion)) << nVersion;
-        EXPECT_EQ(loaded.m_nKind, 2);
-        EXPECT_EQ(loaded.m_nValue, 77);
-        EXPECT_EQ(loaded.m_nRandMin, 0);
-        EXPECT_EQ(loaded.m_nVarIndex, 0);
-        EXPECT_EQ(loaded.m_nCompare, 3);
-        EXPECT_EQ(loaded.m_bPercent, nVersion >= 43 ? 1 : 0);
-        EXPECT_EQ(loaded.m_nExtra, 9);
+    // The two values stand in one field block of two or in two blocks of one: the same bytes under
+    // another field count.
+    for (uint32_t nVersion : {42u, 43u, 109u})
+        for (uint32_t nUnusedBlocks : {1u, 2u}) {
+            SCOPED_TRACE("version " + std::to_string(nVersion) + ", unused values in " + std::to_string(nUnusedBlocks) +
+                         " blocks");
+            Bytes old;
+            AppendU32(old, (nVersion >= 43 ? 5 : 4) + nUnusedBlocks);
+            AppendU8(old, 2);
+            AppendU32(old, 77);
+            AppendU16(old, 0xAAAA);
+            AppendU16(old, 0xBBBB);
+            AppendU8(old, 3);
+            if (nVersion >= 43) AppendU8(old, 1);
+            AppendU8(old, 9);
+            AppendU32(old, 0);
+            cEdCondition loaded = cEdCondition::Default();
+            ASSERT_TRUE(LoadBody(loaded, old, nVersion)) << nVersion;
+            EXPECT_EQ(loaded.m_nKind, 2);
+            EXPECT_EQ(loaded.m_nValue, 77);
+            EXPECT_EQ(loaded.m_nRandMin, 0);
+            EXPECT_EQ(loaded.m_nVarIndex, 0);
+            EXPECT_EQ(loaded.m_nCompare, 3);
+            EXPECT_EQ(loaded.m_bPercent, nVersion >= 43 ? 1 : 0);
+            EXPECT_EQ(loaded.m_nExtra, 9);
+        }
+
+    // In a list each record is read in its own layout, and the next one starts where it ends.
+    Bytes list;
+    AppendU32(list, 2);
+    for (uint32_t nUnusedBlocks : {2u, 1u}) {
+        AppendU32(list, 5 + nUnusedBlocks);
+        AppendU8(list, static_cast<uint8_t>(nUnusedBlocks));
+        AppendU32(list, 50 + nUnusedBlocks);
+        AppendU16(list, 0xAAAA);
+        AppendU16(list, 0xBBBB);
+        for (uint8_t v : {4, 1, 8}) AppendU8(list, v);
+        AppendU32(list, 0);
     }
+    FILE* fp = std::tmpfile();
+    ASSERT_NE(fp, nullptr);
+    std::fwrite(list.data(), 1, list.size(), fp);
+    std::rewind(fp);
+    g_nFileVersion = 109;
+    std::vector<cEdCondition> conditions;
+    EXPECT_TRUE(LoadConditionList(fp, conditions));
+    EXPECT_EQ(std::ftell(fp), static_cast<long>(list.size()));
+    std::fclose(fp);
+    g_nFileVersion = 751;
+    ASSERT_EQ(conditions.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(conditions[i].m_nValue, i == 0 ? 52 : 51);
+        EXPECT_EQ(conditions[i].m_nCompare, 4);
+        EXPECT_EQ(conditions[i].m_nExtra, 8);
+    }
+
+    // A count beyond both layouts is a damaged record.
+    Bytes damaged;
+    AppendU32(damaged, 8);
+    AppendU8(damaged, 2);
+    AppendU32(damaged, 77);
+    AppendU16(damaged, 0xAAAA);
+    AppendU16(damaged, 0xBBBB);
+    for (uint8_t v : {3, 1, 9, 0}) AppendU8(damaged, v);
+    AppendU32(damaged, 0);
+    cEdCondition refused = cEdCondition::Default();
+    EXPECT_FALSE(LoadBody(refused, damaged, 43));
 }
 
 TEST_F(FlowRecordsTest, ConditionMigrationsAtEachBoundary)

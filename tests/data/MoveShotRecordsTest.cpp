@@ -265,3 +265,13 @@ TEST(ShotOptionTablesTest, DescriptorsBoundEveryKindAndRefuseOthers)
     for (int32_t nBad : {-128, 10}) EXPECT_EQ(ShotMoveParam(nBad, 0).m_nMax, 0) << nBad;
     EXPECT_EQ(ShotMoveParam(1, 3).m_nMax, 0);
 }
+
+TEST(ShotOptionTablesTest, ARowMadeWithoutANameHasTheEmptyName)
+{
+    const EffectParamDesc unnamed{nullptr, 1, 9, 5};
+    EXPECT_STREQ(unnamed.m_lpName, "");
+    EXPECT_EQ(unnamed.m_nMin, 1);
+    EXPECT_EQ(unnamed.m_nMax, 9);
+    EXPECT_EQ(unnamed.m_nDefault, 5);
+    EXPECT_STREQ(EffectParamDesc("角度", 0, 180, 30).m_lpName, "角度");
+}

@@ -36,6 +36,10 @@ struct ClipCase {
     const char* name;
     int32_t x, y, w, h, sx, sy;      // the call
     int32_t dx, dy, csx, csy, cw, ch; // what lands: destination start, source start, size (0: nothing)
+    // Where the source starts left of or above its surface, the clip of the quads and of
+    // DirectDraw cuts the source without moving the destination; Direct3D's pixel copy from a
+    // system-memory source puts every pixel at its own place, this much further right and down.
+    int32_t nPixelShiftX = 0, nPixelShiftY = 0;
 };
 
 // Destination 16 x 12, source 24 x 12.
@@ -46,7 +50,8 @@ const ClipCase kClipCases[] = {
     {"top", 0, -1, 3, 3, 0, 0, 0, 0, 0, 1, 3, 2},
     {"bottom", 0, 11, 3, 3, 0, 0, 0, 11, 0, 0, 3, 1},
     {"both sides", -2, 1, 20, 2, 0, 0, 0, 1, 2, 0, 16, 2},
-    {"source left", 4, 4, 5, 2, -2, 0, 4, 4, 0, 0, 3, 2},
+    {"source left", 4, 4, 5, 2, -2, 0, 4, 4, 0, 0, 3, 2, 2, 0},
+    {"source above", 0, 4, 2, 3, 0, -1, 0, 4, 0, 0, 2, 2, 0, 1},
     {"source right", 0, 0, 5, 2, 21, 0, 0, 0, 21, 0, 3, 2},
     {"source bottom", 0, 0, 2, 5, 0, 9, 0, 0, 0, 9, 2, 3},
     {"outside", 16, 0, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0},
@@ -62,10 +67,13 @@ TEST_P(BltTest, PlainBlitsAreClippedAtEveryEdge)
             SCOPED_TRACE(std::string(c.name) + (mem ? " (system-memory source)" : ""));
             FillRaw(dst, Background());
             DDBlt(dst, c.x, c.y, c.w, c.h, src, c.sx, c.sy, 0);
+            const bool bPixelCopy = IsD3D() && mem == 1;
+            const int32_t dx = c.dx + (bPixelCopy ? c.nPixelShiftX : 0);
+            const int32_t dy = c.dy + (bPixelCopy ? c.nPixelShiftY : 0);
             for (int32_t y = 0; y < 12; ++y) {
                 for (int32_t x = 0; x < 16; ++x) {
-                    const bool in = x >= c.dx && x < c.dx + c.cw && y >= c.dy && y < c.dy + c.ch;
-                    const uint32_t want = in ? SourcePixel(c.csx + x - c.dx, c.csy + y - c.dy) : Background();
+                    const bool in = x >= dx && x < dx + c.cw && y >= dy && y < dy + c.ch;
+                    const uint32_t want = in ? SourcePixel(c.csx + x - dx, c.csy + y - dy) : Background();
                     ASSERT_EQ(Get(dst, x, y), want) << "at " << x << "," << y;
                 }
             }
@@ -127,6 +135,22 @@ TEST_P(BltTest, StretchedBlitKeepsTheSourceFractionThatIsOnTheSurface)
         const uint32_t want = x < 4 ? SourcePixel(2 + x / 2, 0) : Background();
         EXPECT_EQ(Get(dst, x, 0), want) << x;
     }
+}
+
+TEST_P(Direct3DBltTest, PixelCopyOfAStretchedSourceOffItsSurfaceKeepsEachPixelsPlace)
+{
+    // Source columns -2..1 stretched to 8: the two columns left of the surface take the first
+    // four destination columns and are skipped; columns 0 and 1 land two wide each after them.
+    DDSURFACEDATA* src = PatternSource(4, 2, 0, 1);
+    DDSURFACEDATA* dst = NewSurface(12, 4);
+    FillRaw(dst, Background());
+    DDBltStretch(dst, 2, 1, 8, 2, src, -2, 0, 4, 2, 0);
+    for (int32_t y = 0; y < 4; ++y)
+        for (int32_t x = 0; x < 12; ++x) {
+            const bool in = x >= 6 && x < 10 && y >= 1 && y < 3;
+            const uint32_t want = in ? SourcePixel((x - 6) / 2, y - 1) : Background();
+            EXPECT_EQ(Get(dst, x, y), want) << x << "," << y;
+        }
 }
 
 TEST_P(Direct3DBltTest, NegativeSourceWidthDrawsMirroredUnderDirect3D)

@@ -3,7 +3,9 @@
 #include <atomic>
 #include <memory>
 #include <cmath>
+#include <cstdlib>
 #include <thread>
+#include <vector>
 
 #include "media/sound/SoundEffect.h"
 #include "tests/media_sound/MediaSoundTest.h"
@@ -255,6 +257,54 @@ TEST_F(SoundEffectTest, NothingHappensWithoutADeviceAndReleasingTwiceIsHarmless)
     EXPECT_FALSE(DS_Init(nullptr, 22050, 8, 1));
     EXPECT_NE(Trace().find("DIRECTSOUNDCREATE_ERR!", traced), std::string::npos);
     ASSERT_TRUE(DS_Init(nullptr, 22050, 8, 1));
+}
+
+// A buffer that only notes, in a shared list, when it is released.
+class ReleaseNotingBuffer : public IDirectSoundBuffer {
+public:
+    ReleaseNotingBuffer(int32_t nNumber, std::vector<int32_t>& vReleased)
+        : m_nNumber(nNumber), m_vReleased(vReleased)
+    {
+    }
+    ULONG AddRef() override { return 1; }
+    ULONG Release() override
+    {
+        m_vReleased.push_back(m_nNumber);
+        return 0;
+    }
+    HRESULT SetFormat(const WAVEFORMATEX*) override { return DS_OK; }
+    HRESULT GetFormat(WAVEFORMATEX*, DWORD, DWORD*) override { return DS_OK; }
+    HRESULT Lock(DWORD, DWORD, void**, DWORD*, void**, DWORD*, DWORD) override { return DSERR_INVALIDPARAM; }
+    HRESULT Unlock(void*, DWORD, void*, DWORD) override { return DS_OK; }
+    HRESULT Play(DWORD, DWORD, DWORD) override { return DS_OK; }
+    HRESULT Stop() override { return DS_OK; }
+    HRESULT SetCurrentPosition(DWORD) override { return DS_OK; }
+    HRESULT GetCurrentPosition(DWORD*, DWORD*) override { return DS_OK; }
+    HRESULT GetStatus(DWORD*) override { return DS_OK; }
+    HRESULT SetVolume(LONG) override { return DS_OK; }
+    HRESULT GetVolume(LONG*) override { return DS_OK; }
+
+private:
+    int32_t m_nNumber;
+    std::vector<int32_t>& m_vReleased;
+};
+
+TEST_F(SoundEffectTest, ReleaseGivesBackTheDuplicatesInOrderThenTheLoadedBuffer)
+{
+    std::vector<int32_t> vReleased;
+    std::vector<std::unique_ptr<ReleaseNotingBuffer>> vBuffers;
+    DSSOUNDDATA sound{};
+    sound.m_nCount = 4;
+    sound.m_lplpBuffer = static_cast<IDirectSoundBuffer**>(std::malloc(4 * sizeof(IDirectSoundBuffer*)));
+    ASSERT_NE(sound.m_lplpBuffer, nullptr);
+    for (int32_t i = 0; i < 4; ++i) {
+        vBuffers.push_back(std::make_unique<ReleaseNotingBuffer>(i, vReleased));
+        sound.m_lplpBuffer[i] = vBuffers.back().get();
+    }
+    DS_ReleaseSound(sound);
+    EXPECT_EQ(vReleased, (std::vector<int32_t>{1, 2, 3, 0}));
+    EXPECT_EQ(sound.m_lplpBuffer, nullptr);
+    EXPECT_EQ(sound.m_nCount, 0);
 }
 
 TEST_F(SoundEffectTest, PlaysAndVolumeChangesFromSeveralThreadsAtOnce)

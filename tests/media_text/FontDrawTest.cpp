@@ -1,11 +1,19 @@
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include "TextTestSupport.h"
+#include "core/Log.h"
 #include "media/graphics/DDBlitEffects.h"
 #include "media/graphics/DDBlt.h"
 #include "media/graphics/DDFill.h"
 #include "media/graphics/DeviceRestore.h"
 #include "platform/graphics/GraphicsControl.h"
+#include "tests/platform_graphics/BmpFixture.h"
 
 namespace {
 
@@ -307,4 +315,88 @@ TEST_P(DigitStripRestoreTest, DigitStripsComeBackAfterADeviceReset)
     ReleaseFont(&FontTable[0]);
 }
 
+using FontDeviceLossTest = TextTest;
+
+TEST_P(FontDeviceLossTest, TracesTheFontCountOncePerFont)
+{
+    MakeFont(16, 16, 16, 0);
+    MakeFont(9, 10, 10, 1);
+    const std::string trace = (std::filesystem::temp_directory_path() /
+                               ("font_trace_" + std::to_string(::getpid()) + ".txt"))
+                                  .string();
+    SetTraceLog(1, bmpfixture::ProjectPath(trace).c_str());
+    TraceLogStarted = 0;
+    LoseDirect3DDevice();
+    RegainDirect3DDevice();
+    EXPECT_EQ(DDRestoreSurface(), 1);
+    SetTraceLog(0, "");
+    std::ifstream in(trace, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.rfind("Font ", 0) == 0) lines.push_back(line);
+    }
+    in.close();
+    std::filesystem::remove(trace);
+    const std::string expected = "Font i = " + std::to_string(FontList.size());
+    EXPECT_EQ(lines, std::vector<std::string>(FontList.size(), expected));
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, DigitStripRestoreTest, ::testing::ValuesIn(Direct3DModes()), ModeName);
+INSTANTIATE_TEST_SUITE_P(Modes, FontDeviceLossTest, ::testing::ValuesIn(Direct3DModes()), ModeName);
+
+// At 8 bits a glyph's pixels are palette indices. While a fade or a colour cycle is on, the
+// display palette holds the working colours, not the project's, and a palette may hold one
+// colour in several entries, among them the transparent entry 0: text must still be written in
+// its own colour index, or it would show another colour once the palette is back, or vanish
+// through the colour key of the surface it is composed on.
+using PalettedTextTest = TextTest;
+
+TEST_P(PalettedTextTest, TextKeepsItsColourIndexWhateverTheDisplayPaletteHolds)
+{
+    ASSERT_NE(lpDDPalette, nullptr);
+    struct Case {
+        const char* what;
+        int32_t nTwin;       // an entry given the text colour too (-1: none)
+        int32_t nFadeLevel;  // the working palette's channels in sixteenths (16: unfaded)
+    };
+    const Case cases[] = {
+        {"plain", -1, 16},
+        {"an earlier entry holds the same colour", 3, 16},
+        {"the transparent entry holds the same colour", 0, 16},
+        {"halfway through a fade", -1, 8},
+        {"faded to black", -1, 0},
+    };
+    for (const Case& c : cases) {
+        for (int32_t nCache : {0, 1}) {
+            SCOPED_TRACE(std::string(c.what) + (nCache ? " cached" : ""));
+            LoadTestPalette();
+            SetExactColour(kTextColour, 200, 56, 120);
+            SetExactColour(kBackColour, 8, 8, 8);
+            if (c.nTwin >= 0) {
+                ColorPalette[kTextColour] = ColorPalette[c.nTwin];
+                ColorPaletteWork[kTextColour] = ColorPalette[c.nTwin];
+            }
+            for (int32_t i = 0; i < 256; ++i) {
+                PALETTEENTRY& e = ColorPaletteWork[i];
+                e.peRed = static_cast<BYTE>(e.peRed * c.nFadeLevel / 16);
+                e.peGreen = static_cast<BYTE>(e.peGreen * c.nFadeLevel / 16);
+                e.peBlue = static_cast<BYTE>(e.peBlue * c.nFadeLevel / 16);
+            }
+            lpDDPalette->SetEntries(0, 0, 256, ColorPaletteWork);
+            cFont* font = MakeFont(16, 16, 16, nCache);
+            DDSURFACEDATA* dest = NewSurface(64, 32, 0, 0);
+            DDFillRect(dest, 0, 0, 64, 32, kBackColour);
+            FontDraw(font, dest, 0, 0, "漢A");
+            EXPECT_GT(CountRaw(dest, 0, 0, 32, 16, static_cast<uint32_t>(kTextColour)), 20);
+            EXPECT_EQ(CountRaw(dest, 0, 0, 32, 16, static_cast<uint32_t>(kBackColour)) +
+                          CountRaw(dest, 0, 0, 32, 16, static_cast<uint32_t>(kTextColour)),
+                      32 * 16)
+                << "every pixel is the background or the text's own index";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, PalettedTextTest,
+                         ::testing::ValuesIn(ModesWhere([](const ModeCase& m) { return m.nBackEnd == 0 && m.nDepth == 8; })),
+                         ModeName);

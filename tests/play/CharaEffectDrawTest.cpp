@@ -402,33 +402,38 @@ TEST_P(CharaEffectDrawTest, SplitShiftsStripesTakenFromTheHeight)
 
 TEST_P(CharaEffectDrawTest, WaveShiftsBandsAlongASineOnTheBackBuffer)
 {
-    for (int32_t s : {1, 2})
-        for (int32_t nKind : {4, 5}) {
-            // Two waves, amplitude 6, bands of 4.
-            SetEffect(nKind, 6, 0, 2, 4);
-            cChara c;
-            Place(c, s);
-            c.m_CharaEffect.Start(1, 0, 0);
-            c.m_CharaEffect.m_nPhase = 30;
-            DrawOnce(c);
-            const int32_t nBand = 4 * s;
-            double a = 0.0;
-            for (int32_t k = 0; k < Size(); k += nBand) {
-                a += nBand * 360.0 / Size();
-                const int32_t d =
-                    static_cast<int32_t>(s * 6.0 * std::sin((30 + a) * 2 * 3.14159265358979323846 / 180.0));
-                for (int32_t m = k; m < k + nBand; ++m)
-                    for (int32_t n = 0; n < Size(); ++n) {
-                        if (nKind == 4)
-                            ExpectImage(L + n + d, T + m, n, m);
-                        else
-                            ExpectImage(L + m, T + n + d, m, n);
-                    }
+    // A current value between whole pixels (an effect part way from one value to the next) keeps
+    // its fraction: only each band's offset is cut to whole pixels.
+    for (double dAmplitude : {6.0, 8.5})
+        for (int32_t s : {1, 2})
+            for (int32_t nKind : {4, 5}) {
+                // Two waves, bands of 4.
+                SetEffect(nKind, 6, 0, 2, 4);
+                cChara c;
+                Place(c, s);
+                c.m_CharaEffect.Start(1, 0, 0);
+                c.m_CharaEffect.m_dValue = dAmplitude;
+                c.m_CharaEffect.m_nPhase = 30;
+                DrawOnce(c);
+                const int32_t nBand = 4 * s;
+                double a = 0.0;
+                for (int32_t k = 0; k < Size(); k += nBand) {
+                    a += nBand * 360.0 / Size();
+                    const double dSine = std::sin((30 + a) * 2 * 3.14159265358979323846 / 180.0);
+                    const int32_t d = static_cast<int32_t>(s * dAmplitude * dSine);
+                    for (int32_t m = k; m < k + nBand; ++m)
+                        for (int32_t n = 0; n < Size(); ++n) {
+                            if (nKind == 4)
+                                ExpectImage(L + n + d, T + m, n, m);
+                            else
+                                ExpectImage(L + m, T + n + d, m, n);
+                        }
+                }
+                Verify((std::string(nKind == 4 ? "wave of rows" : "wave of columns") + " at scale " + std::to_string(s) +
+                        " amplitude " + std::to_string(dAmplitude))
+                           .c_str());
+                EXPECT_EQ(c.m_CharaEffect.m_nPhase, 31);
             }
-            Verify((std::string(nKind == 4 ? "wave of rows" : "wave of columns") + " at scale " + std::to_string(s))
-                       .c_str());
-            EXPECT_EQ(c.m_CharaEffect.m_nPhase, 31);
-        }
 }
 
 TEST_P(CharaEffectDrawTest, BlinkIsHiddenThenDrawnPlainly)

@@ -10,6 +10,9 @@
 #include "data/EdMediaEntry.h"
 #include "flows/EffectCommands.h"
 #include "flows/PictureObject.h"
+#include "media/input/KeyConfig.h"
+#include "platform/graphics/GraphicsControl.h"
+#include "platform/win/HostInput.h"
 #include "shell/ShellGlobals.h"
 #include "stage/PlayState.h"
 #include "stage/StageResources.h"
@@ -137,6 +140,53 @@ TEST_P(PictureDrawTest, GameStoppingPictureLeavesWithItsSurface)
     EXPECT_EQ(Ids(), std::vector<int32_t>{3});
     EXPECT_EQ(PictureSurfaces.size(), 1u);
     EXPECT_EQ(PictureSurfaceDescs.size(), 1u);
+}
+
+// The decision key comes down once the pause thread has shown its first frame, so that a wait
+// for the key sees a fresh press on its second.
+uint64_t PressDecisionAt = 0;
+void PressDecisionOnceShown(uint64_t nFrameCount)
+{
+    if (nFrameCount >= PressDecisionAt) HostSetKeyDown('Z', true);
+}
+
+TEST_P(PictureDrawTest, GameStoppingPictureWaitsAsItsDisplayTimeSays)
+{
+    const int32_t bSavedUseConfig = KeyConfig.bUseConfig;
+    KeyConfig.bUseConfig = 0;
+    SetFramePresentedHook(PressDecisionOnceShown);
+    const struct {
+        int32_t nTimeMode;
+        PauseWaitRecord expected;   // the wait as the pause thread left it
+        int32_t bHoldButtons;
+    } cases[] = {
+        // Until the key: a key wait of kind 3 without a delay, ended by the press.
+        {0, {3, 0, 1, 0, 0}, 1},
+        // Until the stage ends: the wait set last (two frames, kind 7), as it was, counted down.
+        {1, {7, 0, 0, -1, 0}, 0},
+        // For its time: one tenth of a second, six frames; the press does not end it.
+        {2, {3, 0, 0, -1, 0}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("display-time mode " + std::to_string(c.nTimeMode));
+        HostReleaseAllKeys();
+        PressDecisionAt = PresentedFrameCount() + 1;
+        m_State.m_PauseWait = {7, 0, 0, 2, 0};
+        m_State.m_bHoldButtons = 0;
+        cEdCommand stops = Show(1, 100, 0, 1);
+        stops.m_vParam[8] = c.nTimeMode;
+        WorkPicture(nullptr, &stops);
+        const PauseWaitRecord& w = m_State.m_PauseWait;
+        EXPECT_EQ(w.m_nKind, c.expected.m_nKind);
+        EXPECT_EQ(w.m_nDelay, c.expected.m_nDelay);
+        EXPECT_EQ(w.m_bWaitForKey, c.expected.m_bWaitForKey);
+        EXPECT_EQ(w.m_nFrames, c.expected.m_nFrames);
+        EXPECT_EQ(m_State.m_bHoldButtons, c.bHoldButtons);
+        EXPECT_EQ(m_State.m_PictureList.Count(), 0);
+    }
+    SetFramePresentedHook(nullptr);
+    HostReleaseAllKeys();
+    KeyConfig.bUseConfig = bSavedUseConfig;
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, PictureDrawTest, testing::ValuesIn(TrueColourModes()), ModeName);
