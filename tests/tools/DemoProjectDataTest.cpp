@@ -490,6 +490,33 @@ TEST_F(DemoProjectTest, DrawnCellsHoldPicturesOnATransparentGround)
     for (int32_t band = 0; band < 7; ++band) EXPECT_GT(CountOpaque(menu, 0, band * 32, 256, 32), 256 * 20) << band;
 }
 
+// The status bar's icon of an item (16 x 16 at (16 x item, 32) of the accessory sheet) is the
+// small picture (16 x 16 at (0, 16 x graphic)) of the item that stands for its count: the acorn,
+// whose taking raises the stage score, for the stage score, the heart for the HP, the potion for
+// the SP, the extra life's head for the lives. The total score, which nothing on a stage raises,
+// looks like no item and like no other icon.
+TEST_F(DemoProjectTest, StatusBarIconsShowWhatTheyCount)
+{
+    DECODEDBITMAP sheet, items;
+    std::string error;
+    ASSERT_TRUE(LoadBitmapFile("bmp\\Accessory.bmp", &sheet, &error)) << error;
+    ASSERT_TRUE(LoadBitmapFile("bmp\\Item_Mini.bmp", &items, &error)) << error;
+    const auto same = [](const DECODEDBITMAP& a, int32_t ax, int32_t ay, const DECODEDBITMAP& b, int32_t bx, int32_t by) {
+        for (int32_t j = 0; j < 16; ++j)
+            for (int32_t i = 0; i < 16; ++i)
+                if (DecodedBitmapRaw(a, ax + i, ay + j) != DecodedBitmapRaw(b, bx + i, by + j)) return false;
+        return true;
+    };
+    const struct {
+        int32_t item;
+        int16_t graphic;
+    } kIcons[] = {{1, ItemAcorn}, {2, ItemHeart}, {3, ItemPotion}, {4, ItemLife}};
+    for (const auto& icon : kIcons) EXPECT_TRUE(same(sheet, 16 * icon.item, 32, items, 0, 16 * icon.graphic)) << icon.item;
+    for (int16_t graphic = ItemAcorn; graphic <= ItemFruit; ++graphic)
+        EXPECT_FALSE(same(sheet, 0, 32, items, 0, 16 * graphic)) << graphic;
+    for (int32_t item = 1; item < 5; ++item) EXPECT_FALSE(same(sheet, 0, 32, sheet, 16 * item, 32)) << item;
+}
+
 TEST_F(DemoProjectTest, BlendTablesMixColoursOfTheirPalettePattern)
 {
     DECODEDBITMAP palette;
