@@ -276,11 +276,9 @@ TEST(PlayerRun, EscClosesAndWindowPlacementIsWritten)
     run.result = RunPlayer(run.folder, {"--input=input.txt", "--frame-log=frames.txt"}, run.runtime);
     ASSERT_FALSE(run.result.timedOut);
     EXPECT_EQ(run.result.exitCode, 0) << run.result.errorText;
-    // Frames up to the Esc's own (the fifth) are shown; how many follow while the close reaches
-    // the game thread depends on the machine's load.
-    const auto frames = ReadFrameLog(run.folder + "/frames.txt");
-    EXPECT_GE(frames.size(), 5u);
-    EXPECT_LT(frames.size(), 60u);
+    // The Esc of frame 5 has begun the close before that frame would run, however busy the
+    // machine: the five frames before it are all that is shown.
+    EXPECT_EQ(ReadFrameLog(run.folder + "/frames.txt").size(), 5u);
     // Window mode: the placement is stored on close, 32 bytes of the record format.
     const std::string placement = ReadWholeFile(run.folder + "/user_data/Window.dat");
     ASSERT_EQ(placement.size(), 32u);
