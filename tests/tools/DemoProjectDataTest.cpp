@@ -517,6 +517,34 @@ TEST_F(DemoProjectTest, StatusBarIconsShowWhatTheyCount)
     for (int32_t item = 1; item < 5; ++item) EXPECT_FALSE(same(sheet, 0, 32, sheet, 16 * item, 32)) << item;
 }
 
+// The clear banner (128 x 32 at (0, 64) of the word sheet) and the game-over banner (144 x 32 at
+// (0, 96)) are drawn over whatever the stage shows there, so the word stands on a plate without
+// a hole: on every row of the cell's middle, from the first opaque pixel to the last, nothing is
+// transparent (a bare word lets the stage show between its letters).
+TEST_F(DemoProjectTest, ClearAndGameOverBannersStandOnAPlate)
+{
+    DECODEDBITMAP word;
+    std::string error;
+    ASSERT_TRUE(LoadBitmapFile("bmp\\Word.bmp", &word, &error)) << error;
+    const struct {
+        const char* name;
+        int32_t y, w;
+    } kBanners[] = {{"clear", 64, 128}, {"game over", 96, 144}};
+    for (const auto& banner : kBanners) {
+        SCOPED_TRACE(banner.name);
+        for (int32_t row = banner.y + 8; row < banner.y + 24; ++row) {
+            int32_t first = -1, last = -1;
+            for (int32_t x = 0; x < banner.w; ++x)
+                if (DecodedBitmapRaw(word, x, row) != 0) {
+                    if (first < 0) first = x;
+                    last = x;
+                }
+            ASSERT_GE(first, 0) << row;
+            EXPECT_EQ(CountOpaque(word, first, row, last - first + 1, 1), last - first + 1) << row;
+        }
+    }
+}
+
 TEST_F(DemoProjectTest, BlendTablesMixColoursOfTheirPalettePattern)
 {
     DECODEDBITMAP palette;
