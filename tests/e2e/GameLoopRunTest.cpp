@@ -279,9 +279,13 @@ constexpr int32_t kMarkX = 256, kBestX = 320, kLineY = 160;
 int LineText(const Frame& f, int32_t nLine) { return WhitePixels(f, 64, kLineY + 32 * nLine, 640, kLineY + 32 * nLine + 32); }
 int TotalText(const Frame& f) { return WhitePixels(f, 0, 88, 640, 120); }
 
-// The results of a stage: besides the panel, the markers of the rankings it enters and the hint
-// that F3 enters them.
-int RankingMarkers(const Frame& f) { return CountPixels(f, 336, 224, 352, 304, [](uint32_t p) { return (p >> 16) > 0xC0; }); }
+// The results of a stage: besides the panel, the markers of the rankings it enters (their yellow,
+// beside the panel's rows; below a shorter panel the sky's clouds are white) and the hint that F3
+// enters them.
+int RankingMarkers(const Frame& f)
+{
+    return CountPixels(f, 336, 224, 352, 304, [](uint32_t p) { return (p >> 16) > 0xC0 && (p & 0xFF) < 0x90; });
+}
 int RankingHint(const Frame& f) { return WhitePixels(f, 0, 456, 640, 480); }
 
 class ChallengeLoopRun : public GameLoopRun {

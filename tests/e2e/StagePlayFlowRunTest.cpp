@@ -228,7 +228,8 @@ TEST_F(StagePlayFlowRun, FreePlayClearShowsTheResultsAndTheRankingEntryWritesThe
     EXPECT_FALSE(fs::exists(rankingFile));
 
     // F3: the name dialog takes "abc" from the dialog script, the ranking table shows it and the
-    // file is written with the name in each of the five rankings.
+    // file is written with the name in each of the four rankings free play keeps (the demo's hero
+    // has no SP, so no mode ranks it).
     const std::string enter = play + Press(520, "F3");
     result = RunFreePlay(540, "Arena", enter, "ranking.bmp", "type abc\nclick 1000\n");
     ASSERT_FALSE(result.timedOut);
@@ -239,7 +240,7 @@ TEST_F(StagePlayFlowRun, FreePlayClearShowsTheResultsAndTheRankingEntryWritesThe
     const std::string ranking = ReadWholeFile(rankingFile);
     size_t names = 0;
     for (size_t at = ranking.find("abc"); at != std::string::npos; at = ranking.find("abc", at + 1)) ++names;
-    EXPECT_EQ(names, 5u);
+    EXPECT_EQ(names, 4u);
 
     // The decision key closes the table, the next leaves the results: free play starts the stage
     // again with its banner, and the entry is not made twice.

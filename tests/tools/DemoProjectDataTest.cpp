@@ -513,6 +513,61 @@ TEST_F(DemoProjectTest, DrawnCellsHoldPicturesOnATransparentGround)
     for (int32_t band = 0; band < 7; ++band) EXPECT_GT(CountOpaque(menu, 0, band * 32, 256, 32), 256 * 20) << band;
 }
 
+// The status bar's icon of an item (16 x 16 at (16 x item, 32) of the accessory sheet) is the
+// small picture (16 x 16 at (0, 16 x graphic)) of the item that stands for its count: the acorn,
+// whose taking raises the stage score, for the stage score, the heart for the HP, the potion for
+// the SP, the extra life's head for the lives. The total score, which nothing on a stage raises,
+// looks like no item and like no other icon.
+TEST_F(DemoProjectTest, StatusBarIconsShowWhatTheyCount)
+{
+    DECODEDBITMAP sheet, items;
+    std::string error;
+    ASSERT_TRUE(LoadBitmapFile("bmp\\Accessory.bmp", &sheet, &error)) << error;
+    ASSERT_TRUE(LoadBitmapFile("bmp\\Item_Mini.bmp", &items, &error)) << error;
+    const auto same = [](const DECODEDBITMAP& a, int32_t ax, int32_t ay, const DECODEDBITMAP& b, int32_t bx, int32_t by) {
+        for (int32_t j = 0; j < 16; ++j)
+            for (int32_t i = 0; i < 16; ++i)
+                if (DecodedBitmapRaw(a, ax + i, ay + j) != DecodedBitmapRaw(b, bx + i, by + j)) return false;
+        return true;
+    };
+    const struct {
+        int32_t item;
+        int16_t graphic;
+    } kIcons[] = {{1, ItemAcorn}, {2, ItemHeart}, {3, ItemPotion}, {4, ItemLife}};
+    for (const auto& icon : kIcons) EXPECT_TRUE(same(sheet, 16 * icon.item, 32, items, 0, 16 * icon.graphic)) << icon.item;
+    for (int16_t graphic = ItemAcorn; graphic <= ItemFruit; ++graphic)
+        EXPECT_FALSE(same(sheet, 0, 32, items, 0, 16 * graphic)) << graphic;
+    for (int32_t item = 1; item < 5; ++item) EXPECT_FALSE(same(sheet, 0, 32, sheet, 16 * item, 32)) << item;
+}
+
+// The clear banner (128 x 32 at (0, 64) of the word sheet) and the game-over banner (144 x 32 at
+// (0, 96)) are drawn over whatever the stage shows there, so the word stands on a plate without
+// a hole: on every row of the cell's middle, from the first opaque pixel to the last, nothing is
+// transparent (a bare word lets the stage show between its letters).
+TEST_F(DemoProjectTest, ClearAndGameOverBannersStandOnAPlate)
+{
+    DECODEDBITMAP word;
+    std::string error;
+    ASSERT_TRUE(LoadBitmapFile("bmp\\Word.bmp", &word, &error)) << error;
+    const struct {
+        const char* name;
+        int32_t y, w;
+    } kBanners[] = {{"clear", 64, 128}, {"game over", 96, 144}};
+    for (const auto& banner : kBanners) {
+        SCOPED_TRACE(banner.name);
+        for (int32_t row = banner.y + 8; row < banner.y + 24; ++row) {
+            int32_t first = -1, last = -1;
+            for (int32_t x = 0; x < banner.w; ++x)
+                if (DecodedBitmapRaw(word, x, row) != 0) {
+                    if (first < 0) first = x;
+                    last = x;
+                }
+            ASSERT_GE(first, 0) << row;
+            EXPECT_EQ(CountOpaque(word, first, row, last - first + 1, 1), last - first + 1) << row;
+        }
+    }
+}
+
 TEST_F(DemoProjectTest, BlendTablesMixColoursOfTheirPalettePattern)
 {
     DECODEDBITMAP palette;

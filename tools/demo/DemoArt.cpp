@@ -500,6 +500,27 @@ void DrawItem(cDemoCanvas& c, int32_t x, int32_t y, int32_t n, int32_t frame, in
     Outline(c, x, y, size, size, Shade(RampGrey, 2));
 }
 
+// The status bar's total-score icon, 16 x 16: a gold cup on a foot.
+void DrawTrophy(cDemoCanvas& c, int32_t x, int32_t y)
+{
+    const uint8_t gold = Shade(RampYellow, 9), light = Shade(RampYellow, 14), dark = Shade(RampOrange, 6);
+    c.FillRect(x + 2, y + 3, 2, 1, gold);   // the handles
+    c.FillRect(x + 1, y + 3, 1, 4, gold);
+    c.FillRect(x + 2, y + 6, 2, 1, gold);
+    c.FillRect(x + 12, y + 3, 2, 1, gold);
+    c.FillRect(x + 14, y + 3, 1, 4, gold);
+    c.FillRect(x + 12, y + 6, 2, 1, gold);
+    c.FillRect(x + 4, y + 2, 8, 4, gold);   // the bowl, narrowing to the stem
+    c.FillRect(x + 5, y + 6, 6, 2, gold);
+    c.FillRect(x + 6, y + 8, 4, 1, gold);
+    c.FillRect(x + 5, y + 2, 1, 5, light);
+    c.FillRect(x + 10, y + 3, 1, 4, dark);
+    c.FillRect(x + 7, y + 9, 2, 3, dark);   // the stem and the foot
+    c.FillRect(x + 4, y + 12, 8, 2, gold);
+    c.FillRect(x + 4, y + 13, 8, 1, dark);
+    Outline(c, x, y, 16, 16, Shade(RampGrey, 2));
+}
+
 cDemoCanvas MakeItemSheet()
 {
     cDemoCanvas c(128, 480);
@@ -785,10 +806,13 @@ cDemoCanvas MakeAccessory(const cDemoCanvas& charas)
         Outline(c, x, 0, 16, 16, Shade(RampRed, 3));
     }
     DrawItem(c, 96, 0, 3, 1, 32);
-    // Icons of the status bar at y = 32, one per item: score (acorn), stage score (star), HP
-    // (heart), SP (potion), lives (the hero's head).
-    const int32_t kIconItems[5] = {1, 3, 2, 6, 7};
-    for (int32_t i = 0; i < 5; ++i) DrawItem(c, 16 * i, 32, kIconItems[i], 0, 16);
+    // Icons of the status bar at y = 32, one per item, each the item picture of what it counts:
+    // the stage score an acorn, which every acorn taken raises, the HP a heart, the SP a potion,
+    // the lives the hero's head of the extra life. The total score takes in the stage score only
+    // when a stage ends, so it has a picture of its own, a cup, that nothing on a stage shows.
+    DrawTrophy(c, 0, 32);
+    const int32_t kIconItems[4] = {1, 2, 6, 7};
+    for (int32_t i = 0; i < 4; ++i) DrawItem(c, 16 * (i + 1), 32, kIconItems[i], 0, 16);
     DrawBarGauge(c, 0, kHPGauge);
     DrawBarGauge(c, 64, kSPGauge);
     DrawCharaGauge(c, 0, kHPCharaGauge);
@@ -850,6 +874,16 @@ void BigDigits(cDemoCanvas& c, int32_t y, int32_t ramp)
     }
 }
 
+// A word centred in a w x 32 cell on a dark plate that leaves a margin around it.
+void Banner(cDemoCanvas& c, int32_t x, int32_t y, int32_t w, const std::string& word, int32_t nScale, uint8_t colour,
+            uint8_t outline)
+{
+    const int32_t nWordW = cDemoCanvas::TextWidth(word, nScale);
+    const int32_t nPlateW = std::min(w, nWordW + 16);
+    c.Bevel(x + (w - nPlateW) / 2, y + 1, nPlateW, 30, Shade(RampBlue, 2), Shade(RampBlue, 6), Shade(RampBlue, 1), 1);
+    c.OutlinedText(x + (w - nWordW) / 2, y + (32 - 7 * nScale) / 2, word, nScale, colour, outline);
+}
+
 cDemoCanvas MakeWord()
 {
     cDemoCanvas c(320, 192);
@@ -857,9 +891,10 @@ cDemoCanvas MakeWord()
     c.OutlinedText(4, 38, "REPLAY", 3, Shade(RampSky, 12), Shade(RampBlue, 2));
     c.OutlinedText(162, 10, "START", 2, Shade(RampLime, 12), Shade(RampGreen, 2));
     // The clear banner is the 128 x 32 cell at (0, 64), the game-over banner the 144 x 32 cell
-    // at (0, 96): stage play blits them from there.
-    c.OutlinedText(34, 74, "CLEAR", 2, Shade(RampYellow, 12), Shade(RampOrange, 2));
-    c.OutlinedText(18, 106, "GAME OVER", 2, Shade(RampRed, 11), Shade(RampRed, 2));
+    // at (0, 96): stage play blits them from there, over whatever the stage shows at that place
+    // (acorns in the air, a character), so each word stands on a plate of its own.
+    Banner(c, 0, 64, 128, "CLEAR", 3, Shade(RampYellow, 12), Shade(RampOrange, 2));
+    Banner(c, 0, 96, 144, "GAME OVER", 2, Shade(RampRed, 11), Shade(RampRed, 2));
     BigDigits(c, 128, RampYellow);
     BigDigits(c, 160, RampSky);
     return c;

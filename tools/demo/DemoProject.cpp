@@ -69,10 +69,13 @@ bool WriteSystemIni(std::string* error)
 
 // The texts the menus, prompts, captions and results show, by their fixed numbers. The fonts give
 // every letter a full cell, so the texts are kept short; the challenge list's label has the four
-// letters that line its best scores up under their heading.
+// letters that line its best scores up under their heading. A result kind's name follows
+// "Ranking" and five blanks in the head of its ranking, whose window has room for five letters
+// more: "Time" is the time left, which the results show under the stage's own counter, and
+// "Speed" the clear time, which they show as a clock.
 const char* const kSystemTexts[28] = {
     "No. ", "Stage", "Best ", "Best", "Total ",
-    "Score", "Time left", "Clear time", "HP left", "SP left",   // the five result kinds
+    "Score", "Time", "Speed", "HP", "SP",   // the five result kinds
     "Play this stage", "Not now", "Save here", "Cancel", "Auto-save on", "Auto-save off",
     "Choose a slot with Save first!", "Back to the title", "Cancel",
     "Quit", "Continue", "Retry",   // the pause menu
@@ -118,6 +121,9 @@ bool WriteSystem(std::string* error)
     system.m_vStatus[3].m_bShow = 0;
     system.m_vStatus[2].m_nThreshold = 30;
     system.m_vStatus[2].m_bThresholdPercent = 1;
+    // The hero has no SP, so no mode ranks it or lists it in the results.
+    for (cEdRankingSetting& ranking : system.m_vRanking)
+        if (ranking.m_vKind.size() > 4) ranking.m_vKind[4] = 0;
     system.m_nChallengeStages = 3;
     if (!system.SaveToFile(ProjectPathTable[35])) {
         *error = std::string("cannot write ") + ProjectPathTable[35];
