@@ -94,8 +94,9 @@ TEST_F(DemoRouteRun, AStoryGoesOverTheMapThroughEveryStageToTheRankingAndTheAuto
     EXPECT_EQ(result.exitCode, 0) << result.errorText;
     EXPECT_EQ(result.errorText.find("[box]"), std::string::npos) << result.errorText;
 
-    // The castle's ranking holds the name in each of its five tables.
-    EXPECT_EQ(Occurrences(ReadWholeFile(m_Folder + "/user_data/story/Stage3.rkg"), "abc"), 5);
+    // The castle's ranking holds the name in each of the four tables the mode ranks (the hero has
+    // no SP, so its table stays empty).
+    EXPECT_EQ(Occurrences(ReadWholeFile(m_Folder + "/user_data/story/Stage3.rkg"), "abc"), 4);
     // The slot was saved back on the map: the cursor on the castle's cell, a best score for each
     // of the three stages under its name, and their total.
     const std::string slot = ReadWholeFile(m_Folder + "/user_data/story/Story01.dat");
