@@ -1,6 +1,7 @@
 #include "data/FieldListRecord.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "data/RecordStream.h"
@@ -103,11 +104,34 @@ bool cFieldListRecord::LoadRecordFields(FILE* fp)
             ReportRecordReadError(fp, "field block");
             return false;
         }
+        if (field.m_nSize == 8) ReplaceNonFiniteDoubles(fp, i);
     }
     if (!LoadStrings(fp)) return false;
     if (g_bStripCR) StripCR();
     if (g_nDataVersion != g_nFileVersion) RegisterFields(g_nDataVersion);
     return true;
+}
+
+void cFieldListRecord::ReplaceNonFiniteDoubles(FILE* fp, size_t nField)
+{
+    // Every 8-byte field is a double. A NaN or an infinity has no place in any setting: play
+    // would carry it into positions and sizes. The member takes the value a new record of the
+    // class has, the same whatever was loaded before, so that a stage plays alike every time.
+    const FieldDescriptor& field = m_vFields[nField];
+    double* lpValues = static_cast<double*>(field.m_lpAddress);
+    std::unique_ptr<cFieldListRecord> lpDefault;
+    for (int32_t j = 0; j < field.m_nCount; ++j) {
+        if (std::isfinite(lpValues[j])) continue;
+        if (lpDefault == nullptr) {
+            lpDefault = NewDefaultRecord();
+            lpDefault->RegisterFields(g_nFileVersion);
+        }
+        const double dDefault = static_cast<const double*>(lpDefault->m_vFields[nField].m_lpAddress)[j];
+        // The block has just been read: its start lies its length before the stream's position.
+        const long nEnd = std::ftell(fp);
+        ReportNonFiniteNumber(nEnd < 0 ? -1L : nEnd - 8L * (field.m_nCount - j), dDefault);
+        lpValues[j] = dDefault;
+    }
 }
 
 bool cFieldListRecord::LoadStrings(FILE* fp)

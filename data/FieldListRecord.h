@@ -54,6 +54,9 @@ public:
     // the copy and assigns it back only when the whole file was read.
     virtual std::unique_ptr<cFieldListRecord> CloneRecord() const = 0;
     virtual void AssignRecord(const cFieldListRecord& source) = 0;
+    // A new record of its own class with the class's defaults: where a file holds a number that
+    // is not finite, the reader takes the default of the same member from it.
+    virtual std::unique_ptr<cFieldListRecord> NewDefaultRecord() const = 0;
 
     void ResetFields();
     void CopyFields(cFieldListRecord& source);
@@ -107,12 +110,15 @@ protected:
 
 private:
     void AddField(void* lpMember, int32_t nCount, uint8_t nSize);
+    // After field block i was read: each of its doubles that is not finite is reported and
+    // replaced by the class's default for that element.
+    void ReplaceNonFiniteDoubles(FILE* fp, size_t nField);
 
     std::vector<FieldDescriptor> m_vFields;
     std::vector<StringFieldDescriptor> m_vStrings;
 };
 
-// CloneRecord and AssignRecord for a record class; place in the public part of the class.
+// CloneRecord, AssignRecord and NewDefaultRecord for a record class; place in the public part of the class.
 #define FIELD_LIST_RECORD_CLONE(Class)                                                   \
     std::unique_ptr<cFieldListRecord> CloneRecord() const override                      \
     {                                                                                     \
@@ -121,9 +127,14 @@ private:
     void AssignRecord(const cFieldListRecord& source) override                            \
     {                                                                                     \
         if (const Class* lpSource = dynamic_cast<const Class*>(&source)) *this = *lpSource; \
+    }                                                                                     \
+    std::unique_ptr<cFieldListRecord> NewDefaultRecord() const override                 \
+    {                                                                                     \
+        return std::make_unique<Class>();                                                 \
     }
 
-// Record files.
-FILE* OpenRecordFileForRead(const char* path);
+// Record files. A file larger than any record file is not opened for reading; with bReportSize
+// a report line says so.
+FILE* OpenRecordFileForRead(const char* path, bool bReportSize = true);
 FILE* OpenRecordFileForWrite(const char* path);
 bool CloseRecordFile(FILE* fp);

@@ -19,7 +19,7 @@ const char* RecordPathOrErr(const char* path)
 
 }  // namespace
 
-FILE* OpenRecordFileForRead(const char* path)
+FILE* OpenRecordFileForRead(const char* path, bool bReportSize)
 {
     path = RecordPathOrErr(path);
     if (std::strlen(path) > kMaxRecordPath) {
@@ -28,6 +28,10 @@ FILE* OpenRecordFileForRead(const char* path)
     }
     FILE* fp = PlatformFopen(path, "rb");
     if (fp == nullptr) return nullptr;
+    if (!RecordFileFits(fp, bReportSize ? path : nullptr)) {
+        std::fclose(fp);
+        return nullptr;
+    }
     uint32_t nVersion = 0;
     if (!ReadU32(fp, nVersion)) {
         WriteReportTrace("%s : no format version", path);
@@ -35,6 +39,7 @@ FILE* OpenRecordFileForRead(const char* path)
         return nullptr;
     }
     g_nFileVersion = nVersion;
+    SetRecordFileName(path);
     return fp;
 }
 

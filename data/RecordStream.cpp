@@ -1,5 +1,7 @@
 #include "data/RecordStream.h"
 
+#include <string>
+
 #include "core/Log.h"
 
 namespace {
@@ -8,6 +10,7 @@ namespace {
 // file then fails at its first missing byte, and nothing large has been allocated by then.
 constexpr uint64_t kUncheckedCountBytes = 64 * 1024;
 
+thread_local std::string t_strFileName;
 thread_local RecordStopTest t_lpfnStopTest = nullptr;
 thread_local void* t_lpStopContext = nullptr;
 
@@ -27,6 +30,17 @@ bool RecordLoadStopped()
 void ReportRecordReadError(FILE* fp, const char* what)
 {
     WriteReportTrace("Record file damaged or too short at byte %ld: %s", fp ? std::ftell(fp) : -1L, what);
+}
+
+void SetRecordFileName(const char* lpPath)
+{
+    t_strFileName = lpPath != nullptr ? lpPath : "";
+}
+
+void ReportNonFiniteNumber(long nByte, double dValue)
+{
+    WriteReportTrace("%s : the number at byte %ld is not finite; %g is used in its place",
+                     t_strFileName.empty() ? "record file" : t_strFileName.c_str(), nByte, dValue);
 }
 
 bool ReadRecordBytes(FILE* fp, void* lpBuffer, size_t nBytes)
@@ -67,6 +81,18 @@ bool RecordCountFits(FILE* fp, uint32_t nCount, uint32_t nMinBytes)
     const long nEnd = std::ftell(fp);
     if (std::fseek(fp, nPos, SEEK_SET) != 0 || nEnd < nPos) return false;
     return nNeeded <= static_cast<uint64_t>(nEnd - nPos);
+}
+
+bool RecordFileFits(FILE* fp, const char* lpPath)
+{
+    const long nPos = std::ftell(fp);
+    if (nPos < 0 || std::fseek(fp, 0, SEEK_END) != 0) return true;   // a stream without a size
+    const long nEnd = std::ftell(fp);
+    std::fseek(fp, nPos, SEEK_SET);
+    if (nEnd < 0 || static_cast<uint64_t>(nEnd) <= kMaxRecordFileBytes) return true;
+    if (lpPath != nullptr)
+        WriteReportTrace("%s : not loaded, the file is larger than any record file (%ld bytes)", lpPath, nEnd);
+    return false;
 }
 
 bool LoadIntVector(FILE* fp, std::vector<int32_t>& v)

@@ -11,8 +11,22 @@
 // Smallest record body: the field count and the string count.
 constexpr uint32_t kMinRecordBodyBytes = 8;
 
+// The largest record file read. No project comes near it (a stage with a million placed blocks
+// takes some 64 MiB); a larger file is something else under a record file's name, and reading
+// it would only fill the memory.
+constexpr uint64_t kMaxRecordFileBytes = 256u << 20;
+
+// True when the open file holds at most kMaxRecordFileBytes; otherwise false, after a report line
+// naming the file when lpPath is given. The file's position is kept.
+bool RecordFileFits(FILE* fp, const char* lpPath);
+
 // Writes one line naming what could not be read and where, to the report and trace logs.
 void ReportRecordReadError(FILE* fp, const char* what);
+// The record file this thread is reading, named in the reader's report lines (null: none).
+void SetRecordFileName(const char* lpPath);
+// One line to the report and trace logs: the number stored at that byte of the file being read
+// was not finite, and dValue took its place.
+void ReportNonFiniteNumber(long nByte, double dValue);
 
 bool ReadRecordBytes(FILE* fp, void* lpBuffer, size_t nBytes);
 bool ReadU32(FILE* fp, uint32_t& nValue);

@@ -101,6 +101,10 @@ bool ReadStageFile(cStageLoadJob& job)
         WriteReportTrace("%s : not loaded, the file cannot be opened", lpPath);
         return false;
     }
+    if (!RecordFileFits(lpRaw, lpPath)) {
+        std::fclose(lpRaw);
+        return false;
+    }
     cStopAwareFile* lpCookie = new cStopAwareFile{lpRaw, &job.m_bStopped};
     FILE* fp = fopencookie(lpCookie, "rb", cookie_io_functions_t{&StopAwareRead, nullptr, &StopAwareSeek,
                                                                   &StopAwareClose});
@@ -113,6 +117,7 @@ bool ReadStageFile(cStageLoadJob& job)
     // record loops ask the same test.
     std::setvbuf(fp, nullptr, _IOFBF, kStopCheckBytes);
     SetRecordStopTest(&JobStopRequested, &job.m_bStopped);
+    SetRecordFileName(lpPath);
     uint32_t nVersion = 0;
     bool bRead = ReadU32(fp, nVersion);
     if (bRead) {
@@ -166,7 +171,8 @@ int32_t StageLoadersRunning()
 
 int CheckStageFile(const char* lpPath)
 {
-    FILE* fp = OpenRecordFileForRead(lpPath);
+    // A file too large to be a stage is refused by the load that follows, with its one line.
+    FILE* fp = OpenRecordFileForRead(lpPath, false);
     if (fp == nullptr) return 1;
     if (g_nFileVersion < 174) {
         CloseRecordFile(fp);

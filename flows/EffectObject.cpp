@@ -15,6 +15,7 @@
 #include "media/graphics/DDBlt.h"
 #include "media/graphics/GraphicsState.h"
 #include "objects/Motion.h"
+#include "objects/PlayNumbers.h"
 #include "shell/ShellGlobals.h"
 
 namespace {
@@ -58,14 +59,14 @@ cEffectObject::cEffectObject(int32_t nEffect, const double* lpRectA, const doubl
         const double l = std::fmax(lpRectA[0], lpRectB[0]), t = std::fmax(lpRectA[1], lpRectB[1]);
         const double r = std::fmin(lpRectA[2], lpRectB[2]), b = std::fmin(lpRectA[3], lpRectB[3]);
         if (l <= r && t <= b) {
-            nLeft = ToScreen(l);
-            nTop = ToScreen(t);
-            nRight = ToScreen(r);
-            nBottom = ToScreen(b);
+            nLeft = TruncToInt32(l);
+            nTop = TruncToInt32(t);
+            nRight = TruncToInt32(r);
+            nBottom = TruncToInt32(b);
         }
     }
-    m_dX = nLeft + ((nRight - nLeft + 1) >> 1) - m_nWidth / 2;
-    m_dY = nTop + ((nBottom - nTop + 1) >> 1) - m_nHeight / 2;
+    m_dX = static_cast<double>(nLeft + ((int64_t{nRight} - nLeft + 1) >> 1) - m_nWidth / 2);
+    m_dY = static_cast<double>(nTop + ((int64_t{nBottom} - nTop + 1) >> 1) - m_nHeight / 2);
     m_dX += RandomBetween(-4 * f, 4 * f);
     m_dY += RandomBetween(-4 * f, 4 * f);
     StartEffectAnime(m_Anime, nEffect);
@@ -86,7 +87,7 @@ int32_t cEffectObject::Draw(DDSURFACEDATA* lpTarget, int32_t bPaused)
 
     const double sx = ViewPosition(0);
     const double sy = ViewPosition(1);
-    const int32_t x = ToScreen(m_dX - sx), y = ToScreen(m_dY - sy);
+    const int32_t x = TruncToInt32(m_dX - sx), y = TruncToInt32(m_dY - sy);
     // Two surfaces per effect from effect 1 on: the plain one and its system-memory copy.
     const int64_t nPlain = 2 * static_cast<int64_t>(m_nEffect) - 2;
     const int64_t nIndex = m_bScaled != 0 && !EffectsStretchInVideoMemory() ? nPlain + 1 : nPlain;

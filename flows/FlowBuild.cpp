@@ -455,11 +455,8 @@ void SolveTimeSpeedDistance(cCommandInstance* lpInst, const cEdCommand& command,
     case 2: {
         // At speed 0 the distance is never covered: the command keeps its own time.
         if (lpInst->m_dSpeed == 0.0 || !std::isfinite(lpInst->m_dSpeed)) break;
-        const double dCount = std::trunc(D / lpInst->m_dSpeed);
-        int64_t nCount = 0;
-        if (dCount >= 2147483647.0) nCount = 2147483647;
-        else if (dCount <= -2147483647.0) nCount = -2147483647;
-        else nCount = static_cast<int64_t>(dCount);
+        // Held one above the int32 floor, so that the count can be turned positive below.
+        int64_t nCount = std::max<int64_t>(TruncToInt32(D / lpInst->m_dSpeed), -2147483647);
         if (nCount < 0 && g_System.KeepNegativeMoveTime() == 0) nCount = -nCount;
         lpInst->m_nInitialCount = static_cast<int32_t>(nCount);
         break;

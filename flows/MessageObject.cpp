@@ -18,6 +18,7 @@
 #include "flows/SurfaceMemory.h"
 #include "objects/Motion.h"
 #include "objects/ObjectLinks.h"
+#include "objects/PlayNumbers.h"
 #include "platform/graphics/Gdi.h"
 #include "records/NumberFormat.h"
 #include "records/SaveData.h"
@@ -227,10 +228,13 @@ int32_t cMessageObject::Place(int32_t& x, int32_t& y)
 {
     const MessageSetup& s = m_Setup;
     // By position mode; object modes measure from the followed object's graphic rectangle.
+    // Positions, offsets and the view come from the stage, its settings and its variables, so
+    // the sums are made wide and every result is held within an int32.
     const double sx = ViewPosition(0);
     const double sy = ViewPosition(1);
-    const int32_t tx = static_cast<int32_t>(sx), ty = static_cast<int32_t>(sy);
-    const int32_t w = m_nWidth, h = m_nHeight;
+    const int32_t tx = TruncToInt32(sx), ty = TruncToInt32(sy);
+    const int64_t w = m_nWidth, h = m_nHeight;
+    int64_t nX = 0, nY = 0;
     x = 0;
     y = 0;
     const int32_t nMode = s.nPositionMode;
@@ -238,24 +242,26 @@ int32_t cMessageObject::Place(int32_t& x, int32_t& y)
         const cCharaBase* lpFollowed = FindCharaByKey(s.nFollowKey);
         if (lpFollowed == nullptr) return 0;
         const cCharaBase& o = *lpFollowed;
-        const int32_t ox = static_cast<int32_t>(o.m_dX - tx), oy = static_cast<int32_t>(o.m_dY - ty);
-        x = ox + o.m_nWidth / 2 - w / 2 - o.m_nOffsetX + s.nOffsetX;
+        const int64_t ox = TruncToInt32(o.m_dX - tx), oy = TruncToInt32(o.m_dY - ty);
+        nX = ox + o.m_nWidth / 2 - w / 2 - o.m_nOffsetX + s.nOffsetX;
         if (nMode == 1 || nMode == 4)
-            y = oy - o.m_nOffsetY - h + s.nOffsetY;
+            nY = oy - o.m_nOffsetY - h + s.nOffsetY;
         else if (nMode == 2 || nMode == 5)
-            y = oy + o.m_nHeight - o.m_nOffsetY + 1 + s.nOffsetY;
+            nY = oy + o.m_nHeight - o.m_nOffsetY + 1 + s.nOffsetY;
         else
-            y = oy + o.m_nHeight / 2 - h / 2 - o.m_nOffsetY + s.nOffsetY;
+            nY = oy + o.m_nHeight / 2 - h / 2 - o.m_nOffsetY + s.nOffsetY;
     } else if (nMode == 7) {
-        x = s.nX * 32 + s.nOffsetX;
-        y = s.nY * 32 + s.nOffsetY;
+        nX = int64_t{s.nX} * 32 + s.nOffsetX;
+        nY = int64_t{s.nY} * 32 + s.nOffsetY;
     } else if (nMode == 8) {
-        x = static_cast<int32_t>((static_cast<double>(s.nX) + BlockOrigin(0)) * 32 + s.nOffsetX - sx);
-        y = static_cast<int32_t>((static_cast<double>(s.nY) + BlockOrigin(1)) * 32 + s.nOffsetY - sy);
+        nX = TruncToInt32((static_cast<double>(s.nX) + BlockOrigin(0)) * 32 + s.nOffsetX - sx);
+        nY = TruncToInt32((static_cast<double>(s.nY) + BlockOrigin(1)) * 32 + s.nOffsetY - sy);
     } else {
-        x = 320 - w / 2 + s.nOffsetX;
-        y = 240 - h / 2 + s.nOffsetY;
+        nX = 320 - w / 2 + s.nOffsetX;
+        nY = 240 - h / 2 + s.nOffsetY;
     }
+    x = ClampToInt32(nX);
+    y = ClampToInt32(nY);
 
     // Fixed on the screen, or carried along with the stage.
     if (nMode != 0 && nMode != 7) {
@@ -271,11 +277,11 @@ int32_t cMessageObject::Place(int32_t& x, int32_t& y)
     } else if (s.bFixedOnScreen == 0) {
         if (m_bRemembered == 0) {
             m_bRemembered = 1;
-            m_nRememberedX = static_cast<int32_t>(x + sx);
-            m_nRememberedY = static_cast<int32_t>(y + sy);
+            m_nRememberedX = TruncToInt32(x + sx);
+            m_nRememberedY = TruncToInt32(y + sy);
         }
-        x = static_cast<int32_t>(m_nRememberedX - sx);
-        y = static_cast<int32_t>(m_nRememberedY - sy);
+        x = TruncToInt32(m_nRememberedX - sx);
+        y = TruncToInt32(m_nRememberedY - sy);
     }
 
     // Inside the screen, below the status bar.
@@ -283,11 +289,11 @@ int32_t cMessageObject::Place(int32_t& x, int32_t& y)
         if (x < 0)
             x = 0;
         else if (x + w > 638)
-            x = 640 - w;
+            x = ClampToInt32(640 - w);
         if (y < 20)
             y = 20;
         else if (y + h > 478)
-            y = 480 - h;
+            y = ClampToInt32(480 - h);
     }
 
     return 1;

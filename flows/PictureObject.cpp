@@ -8,14 +8,9 @@
 #include "objects/GameObject.h"
 #include "objects/Hero.h"
 #include "objects/Motion.h"
+#include "objects/PlayNumbers.h"
 #include "shell/ShellGlobals.h"
 #include "stage/Player.h"
-
-int32_t ToScreen(double d)
-{
-    if (!std::isfinite(d) || d >= 2147483647.0 || d <= -2147483648.0) return 0;
-    return static_cast<int32_t>(d);
-}
 
 cPictureObject::~cPictureObject()
 {
@@ -80,8 +75,8 @@ void cPictureObject::Setup(int32_t nPicture, double x, double y, int32_t nWidth,
     m_bUsesId = bUsesId;
     m_nId = nId;
     const double sx = ViewPosition(0), sy = ViewPosition(1);
-    m_nScreenX = ToScreen(x - sx);
-    m_nScreenY = ToScreen(y - sy);
+    m_nScreenX = TruncToInt32(x - sx);
+    m_nScreenY = TruncToInt32(y - sy);
 }
 
 int32_t cPictureObject::Draw(DDSURFACEDATA* lpTarget, DDSURFACEDATA* lpPicture, int32_t bPaused)
@@ -93,8 +88,8 @@ int32_t cPictureObject::Draw(DDSURFACEDATA* lpTarget, DDSURFACEDATA* lpPicture, 
     int32_t x = m_nScreenX, y = m_nScreenY;
     if (m_bFixedOnScreen == 0) {
         const double sx = ViewPosition(0), sy = ViewPosition(1);
-        x = ToScreen(m_dX - sx);
-        y = ToScreen(m_dY - sy);
+        x = TruncToInt32(m_dX - sx);
+        y = TruncToInt32(m_dY - sy);
     }
     // The picture's own surface; the one handed in only for a picture that has none.
     DDSURFACEDATA* lpSurface = m_lpSurface != nullptr ? m_lpSurface : lpPicture;

@@ -44,6 +44,3 @@ public:
 void EffectPosition(double& x, double& y, int32_t nWidth, int32_t nHeight, cGameObject* lpObject,
                     int32_t nMode, int32_t nBlockX, int32_t nBlockY, int32_t nPixelX,
                     int32_t nPixelY);
-// Stage pixels to screen pixels, truncated; a position that is not a number, or lies beyond an
-// int32, draws at 0.
-int32_t ToScreen(double d);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 #include "data/EdCommand.h"
@@ -131,6 +132,15 @@ Bytes SavedFileOf(cFieldListRecord& record)
     return SavedBytes(record, "seed");
 }
 
+// A command holding a movement with the given inertia factor.
+cEdCommand MoveCommandOf(double dInertiaFactor)
+{
+    cEdCommand command = cEdCommand::Default();
+    command.NewMove();
+    command.m_lpMove->m_dInertiaFactor = dInertiaFactor;
+    return command;
+}
+
 // A format 0 file of one track: a tempo, a program change, one note on and off, the track end.
 Bytes SmallMidiFile()
 {
@@ -204,6 +214,7 @@ FuzzOutcome CheckRecordBodyInput(const uint8_t* data, size_t size)
     nVersion %= kBodyVersions;
     std::unique_ptr<cFieldListRecord> lpRecord = NewBodyRecord(data[0]);
     if (!LoadBody(*lpRecord, data + 5, size - 5, nVersion)) return FuzzOutcome::Refused;
+    if (!fuzz::DoublesFinite(*lpRecord)) return FuzzOutcome::Broken;
 
     const Bytes first = SavedBody(*lpRecord);
     if (first.empty()) return FuzzOutcome::Broken;
@@ -269,6 +280,14 @@ std::vector<Bytes> FuzzSeeds(const std::string& strTarget)
         stage.m_vBackground.resize(1);
         stage.m_vText.resize(1);
         seeds.push_back(SavedFileOf(stage));
+        // Numbers that are not finite in each kind of double a stage holds: its own (the
+        // derived values follow the gravity), a background's and a movement's.
+        stage.m_dGravity = std::numeric_limits<double>::quiet_NaN();
+        stage.m_vBackground[0].m_dFactorX = std::numeric_limits<double>::infinity();
+        stage.m_vBackground[0].m_dOffsetY = -std::numeric_limits<double>::infinity();
+        stage.m_vChara[1].m_vFlow.assign(1, cEdFlow::Default());
+        stage.m_vChara[1].m_vFlow[0].m_vCommand.assign(1, MoveCommandOf(std::numeric_limits<double>::quiet_NaN()));
+        seeds.push_back(SavedFileOf(stage));
     } else if (strTarget == "database_list") {
         cEdDatabase database;
         database.SetDefaults();
@@ -298,6 +317,9 @@ std::vector<Bytes> FuzzSeeds(const std::string& strTarget)
         palette.m_vChara.resize(palette.m_vChara.size() + 2);
         palette.m_vItem.resize(palette.m_vItem.size() + 2);
         seeds.push_back(SavedFileOf(palette));
+        palette.m_vChara[1].m_vFlow.assign(1, cEdFlow::Default());
+        palette.m_vChara[1].m_vFlow[0].m_vCommand.assign(1, MoveCommandOf(-std::numeric_limits<double>::infinity()));
+        seeds.push_back(SavedFileOf(palette));
     } else if (strTarget == "record_body") {
         const uint32_t nVersion = kCurrentDataVersion;
         for (uint8_t nClass = 0; nClass < kRecordBodyClasses; ++nClass) {
@@ -306,6 +328,15 @@ std::vector<Bytes> FuzzSeeds(const std::string& strTarget)
             std::memcpy(prefix.data() + 1, &nVersion, 4);
             seeds.push_back(WithPrefix(prefix, SavedBody(*lpRecord)));
         }
+        // A movement, alone and in a command, whose inertia factor is not a number.
+        Bytes prefix = {4, 0, 0, 0, 0};
+        std::memcpy(prefix.data() + 1, &nVersion, 4);
+        cEdMove move;
+        move.m_dInertiaFactor = std::numeric_limits<double>::quiet_NaN();
+        seeds.push_back(WithPrefix(prefix, SavedBody(move)));
+        cEdCommand command = MoveCommandOf(std::numeric_limits<double>::infinity());
+        prefix[0] = 1;
+        seeds.push_back(WithPrefix(prefix, SavedBody(command)));
     } else if (strTarget == "midi_reader") {
         seeds.push_back(SmallMidiFile());
     } else {

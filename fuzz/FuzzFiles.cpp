@@ -1,12 +1,18 @@
 #include "fuzz/FuzzFiles.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "data/EdCommand.h"
+#include "data/EdFlow.h"
+#include "data/EdPalette.h"
+#include "data/EdStage.h"
 #include "platform/host/Host.h"
+#include "records/SaveData.h"
 
 namespace fuzz {
 
@@ -72,6 +78,53 @@ Bytes SavedBytes(cFieldListRecord& record, const char* lpPurpose)
     return bytes;
 }
 
+namespace {
+
+bool OwnDoublesFinite(cFieldListRecord& record)
+{
+    // The lists are built again first: a copied record may still hold those of its source.
+    record.RegisterFields(kCurrentDataVersion);
+    for (const FieldDescriptor& field : record.Fields()) {
+        if (field.m_nSize != 8) continue;
+        const double* lpValues = static_cast<const double*>(field.m_lpAddress);
+        for (int32_t i = 0; i < field.m_nCount; ++i)
+            if (!std::isfinite(lpValues[i])) return false;
+    }
+    return true;
+}
+
+template <class T>
+bool EveryDoubleFinite(std::vector<T>& records)
+{
+    for (T& record : records)
+        if (!DoublesFinite(record)) return false;
+    return true;
+}
+
+}  // namespace
+
+bool DoublesFinite(cFieldListRecord& record)
+{
+    if (!OwnDoublesFinite(record)) return false;
+    // The records that hold others which may hold doubles: movements and shots sit in commands,
+    // commands in flows and items, flows in characters and commands.
+    if (auto* lpStage = dynamic_cast<cEdStage*>(&record))
+        return EveryDoubleFinite(lpStage->m_vBackground) && EveryDoubleFinite(lpStage->m_vPaletteChara) &&
+               EveryDoubleFinite(lpStage->m_vPaletteItem) && EveryDoubleFinite(lpStage->m_vChara) &&
+               EveryDoubleFinite(lpStage->m_vItem);
+    if (auto* lpPalette = dynamic_cast<cEdPalette*>(&record))
+        return EveryDoubleFinite(lpPalette->m_vChara) && EveryDoubleFinite(lpPalette->m_vItem);
+    if (auto* lpChara = dynamic_cast<cEdChara*>(&record)) return EveryDoubleFinite(lpChara->m_vFlow);
+    if (auto* lpItem = dynamic_cast<cEdItem*>(&record)) return EveryDoubleFinite(lpItem->m_vCommand);
+    if (auto* lpFlow = dynamic_cast<cEdFlow*>(&record)) return EveryDoubleFinite(lpFlow->m_vCommand);
+    if (auto* lpCommand = dynamic_cast<cEdCommand*>(&record))
+        return (!lpCommand->m_lpMove || DoublesFinite(*lpCommand->m_lpMove)) &&
+               (!lpCommand->m_lpShot || DoublesFinite(*lpCommand->m_lpShot)) && EveryDoubleFinite(lpCommand->m_vFlow);
+    if (auto* lpSave = dynamic_cast<cSaveData*>(&record)) return EveryDoubleFinite(lpSave->CharaStatus);
+    if (auto* lpStatus = dynamic_cast<cSavedCharaStatus*>(&record)) return DoublesFinite(lpStatus->m_Chara);
+    return true;
+}
+
 FuzzOutcome CheckRecordFile(const uint8_t* data, size_t size,
                             const std::function<std::unique_ptr<cFieldListRecord>()>& make)
 {
@@ -84,6 +137,7 @@ FuzzOutcome CheckRecordFile(const uint8_t* data, size_t size,
     const int nLoaded = lpRecord->LoadFromFile(path.c_str());
     std::remove(path.c_str());
     if (!nLoaded) return SavedBytes(*lpRecord, "after") == before ? FuzzOutcome::Refused : FuzzOutcome::Broken;
+    if (!DoublesFinite(*lpRecord)) return FuzzOutcome::Broken;
 
     const Bytes first = SavedBytes(*lpRecord, "first");
     if (first.empty()) return FuzzOutcome::Broken;

@@ -31,10 +31,14 @@ void PrepareHost();
 Bytes SavedBytes(cFieldListRecord& record, const char* lpPurpose);
 
 // Loads the input as a whole record file into a record made by make(). A refused input must
-// leave that record as it was (it saves to the same bytes as before); a loaded one must save,
-// load again into a new record and save to the same bytes.
+// leave that record as it was (it saves to the same bytes as before); a loaded one must hold
+// only finite numbers, save, load again into a new record and save to the same bytes.
 FuzzOutcome CheckRecordFile(const uint8_t* data, size_t size,
                             const std::function<std::unique_ptr<cFieldListRecord>()>& make);
+
+// True when no double of the record, nor of the records it holds, is a NaN or an infinity:
+// the reader gives every such number the value a new record has.
+bool DoublesFinite(cFieldListRecord& record);
 
 template <class T>
 FuzzOutcome CheckWholeFile(const uint8_t* data, size_t size)

@@ -247,6 +247,8 @@ FuzzOutcome CheckReplayInput(const uint8_t* data, size_t size)
     const int nRead = lpRecords->Read(data, size);
     if (nRead == 0) return lpRecords->Image() == before ? FuzzOutcome::Refused : FuzzOutcome::Broken;
     if (nRead != 1) return FuzzOutcome::Broken;
+    if (!fuzz::DoublesFinite(lpRecords->m_stage) || !fuzz::DoublesFinite(lpRecords->m_save))
+        return FuzzOutcome::Broken;
 
     // Playback needs a hero to steer and streams whose values and runs pair up; it must reach
     // the end of the shorter stream and say so.

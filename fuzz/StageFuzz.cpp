@@ -4,6 +4,12 @@
 #include <cstdint>
 
 #include "fuzz/FuzzChecks.h"
+#include "fuzz/NonFiniteDoubles.h"
+
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned int seed)
+{
+    return MutateWithNonFiniteDouble(data, size, maxSize, seed);
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

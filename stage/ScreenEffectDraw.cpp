@@ -5,6 +5,7 @@
 #include "stage/ScreenEffectDraw.h"
 #include "objects/PlayNumbers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -223,9 +224,11 @@ int32_t EffectStripesY(cPlayState& state, int32_t bDrawOnly)
 int32_t Wave(cScreenEffect& e, int32_t bDrawOnly, int32_t nOrientation)
 {
     const int32_t* p = Params(e);
+    // The wave swings the amplitude both ways, so its size is held where both signs fit an int32.
+    const int32_t nAmplitude = std::max(TruncToInt32(e.m_dValue), -INT32_MAX);
     BeginCopy(Work(kWork1), true);
-    DDBltWave(Back(), 0, 0, kScreenW, kScreenH, p[3], TruncToInt32(e.m_dValue), e.m_nInt1, p[4], Work(kWork1), 0, 0,
-              0, nOrientation);
+    DDBltWave(Back(), 0, 0, kScreenW, kScreenH, p[3], nAmplitude, e.m_nInt1, p[4], Work(kWork1), 0, 0, 0,
+              nOrientation);
     EndCopy();
     if (bDrawOnly != 0) return 0;
     e.m_nInt1 = (e.m_nInt1 + 1) % 360;

@@ -217,9 +217,9 @@ void cPlayState::SetStage(int32_t bRestart, int32_t bNewMusic)
     WriteTraceLogF("B");
 
     cHero& hero = Player[0];
-    m_ScrollX.m_dPosition = static_cast<int32_t>(hero.m_dX) + hero.m_nHitWidth / 2 - 320;
+    m_ScrollX.m_dPosition = static_cast<double>(int64_t{TruncToInt32(hero.m_dX)} + hero.m_nHitWidth / 2 - 320);
     m_ScrollX.Clamp();
-    m_ScrollY.m_dPosition = static_cast<int32_t>(hero.m_dY) + hero.m_nHitHeight / 2 - 240;
+    m_ScrollY.m_dPosition = static_cast<double>(int64_t{TruncToInt32(hero.m_dY)} + hero.m_nHitHeight / 2 - 240);
     m_ScrollY.Clamp();
     hero.GetScreenRect();
     if (hero.m_Def.m_nSightMode != 0) BuildSightMaskSurfaces();

@@ -9,6 +9,7 @@
 #include "core/MessageBox.h"
 #include "core/Path.h"
 #include "media/sound/MidiStream.h"
+#include "platform/sound/SoundFile.h"
 #include "platform/win/WinFile.h"
 
 namespace {
@@ -27,15 +28,21 @@ bool StoreName(char (&slot)[N], const char* path)
 }
 
 // The reason an Ogg file did not load, in the words the MIDI reader uses for its own files: the
-// file cannot be opened, or it is not an Ogg Vorbis file the player can decode.
+// file cannot be opened, it is larger than any music file read, or it is not an Ogg Vorbis file
+// the player can decode.
 void ReportOggFailure(const char* path)
 {
-    if (FILE* file = PlatformFopen(path, "rb")) {
-        std::fclose(file);
-        WriteReportTrace("Ogg %s Init Ogg Vorbisでない", path);
-    } else {
+    FILE* file = PlatformFopen(path, "rb");
+    if (!file) {
         WriteReportTrace("Ogg %s Create ファイルが開けません", path);
+        return;
     }
+    const long size = std::fseek(file, 0, SEEK_END) == 0 ? std::ftell(file) : -1L;
+    std::fclose(file);
+    if (size >= 0 && static_cast<uint64_t>(size) > kMaxSoundFileBytes)
+        WriteReportTrace("Ogg %s Init ファイルが大きすぎます", path);
+    else
+        WriteReportTrace("Ogg %s Init Ogg Vorbisでない", path);
 }
 
 }  // namespace

@@ -42,6 +42,15 @@ IDirectSoundBuffer* BufferAt(const DSSOUNDDATA& sound, int32_t index)
     return sound.m_lplpBuffer[index];
 }
 
+// A sound whose file does not load goes to the report log, as every other file that does not
+// load does, and not only to the trace log, which is off unless asked for. A slot without a
+// file has nothing to report there.
+void ReportSoundFailure(const char* file, const char* what)
+{
+    if (file[0] == '\0') WriteTraceLogF("%s%s", file, what);
+    else WriteReportTrace("%s%s", file, what);
+}
+
 }  // namespace
 
 bool DS_Init(HWND window, int32_t samplesPerSec, int32_t bitsPerSample, int32_t channels)
@@ -171,7 +180,7 @@ bool DS_CreateBuffer(IDirectSoundBuffer** buffer, const char* file)
     if (!ds) return true;
     DSWAVEDATA wave{};
     if (!DS_LoadWave(file, &wave)) {
-        WriteTraceLogF("%s読み込み失敗！", file);
+        ReportSoundFailure(file, "読み込み失敗！");
         return false;
     }
     WAVEFORMATEX format{};
@@ -185,7 +194,7 @@ bool DS_CreateBuffer(IDirectSoundBuffer** buffer, const char* file)
     desc.lpwfxFormat = &format;
     IDirectSoundBuffer* made = nullptr;
     if (Failed(ds->CreateSoundBuffer(&desc, &made, nullptr))) {
-        WriteTraceLogF("%s生成失敗！", file);
+        ReportSoundFailure(file, "生成失敗！");
         DS_FreeWave(&wave);
         return false;
     }

@@ -1,5 +1,7 @@
 #include "platform/graphics/BitmapFile.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -149,6 +151,12 @@ bool LoadBitmapFile(const char* projectPath, DECODEDBITMAP* out, std::string* er
     uint8_t chunk[65536];
     size_t got;
     constexpr size_t kMaxFile = 256u << 20;
+    // A file beyond the bound is refused before anything of it is read.
+    struct stat st {};
+    if (fstat(fileno(file), &st) == 0 && static_cast<uint64_t>(st.st_size) > kMaxFile) {
+        std::fclose(file);
+        return Fail(error, "file too large");
+    }
     while ((got = std::fread(chunk, 1, sizeof(chunk), file)) > 0) {
         bytes.insert(bytes.end(), chunk, chunk + got);
         if (bytes.size() > kMaxFile) {

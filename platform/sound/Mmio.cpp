@@ -1,5 +1,6 @@
-// RIFF reading over a file read whole into memory (sound files are small). Chunk sizes are
-// checked against the bytes of the parent chunk and of the file before anything is entered.
+// RIFF reading over a file read whole into memory (sound files are small, and bounded). Chunk
+// sizes are checked against the bytes of the parent chunk and of the file before anything is
+// entered.
 #include "platform/sound/Mmio.h"
 
 #include <cstdio>
@@ -7,7 +8,7 @@
 #include <new>
 #include <vector>
 
-#include "platform/win/WinFile.h"
+#include "platform/sound/SoundFile.h"
 
 struct HMMIO__ {
     std::vector<uint8_t> bytes;
@@ -30,25 +31,13 @@ DWORD Le32(const uint8_t* p)
 HMMIO mmioOpenA(const char* fileName, void* info, DWORD flags)
 {
     if (!fileName || info || (flags & 0x3) != MMIO_READ) return nullptr;
-    FILE* file = PlatformFopen(fileName, "rb");
-    if (!file) return nullptr;
     auto* handle = new (std::nothrow) HMMIO__();
-    if (!handle) {
-        std::fclose(file);
-        return nullptr;
-    }
-    try {
-        uint8_t block[65536];
-        size_t got;
-        while ((got = std::fread(block, 1, sizeof block, file)) > 0)
-            handle->bytes.insert(handle->bytes.end(), block, block + got);
-        if (std::ferror(file) || handle->bytes.size() > 0xFFFFFFFFu) throw std::bad_alloc();
-    } catch (const std::bad_alloc&) {
-        std::fclose(file);
+    if (!handle) return nullptr;
+    // Chunk offsets are 32-bit; the bound of a sound file lies far below that.
+    if (ReadSoundFile(fileName, handle->bytes) != SoundFileRead::Read) {
         delete handle;
         return nullptr;
     }
-    std::fclose(file);
     return handle;
 }
 

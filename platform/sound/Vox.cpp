@@ -12,10 +12,10 @@
 #include <strings.h>
 #include <vector>
 
+#include "platform/sound/SoundFile.h"
 #include "platform/sound/SoundHost.h"
 #include "platform/sound/SoundMixer.h"
 #include "platform/sound/VorbisHeaderCheck.h"
-#include "platform/win/WinFile.h"
 
 namespace {
 
@@ -64,18 +64,7 @@ public:
         Unload();
         if (!path) return 0;
         auto file = std::make_unique<cMemoryFile>();
-        FILE* f = PlatformFopen(path, "rb");
-        if (!f) return 0;
-        try {
-            uint8_t block[65536];
-            size_t got;
-            while ((got = std::fread(block, 1, sizeof block, f)) > 0)
-                file->bytes.insert(file->bytes.end(), block, block + got);
-        } catch (const std::bad_alloc&) {
-            std::fclose(f);
-            return 0;
-        }
-        std::fclose(f);
+        if (ReadSoundFile(path, file->bytes) != SoundFileRead::Read) return 0;
         if (!VorbisHeadersAreSound(file->bytes.data(), file->bytes.size())) return 0;
         auto vf = std::make_unique<OggVorbis_File>();
         const ov_callbacks callbacks = {MemRead, MemSeek, nullptr, MemTell};

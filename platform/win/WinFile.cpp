@@ -3,6 +3,7 @@
 #include "platform/win/WinFile.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -296,6 +297,45 @@ int TextClose(void* cookie)
     return fclose(static_cast<FILE*>(cookie));
 }
 
+// Opens a host file for a stream mode ("r", "w", "a", each with or without "+"). Only a regular
+// file is a project file: a named pipe would hold the open (or the first read) until some other
+// program wrote to it, and a device such as a zero or random source never ends. Anything else is
+// refused as a missing file is, before a byte is read, so the open must not wait either: it is
+// made without blocking and blocks again once the file is known to be regular. A file is emptied
+// for "w" only then, so that a refused one is left as it was.
+int OpenRegularFile(const std::string& host, const std::string& hostMode)
+{
+    const char kind = hostMode.empty() ? '\0' : hostMode[0];
+    const bool update = hostMode.find('+') != std::string::npos;
+    int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (update ? O_RDWR : kind == 'r' ? O_RDONLY : O_WRONLY);
+    if (kind == 'w') flags |= O_CREAT;
+    else if (kind == 'a') flags |= O_CREAT | O_APPEND;
+    else if (kind != 'r') {
+        errno = EINVAL;
+        return -1;
+    }
+    if (host.empty()) {
+        errno = ENOENT;
+        return -1;
+    }
+    const int fd = open(host.c_str(), flags, 0666);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const bool folder = S_ISDIR(st.st_mode);
+        close(fd);
+        errno = folder ? EACCES : ENOENT;
+        return -1;
+    }
+    const int status = fcntl(fd, F_GETFL);
+    if (status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0 ||
+        (kind == 'w' && ftruncate(fd, 0) != 0)) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 }  // namespace
 
 std::string HostPath(const char* projectPath)
@@ -331,14 +371,14 @@ FILE* PlatformFopen(const char* projectPath, const char* mode)
         if (*m == 'b') binary = true;
         else if (std::strchr("rwa+", *m)) hostMode += *m;
     }
-    std::string host = HostPath(projectPath);
-    struct stat st;
-    if (stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {   // folders are not files here
-        errno = EACCES;
+    const int fd = OpenRegularFile(HostPath(projectPath), hostMode);
+    if (fd < 0) return nullptr;
+    FILE* file = fdopen(fd, hostMode.c_str());
+    if (!file) {
+        close(fd);
         return nullptr;
     }
-    FILE* file = std::fopen(host.c_str(), hostMode.c_str());
-    if (!file || binary) return file;
+    if (binary) return file;
     cookie_io_functions_t functions = {TextRead, TextWrite, TextSeek, TextClose};
     FILE* text = fopencookie(file, hostMode.c_str(), functions);
     if (!text) std::fclose(file);
@@ -351,6 +391,8 @@ DWORD GetFileAttributes(const char* projectPath)
     std::string host = HostPath(projectPath);
     if (host.empty() || stat(host.c_str(), &st) != 0) return INVALID_FILE_ATTRIBUTES;
     if (S_ISDIR(st.st_mode)) return FILE_ATTRIBUTE_DIRECTORY;
+    // What cannot be opened as a project file (a pipe, a device) is not there for the game either.
+    if (!S_ISREG(st.st_mode)) return INVALID_FILE_ATTRIBUTES;
     return (st.st_mode & 0222) == 0 ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL;
 }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+
 #include "data/EdMove.h"
 #include "data/EdShot.h"
 #include "data/RecordReferences.h"
@@ -105,6 +108,27 @@ TEST(MoveRecordTest, EveryBlockRoundTripsInItsPlace)
     EXPECT_EQ(move.m_dInertiaFactor, 31.5);
     EXPECT_EQ(move.m_bNoWalkAnime, 32);
     EXPECT_EQ(SaveBody(move), LayoutBody(kMoveLayout, 751, BlockNumberPlusOne));
+}
+
+TEST(MoveRecordTest, InertiaFactorThatIsNotFiniteTakesTheNewRecordsValue)
+{
+    // In a file of any version, and whatever the record held before it was loaded.
+    for (const uint32_t nVersion : {157u, 751u}) {
+        const double kInf = std::numeric_limits<double>::infinity();
+        for (const double dStored : {std::numeric_limits<double>::quiet_NaN(), kInf, -kInf}) {
+            SCOPED_TRACE(std::to_string(nVersion) + " " + std::to_string(dStored));
+            Bytes body = LayoutBody(kMoveLayout, nVersion, BlockNumberPlusOne);
+            Bytes factor;
+            AppendDouble(factor, dStored);
+            const long nAt = static_cast<long>(BlockOffset(kMoveLayout, nVersion, 30));
+            std::copy(factor.begin(), factor.end(), body.begin() + nAt);
+            cEdMove move;
+            move.m_dInertiaFactor = 7.0;
+            ASSERT_TRUE(LoadBody(move, body, nVersion));
+            EXPECT_EQ(move.m_dInertiaFactor, 1.0);
+            EXPECT_EQ(move.m_nMaxSpeed, 30);
+        }
+    }
 }
 
 TEST(MoveRecordTest, OldFilesGetTheOptionsTheirVersionLacked)

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+
 #include "data/FieldListRecord.h"
 #include "data/RecordStream.h"
 #include "tests/data/RecordTestUtil.h"
@@ -223,6 +226,58 @@ TEST(RecordPersistenceTest, FewerBlocksThanListedLeaveTheRestAlone)
     ASSERT_TRUE(LoadBody(loaded, body));
     EXPECT_EQ(loaded.m_nValue, 4);
     EXPECT_EQ(loaded.m_strText, "x");
+}
+
+TEST(RecordPersistenceTest, NumbersThatAreNotFiniteTakeTheClassDefaultOfTheirElement)
+{
+    // A pair of doubles in one block and one alone, each with a default of its own.
+    class cNumbersRecord : public cFieldListRecord {
+    public:
+        FIELD_LIST_RECORD_CLONE(cNumbersRecord)
+        cNumbersRecord() { RegisterFields(751); }
+        void RegisterFields(uint32_t) override
+        {
+            ClearFields();
+            AddDoubleField(m_dPair, 2);
+            AddInt32Field(&m_nCount);
+            AddDoubleField(&m_dLone);
+        }
+        double m_dPair[2] = {1.5, -2.5};
+        int32_t m_nCount = 0;
+        double m_dLone = 3.0;
+    };
+    const double kNaN = std::numeric_limits<double>::quiet_NaN();
+    const double kInf = std::numeric_limits<double>::infinity();
+    const double kMax = std::numeric_limits<double>::max();
+    struct Case {
+        double stored[3];
+        double loaded[3];
+    };
+    const Case cases[] = {
+        {{kNaN, 7, 8}, {1.5, 7, 8}},
+        {{4, kInf, 8}, {4, -2.5, 8}},
+        {{4, 5, -kInf}, {4, 5, 3.0}},
+        {{-kNaN, kInf, kNaN}, {1.5, -2.5, 3.0}},
+        {{kMax, -kMax, 4.9e-324}, {kMax, -kMax, 4.9e-324}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.stored[0]) + " " + std::to_string(c.stored[1]) + " " +
+                     std::to_string(c.stored[2]));
+        Bytes body;
+        AppendU32(body, 3);
+        AppendDouble(body, c.stored[0]);
+        AppendDouble(body, c.stored[1]);
+        AppendU32(body, 9);
+        AppendDouble(body, c.stored[2]);
+        AppendU32(body, 0);
+        cNumbersRecord record;
+        record.m_dPair[0] = record.m_dPair[1] = record.m_dLone = 99.0;
+        ASSERT_TRUE(LoadBody(record, body));
+        EXPECT_EQ(record.m_dPair[0], c.loaded[0]);
+        EXPECT_EQ(record.m_dPair[1], c.loaded[1]);
+        EXPECT_EQ(record.m_dLone, c.loaded[2]);
+        EXPECT_EQ(record.m_nCount, 9);
+    }
 }
 
 TEST(RecordPersistenceTest, VectorStoredWithCountZeroLoadsEmpty)

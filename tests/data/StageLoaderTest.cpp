@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <limits>
 
 #include "RecordTestUtil.h"
 #include "StageFixtures.h"
@@ -12,6 +13,7 @@
 #include "data/EdDatabase.h"
 #include "data/EdPalette.h"
 #include "data/EdStage.h"
+#include "data/RecordStream.h"
 #include "data/StageLoader.h"
 #include "platform/host/Host.h"
 #include "platform/win/WinFile.h"
@@ -263,6 +265,106 @@ TEST_F(StageLoaderTest, MissingFilePassesTheCheckAndFailsToLoad)
     EXPECT_EQ(BoxTexts(),
               std::vector<std::string>{"ステージファイル data\\stg4\\missing.stg4_000 の読み込みに失敗しました！"});
     ExpectWorkingStageUntouched();
+}
+
+TEST_F(StageLoaderTest, NumbersThatAreNotFiniteAreReportedAndTakeTheValuesOfANewStage)
+{
+    // Each number that is not finite gets one report line and the value a new stage (or a new
+    // background) has: never the value the working stage held before, so that a file plays the
+    // same whatever was loaded ahead of it. Numbers that are merely large stay as stored.
+    const double kNaN = std::numeric_limits<double>::quiet_NaN();
+    const double kInf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* lpName;
+        double dGravity, dSpeedLimit;   // stage blocks 20 and 89
+        double dFactorX, dOffsetY;      // of the one background
+        double dWantGravity, dWantFactorX, dWantOffsetY;
+        size_t nLines;
+    };
+    const Case cases[] = {
+        {"gravity NaN", kNaN, 60.0, 0.5, 3.0, 0.4, 0.5, 3.0, 1},
+        {"gravity +inf", kInf, 60.0, 0.5, 3.0, 0.4, 0.5, 3.0, 1},
+        {"gravity -inf", -kInf, 60.0, 0.5, 3.0, 0.4, 0.5, 3.0, 1},
+        {"a derived value, computed again anyway", 0.7, kNaN, 0.5, 3.0, 0.7, 0.5, 3.0, 1},
+        {"background factor and offset", 0.7, 60.0, kInf, -kNaN, 0.7, 0.1, 0.0, 2},
+        {"large but finite", 1e300, 60.0, -1e300, 1e12, 1e300, -1e300, 1e12, 0},
+    };
+    auto CountLines = [] {
+        const Bytes log = ReadWholeFile("Report_Game.txt");
+        const std::string text(log.begin(), log.end());
+        size_t n = 0;
+        for (size_t at = text.find("is not finite"); at != std::string::npos; at = text.find("is not finite", at + 1))
+            ++n;
+        return n;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lpName);
+        StageFixture fixture = PlayableStage(30);
+        fixture.vScalars[20].dValue = c.dGravity;
+        fixture.vScalars[89].dValue = c.dSpeedLimit;
+        BackgroundFixture background;
+        background.dFactorX = c.dFactorX;
+        background.dOffsetY = c.dOffsetY;
+        fixture.vBackground = {BackgroundBody(background)};
+        WriteWholeFile("data/stg4/n.stg4_000", StageFile(fixture));
+        g_Stage.m_dGravity = 0.9;
+        g_Stage.m_vBackground[0].m_dFactorX = 0.8;
+        const size_t nBefore = CountLines();
+        ASSERT_EQ(LoadStageFile("data\\stg4\\n.stg4_000", 0, &g_StageStart), 1);
+        EXPECT_EQ(CountLines() - nBefore, c.nLines);
+        for (const cEdStage* lpStage : {&g_Stage, &g_StageStart}) {
+            EXPECT_EQ(lpStage->m_dGravity, c.dWantGravity);
+            EXPECT_EQ(lpStage->m_dGravityStep, c.dWantGravity / 100.0);
+            EXPECT_EQ(lpStage->m_dSpeedLimit, 60.0);
+            ASSERT_EQ(lpStage->m_vBackground.size(), 1u);
+            EXPECT_EQ(lpStage->m_vBackground[0].m_dFactorX, c.dWantFactorX);
+            EXPECT_EQ(lpStage->m_vBackground[0].m_dOffsetY, c.dWantOffsetY);
+        }
+    }
+    EXPECT_TRUE(HostRecordedMessageBoxes().empty());
+    // The line names the file and where in it the number stands.
+    const Bytes log = ReadWholeFile("Report_Game.txt");
+    EXPECT_NE(std::string(log.begin(), log.end())
+                  .find("data\\stg4\\n.stg4_000 : the number at byte 88 is not finite; 0.4 is used in its place"),
+              std::string::npos);
+}
+
+TEST_F(StageLoaderTest, WhatCannotBeAStageFileIsRefusedUnread)
+{
+    // A link to an endless device is no file at all; a file larger than any record file is
+    // refused by its size. Both fail as a file that cannot be read does, with one report line
+    // each and the same box, and nothing of them is loaded.
+    std::filesystem::create_symlink("/dev/zero", "data/stg4/zero.stg4_000");
+    WriteWholeFile("data/stg4/huge.stg4_000", StageFile(PlayableStage(30)));
+    std::filesystem::resize_file("data/stg4/huge.stg4_000", kMaxRecordFileBytes + 1);
+    struct Case {
+        const char* lpName;
+        const char* lpReport;
+    };
+    const Case cases[] = {
+        {"data\\stg4\\zero.stg4_000", "data\\stg4\\zero.stg4_000 : not loaded, the file cannot be opened"},
+        {"data\\stg4\\huge.stg4_000", "data\\stg4\\huge.stg4_000 : not loaded, the file is larger than any record file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lpName);
+        HostClearRecordedMessageBoxes();
+        MarkWorkingStage();
+        EXPECT_EQ(LoadStageFile(c.lpName, 0, &g_StageStart), 0);
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{std::string("ステージファイル ") + c.lpName +
+                                                       " の読み込みに失敗しました！"});
+        const Bytes log = ReadWholeFile("Report_Game.txt");
+        const std::string text(log.begin(), log.end());
+        const size_t at = text.find(c.lpReport);
+        EXPECT_NE(at, std::string::npos);
+        EXPECT_EQ(text.find(c.lpName, at + 1), std::string::npos) << "a second line on the same file";
+        int nCloses = 0, nQuits = 0;
+        TakeMessages(nCloses, nQuits);
+        EXPECT_EQ(nCloses, 0);
+        ExpectWorkingStageUntouched();
+    }
+    // The record reader refuses the large file too, for any record.
+    cEdStage stage;
+    EXPECT_EQ(stage.LoadFromFile("data\\stg4\\huge.stg4_000"), 0);
 }
 
 TEST_F(StageLoaderTest, CheckStageFileTestsTheTrailerFromVersion174)

@@ -1,4 +1,7 @@
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <filesystem>
 
 #include "core/Text.h"
 #include "media/graphics/ColorPalette.h"
@@ -168,6 +171,26 @@ TEST_F(BitmapSurfaceTest, DirectDrawThirtyTwoBitLoadsEveryFileDepth) {
         for (int32_t y = 0; y < 2; ++y)
             for (int32_t x = 0; x < 4; ++x)
                 EXPECT_EQ(Rgb(Pixel(sd, x, y)), DecodedBitmapPixel(decoded, x, y) & 0xFFFFFF) << bits << ": " << x << "," << y;
+    }
+}
+
+// A picture beyond the largest the loader takes, a pipe and a link to an endless device are each
+// refused with the line of a picture that would not load; none of them is waited on or read whole.
+TEST_F(BitmapSurfaceTest, PicturesThatAreNotFilesOrTooLargeAreRefusedWithTheirLine) {
+    ASSERT_TRUE(StartD3D(32, 1));
+    const std::string big = WriteBmp("big.bmp", Image{2, 2, {1, 2, 3, 4}}, Options{});
+    std::filesystem::resize_file(dir / "big.bmp", (uint64_t{256} << 20) + 1);
+    ASSERT_EQ(mkfifo((dir / "pipe.bmp").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", dir / "zero.bmp");
+    const std::string files[] = {big, Project("pipe.bmp"), Project("zero.bmp")};
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        const size_t before = ReadText("Report.txt").size();
+        SetEntry(1, file, 0, 0, 0, 1);
+        const int32_t indices[] = {1};
+        EXPECT_TRUE(DDLoadBitmapTable(surfaces, indices, 1));
+        EXPECT_EQ(surfaces[1].lpDT, nullptr);
+        EXPECT_NE(ReadText("Report.txt").find("LoadImage Err", before), std::string::npos);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "media/sound/Bgm.h"
 #include "media/sound/MidiStream.h"
+#include "platform/sound/SoundFile.h"
 #include "tests/media_sound/MediaSoundTest.h"
 #include "tests/platform_sound/OggFixture.h"
 
@@ -193,6 +194,11 @@ TEST_F(BgmTest, OggAndMidiFilesThatDoNotPlayAreReportedAlike)
     WriteFile(m_Dir / "Empty.mid", Bytes{});
     WriteFile(m_Dir / "Text.ogg", Bytes{'n', 'o', 't', ' ', 'o', 'g', 'g'});
     WriteFile(m_Dir / "Text.mid", Bytes{'n', 'o', 't', ' ', 'm', 'i', 'd'});
+    // Larger than any music file, whatever it holds.
+    for (const char* name : {"Huge.ogg", "Huge.mid"}) {
+        WriteFile(m_Dir / name, Bytes{'n', 'o', 't', ' ', 'r', 'e', 'a', 'd'});
+        std::filesystem::resize_file(m_Dir / name, kMaxSoundFileBytes + 1);
+    }
     ASSERT_EQ(m_Bgm.InitBgm(1, m_Ogg, m_Mid, 5), 1);
     struct Case {
         const char* name;
@@ -202,6 +208,7 @@ TEST_F(BgmTest, OggAndMidiFilesThatDoNotPlayAreReportedAlike)
         {"Missing", "Create ファイルが開けません"},
         {"Empty", "Init "},
         {"Text", "Init "},
+        {"Huge", "Init ファイルが大きすぎます"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -122,11 +122,13 @@ TEST_F(SoundEffectTest, RefusesWaveFilesItCannotUseAndTheSoundStaysSilent)
     descs.push_back(Desc(P("missing.wav"), 2, 0));
     sounds.emplace_back();
     descs.push_back(Desc(P("100%s%n%d.wav"), 1, 0));   // a name is text, never a format
+    sounds.emplace_back();
+    descs.push_back(Desc("", 1, 0));                   // a slot without a file
     EXPECT_EQ(DS_CreateSounds(&sounds, &descs, 0), 1);
 
     const std::string trace = Trace();
     for (size_t i = 0; i < sounds.size(); ++i) {
-        SCOPED_TRACE(i < std::size(cases) ? cases[i].name : "missing");
+        SCOPED_TRACE(i < std::size(cases) ? cases[i].name : "missing, odd or no name");
         EXPECT_EQ(sounds[i].m_nCount, 0);
         EXPECT_EQ(DS_SetVolume(sounds[i], 0, -100, 0), 0);
     }
@@ -135,6 +137,21 @@ TEST_F(SoundEffectTest, RefusesWaveFilesItCannotUseAndTheSoundStaysSilent)
     EXPECT_NE(trace.find(P("missing.wav") + "読み込み失敗！"), std::string::npos);
     EXPECT_NE(trace.find(P("bad6.wav") + "生成失敗！"), std::string::npos);
     EXPECT_NE(trace.find(P("100%s%n%d.wav") + "読み込み失敗！"), std::string::npos);
+    // The report log, which is always written, holds one line for each file that would not load
+    // (the six refused by the reader, the missing one and the odd name) and the one the device
+    // refused; a slot without a file has nothing to report.
+    const std::string report = Report();
+    EXPECT_NE(report.find(P("bad0.wav") + "読み込み失敗！\r\n"), std::string::npos);
+    EXPECT_NE(report.find(P("missing.wav") + "読み込み失敗！\r\n"), std::string::npos);
+    EXPECT_NE(report.find(P("bad6.wav") + "生成失敗！\r\n"), std::string::npos);
+    auto Count = [&report](const std::string& text) {
+        size_t n = 0;
+        for (size_t at = report.find(text); at != std::string::npos; at = report.find(text, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(Count("読み込み失敗！"), 8u);
+    EXPECT_EQ(Count("生成失敗！"), 1u);
+    EXPECT_EQ(report.find("\n読み込み失敗！"), std::string::npos);
 
     cRecording rec;
     rec.Start(m_Dir / "r.wav");

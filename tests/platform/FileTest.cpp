@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -178,6 +179,41 @@ TEST_F(FileLayer, OpenFailsForMissingFileAndForArmedFault)
     FILE* f = PlatformFopen("here.txt", "rb");
     ASSERT_NE(f, nullptr);
     std::fclose(f);
+}
+
+TEST_F(FileLayer, OnlyRegularFilesOpenAndNothingElseIsThere)
+{
+    // A named pipe (held open here for reading and writing, so that an open of it would not even
+    // wait) and a link to an endless device stand where project files are expected: neither is
+    // opened in any mode, both look absent, and the pipe is left as it was.
+    ASSERT_EQ(mkfifo("pipe.dat", 0600), 0);
+    const int held = open("pipe.dat", O_RDWR | O_NONBLOCK);
+    ASSERT_GE(held, 0);
+    fs::create_symlink("/dev/zero", "zero.dat");
+    WriteRaw("plain.dat", "keep");
+    fs::create_symlink("plain.dat", "link.dat");
+    for (const char* name : {"pipe.dat", "PIPE.DAT", "zero.dat"}) {
+        for (const char* mode : {"rb", "r", "r+b", "wb", "ab", "wt"}) {
+            SCOPED_TRACE(std::string(name) + " " + mode);
+            FILE* f = PlatformFopen(name, mode);
+            EXPECT_EQ(f, nullptr);
+            if (f != nullptr) std::fclose(f);
+        }
+        EXPECT_EQ(GetFileAttributes(name), INVALID_FILE_ATTRIBUTES) << name;
+    }
+    EXPECT_TRUE(fs::is_fifo("pipe.dat"));
+    close(held);
+    // A link to a regular file is that file.
+    EXPECT_EQ(GetFileAttributes("link.dat"), FILE_ATTRIBUTE_NORMAL);
+    FILE* f = PlatformFopen("link.dat", "rb");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(ReadAll(f), "keep");
+    std::fclose(f);
+    // A write mode empties a regular file only once it has been opened as one.
+    f = PlatformFopen("LINK.DAT", "wb");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    EXPECT_EQ(ReadRaw("plain.dat"), "");
 }
 
 TEST_F(FileLayer, CopyMoveDeleteAndList)

@@ -1,7 +1,10 @@
 // RIFF chunk reading: finding chunks by id and form, padding, and sizes that lie.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "platform/sound/Mmio.h"
+#include "platform/sound/SoundFile.h"
 #include "tests/platform_sound/SoundTestUtil.h"
 
 using namespace soundtest;
@@ -97,9 +100,26 @@ TEST_F(MmioTest, RefusesWhatIsNotThereOrDoesNotFit)
     }
 }
 
-TEST_F(MmioTest, MissingFileDoesNotOpen)
+TEST_F(MmioTest, OpensOnlyRegularFilesOfAtMostTheSoundBound)
 {
-    EXPECT_EQ(mmioOpenA(ProjectPath(m_Dir / "none.wav").c_str(), nullptr, MMIO_READ), nullptr);
+    // A well-formed start, then nothing but zeros up to the size: the largest file that can hold
+    // a sound opens, one byte more is refused before it is read. A pipe and a link to an endless
+    // device are not files at all.
+    const Bytes start = RiffWave(Chunk("data", Bytes(16, 1)));
+    for (const uint64_t size : {uint64_t{1} << 20, kMaxSoundFileBytes + 1}) {
+        SCOPED_TRACE(size);
+        WriteFile(m_Dir / "big.wav", start);
+        std::filesystem::resize_file(m_Dir / "big.wav", size);
+        HMMIO h = mmioOpenA(ProjectPath(m_Dir / "big.wav").c_str(), nullptr, MMIO_READ);
+        EXPECT_EQ(h != nullptr, size <= kMaxSoundFileBytes);
+        if (h != nullptr) mmioClose(h, 0);
+    }
+    ASSERT_EQ(mkfifo((m_Dir / "pipe.wav").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", m_Dir / "zero.wav");
+    for (const char* name : {"none.wav", "pipe.wav", "zero.wav"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(mmioOpenA(ProjectPath(m_Dir / name).c_str(), nullptr, MMIO_READ), nullptr);
+    }
 }
 
 }  // namespace

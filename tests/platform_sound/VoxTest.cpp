@@ -2,6 +2,7 @@
 // through the mixer with loop counts, stopping and unloading.
 #include <gtest/gtest.h>
 
+#include "platform/sound/SoundFile.h"
 #include "platform/sound/Vox.h"
 #include "tests/platform_sound/OggFixture.h"
 #include "tests/platform_sound/SoundTestUtil.h"
@@ -81,7 +82,11 @@ TEST_F(VoxTest, FilesThatAreNotOggDoNotLoad)
 {
     WriteFile(m_Dir / "bad.ogg", Bytes{'O', 'g', 'g', 'S', 0, 2, 0, 0});
     WriteFile(m_Dir / "empty.ogg", Bytes{});
-    for (const char* name : {"bad.ogg", "empty.ogg", "missing.ogg"}) {
+    // Larger than any music file: refused before it is read, whatever it begins with.
+    WriteFile(m_Dir / "huge.ogg", ReadFile(m_Dir / "tone.ogg"));
+    std::filesystem::resize_file(m_Dir / "huge.ogg", kMaxSoundFileBytes + 1);
+    std::filesystem::create_symlink("/dev/urandom", m_Dir / "random.ogg");
+    for (const char* name : {"bad.ogg", "empty.ogg", "missing.ogg", "huge.ogg", "random.ogg"}) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(m_lpPlayer->Load(ProjectPath(m_Dir / name).c_str()));
         EXPECT_FALSE(m_lpPlayer->Play());

@@ -1,6 +1,8 @@
 // The message object and the message command.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -328,6 +330,63 @@ TEST_F(MessageFixture, PlacesByModeFixedOrScrollingAndKeptInside)
     EXPECT_EQ(y1, y0 + 8);
     EXPECT_EQ(fx1, fx0);
     EXPECT_EQ(fy1, fy0);
+}
+
+TEST_F(MessageFixture, PlacesAreHeldWithinAnInt32WhateverThePositionsAndOffsets)
+{
+    // Positions come from play, offsets and cells from commands and their variables: a place
+    // beyond an int32 stops at its limit, a position that is not a number counts as 0.
+    const double kNaN = std::numeric_limits<double>::quiet_NaN();
+    const int32_t kMax = INT32_MAX, kMin = INT32_MIN;
+    cHero& hero = Player[0];
+    hero.m_nKey = 12;
+    hero.m_nWidth = 32;
+    hero.m_nHeight = 48;
+    hero.m_nOffsetX = 4;
+    hero.m_nOffsetY = 8;
+    m_State.m_ScrollX.m_nBlockOrigin = 0;
+    m_State.m_ScrollY.m_nBlockOrigin = 0;
+    const struct {
+        const char* name;
+        int32_t nMode;
+        double dHeroX, dHeroY, dViewX, dViewY;
+        int32_t nX, nY, nOffsetX, nOffsetY, bKeepInside, bFixed;
+        int32_t x, y;
+    } cases[] = {
+        {"object at no number", 4, kNaN, kNaN, 0, 0, 0, 0, 3, 0, 0, 0, 16 - 10 - 4 + 3, -8 - 10},
+        {"object far away", 4, 1e300, -1e300, 0, 0, 0, 0, 3, 0, 0, 0, kMax, kMin},
+        {"view far away", 6, 0, 0, 1e300, -1e300, 0, 0, 0, 0, 0, 0, kMin + 16 - 10 - 4 + 1, kMax},
+        {"cell beyond the stage", 7, 0, 0, 0, 0, kMax, kMin, 3, 0, 0, 1, kMax, kMin},
+        {"cell beyond the stage, kept inside", 7, 0, 0, 0, 0, kMax, kMin, 3, 0, 1, 1, 620, 20},
+        {"offsets at the limits", 0, 0, 0, 0, 0, 0, 0, kMax, kMin, 0, 1, kMax, kMin + 235},
+        {"block cell in a view far away", 8, 0, 0, -1e300, 1e300, 2, 1, 0, 0, 0, 0, kMax, kMin},
+        {"carried along a view far away", 0, 0, 0, 1e300, -1e300, 0, 0, 0, 0, 0, 0, kMin, kMax},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        hero.m_dX = c.dHeroX;
+        hero.m_dY = c.dHeroY;
+        m_State.m_ScrollX.m_dPosition = c.dViewX;
+        m_State.m_ScrollY.m_dPosition = c.dViewY;
+        cMessageObject message;
+        MessageSetup setup;
+        setup.nKind = 0;
+        setup.nPositionMode = c.nMode;
+        setup.nX = c.nX;
+        setup.nY = c.nY;
+        setup.nOffsetX = c.nOffsetX;
+        setup.nOffsetY = c.nOffsetY;
+        setup.nFollowKey = 12;
+        setup.bKeepInside = c.bKeepInside;
+        setup.bFixedOnScreen = c.bFixed;
+        message.Setup(setup, 0);
+        message.m_nWidth = 20;
+        message.m_nHeight = 10;
+        int32_t x = 0, y = 0;
+        ASSERT_EQ(message.Place(x, y), 1);
+        EXPECT_EQ(x, c.x);
+        EXPECT_EQ(y, c.y);
+    }
 }
 
 TEST_F(MessageFixture, CopiesOwnNoSurface)

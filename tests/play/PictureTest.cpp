@@ -1,7 +1,9 @@
 // Effect and picture objects, their commands and the place rule they share.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -205,6 +207,48 @@ TEST_F(PictureFixture, HitEffectSitsAtTheOverlapCentre)
         EXPECT_EQ(effect.m_nWidth, c.w);
         EXPECT_EQ(effect.m_nHeight, c.h);
         EXPECT_EQ(effect.m_bScaled, c.bScaled);
+        EXPECT_DOUBLE_EQ(effect.m_dX, c.cx + dx);
+        EXPECT_DOUBLE_EQ(effect.m_dY, c.cy + dy);
+    }
+}
+
+TEST_F(PictureFixture, PlacesBeyondAnInt32StopAtItsLimits)
+{
+    // A picture far beyond the view is off the screen on its side, not at its corner; a place
+    // that is not a number counts as 0.
+    m_State.m_ScrollX.m_dPosition = 100.0;
+    m_State.m_ScrollY.m_dPosition = 50.0;
+    const struct {
+        double x, y;
+        int32_t nScreenX, nScreenY;
+    } places[] = {
+        {1e12, -1e12, INT32_MAX, INT32_MIN},
+        {-3e9, 3e9, INT32_MIN, INT32_MAX},
+        {std::numeric_limits<double>::quiet_NaN(), 150.0, 0, 100},
+    };
+    for (const auto& c : places) {
+        SCOPED_TRACE(c.x);
+        cPictureObject picture;
+        picture.Setup(1, c.x, c.y, 10, 10, 1, 0, 100, 2, 2, 0, 0, 0);
+        EXPECT_EQ(picture.m_nScreenX, c.nScreenX);
+        EXPECT_EQ(picture.m_nScreenY, c.nScreenY);
+    }
+    // An overlap as wide as the stage can hold centres an effect without overflowing; one beyond
+    // an int32 sits at its limit.
+    const double wide[4] = {-2e9, -2e9, 2e9, 2e9};
+    const double far[4] = {1e12, 1e12, 2e12, 2e12};
+    const struct {
+        const double* lpRect;
+        double cx, cy;   // before the random shift
+    } effects[] = {
+        {wide, 0 - 32, 0 - 16},
+        {far, INT32_MAX - 32.0, INT32_MAX - 16.0},
+    };
+    for (const auto& c : effects) {
+        GameSrand(5);
+        const int32_t dx = RandomBetween(-8, 8), dy = RandomBetween(-8, 8);
+        GameSrand(5);
+        cEffectObject effect(1, c.lpRect, c.lpRect, 2);
         EXPECT_DOUBLE_EQ(effect.m_dX, c.cx + dx);
         EXPECT_DOUBLE_EQ(effect.m_dY, c.cy + dy);
     }
