@@ -26,13 +26,14 @@
 #include "shell/cNameEntryDialog.h"
 
 cMainWindow MainWindow;
-std::atomic<int32_t> StageBgmLoop{0};
 
 namespace {
 
 std::atomic<StageFileStarter> StageStarter{nullptr};
 std::atomic<ReplaySaveHandler> ReplaySaver{nullptr};
 std::atomic<ReplayOpenHandler> ReplayOpener{nullptr};
+std::atomic<int32_t*> StageBgmCurrent{nullptr};
+std::atomic<const int32_t*> StageBgmLoopFlag{nullptr};
 
 void NotifyEditor(uintptr_t dwData, int32_t nValue)
 {
@@ -67,6 +68,12 @@ void SetReplayHandlers(ReplaySaveHandler lpfnSave, ReplayOpenHandler lpfnOpen)
 {
     ReplaySaver = lpfnSave;
     ReplayOpener = lpfnOpen;
+}
+
+void SetStageBgmRecord(int32_t* lpCurrentBgm, const int32_t* lpLoop)
+{
+    StageBgmCurrent = lpCurrentBgm;
+    StageBgmLoopFlag = lpLoop;
 }
 
 int StartStageFile(const char* lpPath, int32_t bNewestVersion)
@@ -162,13 +169,17 @@ void cMainWindow::OnPlayBgm(WPARAM wParam, LPARAM lParam)
         return;
     }
     if (wParam != 4) return;
+    // The requester waits in its SendMessage, so the record is this thread's until it returns.
     const int32_t nNumber = static_cast<int32_t>(lParam);
+    if (int32_t* lpCurrent = StageBgmCurrent.load()) *lpCurrent = nNumber;
     const std::string* lpFile = BgmFile(nNumber);
     BgmManager.SetBgmTrack(4, lpFile != nullptr ? lpFile->c_str() : "");
-    if (lpFile == nullptr)
+    if (lpFile == nullptr) {
         BgmManager.StopBgm();
-    else
-        BgmManager.PlayBgm(0, 4, StageBgmLoop.load(), 0, 1);
+        return;
+    }
+    const int32_t* lpLoop = StageBgmLoopFlag.load();
+    BgmManager.PlayBgm(0, 4, lpLoop != nullptr ? *lpLoop : 0, 0, 1);
 }
 
 // The requester waits in its SendMessage, so the text the dialog is bound to cannot change under
