@@ -57,6 +57,19 @@ const std::string* BgmFile(int32_t nNumber)
     return &CheckedAt(g_Database.m_vBgm, nNumber).m_strFile;
 }
 
+// Under DirectDraw with an 8-bit display the palette is set on the primary surface again, which
+// puts the game's colours back on the display after another window realised its own.
+void RealiseDisplayPalette()
+{
+    if (lpDTCon != nullptr || lpDDPalette == nullptr || PrimarySD.lpDDraw == nullptr) return;
+    IDirectDrawSurface7* lpPrimary = PrimarySD.lpDDraw->lpDDSurface;
+    if (lpPrimary == nullptr) return;
+    DDPIXELFORMAT format{};
+    format.dwSize = sizeof(format);
+    if (FAILED(lpPrimary->GetPixelFormat(&format)) || (format.dwFlags & DDPF_PALETTEINDEXED8) == 0) return;
+    lpPrimary->SetPalette(lpDDPalette);
+}
+
 }  // namespace
 
 void SetStageFileStarter(StageFileStarter lpfnStart)
@@ -349,15 +362,21 @@ LRESULT cMainWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
         if (lpDTCon != nullptr) return DefWindowProc(hwnd, message, wParam, lParam);
         FillMinMaxInfo(reinterpret_cast<MINMAXINFO*>(lParam));
         return 0;
-    case WM_PAINT:
-        if (lpDTCon == nullptr && bInitDone.load() != 0 && PrimarySD.lpDDraw != nullptr &&
-            PrimarySD.lpDDraw->lpDDSurface != nullptr && BackBuffer.lpDDraw != nullptr &&
-            BackBuffer.lpDDraw->lpDDSurface != nullptr && bWindowMode.load() != 0) {
+    case WM_PAINT: {
+        if (lpDTCon != nullptr) return DefWindowProc(hwnd, message, wParam, lParam);
+        // Painting validates the window; the picture is the frame the game drew last, in window
+        // mode and full screen alike (with no frames running, nothing else would put it back).
+        PAINTSTRUCT ps;
+        BeginPaint(hwnd, &ps);
+        if (bInitDone.load() != 0 && PrimarySD.lpDDraw != nullptr && PrimarySD.lpDDraw->lpDDSurface != nullptr &&
+            BackBuffer.lpDDraw != nullptr && BackBuffer.lpDDraw->lpDDSurface != nullptr) {
             RECT rcDest = rcClient;
             PrimarySD.lpDDraw->lpDDSurface->Blt(&rcDest, BackBuffer.lpDDraw->lpDDSurface, nullptr, DDBLT_WAIT,
                                                 nullptr);
         }
+        EndPaint(hwnd, &ps);
         return 0;
+    }
     case WM_CLOSE:
         OnClose(hwnd);
         return 0;
@@ -366,6 +385,13 @@ LRESULT cMainWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
         return 0;
     case WM_KEYDOWN:
         if (wParam == 27) PostMessage(hwnd, WM_CLOSE, 0, 0);
+        return 0;
+    case WM_PALETTECHANGED:
+        // This window's own realisation is announced to it too: nothing to put back then.
+        if (reinterpret_cast<HWND>(wParam) != hwnd) RealiseDisplayPalette();
+        return 0;
+    case WM_QUERYNEWPALETTE:
+        RealiseDisplayPalette();
         return 0;
     case WM_COMMAND:
     case WM_MOUSEMOVE:

@@ -52,6 +52,7 @@ struct KernelWindow {
     std::shared_ptr<KernelThread> owner;
     HWND parent = nullptr;
     int id = 0;
+    bool needsPaint = false;   // invalidated and not yet validated: WM_PAINT is due
     bool destroying = false;   // DestroyWindow has begun: sends from other threads return 0
 };
 
