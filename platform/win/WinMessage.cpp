@@ -273,8 +273,8 @@ ATOM RegisterClassEx(const WNDCLASSEX* windowClass)
     return k.nextAtom++;
 }
 
-HWND CreateWindowEx(DWORD, const char* className, const char* caption, DWORD, int, int, int, int,
-                    HWND parent, void* menu, HINSTANCE, void* param)
+HWND CreateWindowEx(DWORD, const char* className, const char* caption, DWORD style, int x, int y, int width,
+                    int height, HWND parent, void* menu, HINSTANCE, void* param)
 {
     Kernel& k = TheKernel();
     HWND hwnd;
@@ -294,6 +294,8 @@ HWND CreateWindowEx(DWORD, const char* className, const char* caption, DWORD, in
         window->owner = KernelSelfShared(lock);
         window->parent = parent;
         window->id = parent ? static_cast<int>(reinterpret_cast<intptr_t>(menu)) : 0;
+        window->style = style;
+        window->created = RECT{x, y, x + std::max(width, 0), y + std::max(height, 0)};
         k.windows[reinterpret_cast<uintptr_t>(hwnd)] = window;
     }
     // WM_CREATE carries the creation parameter itself as lParam; -1 refuses the window.
