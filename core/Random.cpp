@@ -12,6 +12,11 @@ void GameSrand(uint32_t seed)
     RandomState = seed;
 }
 
+uint32_t GameRandState()
+{
+    return RandomState;
+}
+
 int GameRand()
 {
     RandomState = RandomState * 214013u + 2531011u;

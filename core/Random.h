@@ -6,3 +6,5 @@
 void GameSrand(uint32_t seed);
 int GameRand();   // 0 to 32767
 int RandomBetween(int a, int b);
+// The calling thread's generator state, read without drawing from it.
+uint32_t GameRandState();

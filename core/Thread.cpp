@@ -36,6 +36,11 @@ unsigned cThread::ThreadEntry(void* lpThis)
     return lpThread->m_lpfnRoutine(lpThread->m_lpArgument);
 }
 
+const cThread* cThread::Current()
+{
+    return t_lpCurrentThread;
+}
+
 void cThread::RequestStop()
 {
     m_bStopRequested = 1;

@@ -28,6 +28,8 @@ public:
     // True on a thread started by a thread object whose stop has been asked for: its long steps
     // return early, its waits give up, and it starts no other thread. False on every other thread.
     static bool StopRequested();
+    // The thread object whose thread calls; null on threads no thread object started.
+    static const cThread* Current();
 
     DWORD m_dwThreadId;
     std::atomic<HANDLE> m_hThread;

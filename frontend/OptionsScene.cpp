@@ -9,6 +9,7 @@
 #include "media/graphics/GraphicsState.h"
 #include "media/text/Font.h"
 #include "platform/win/WinMessage.h"
+#include "records/SaveData.h"
 #include "shell/MainWindowProc.h"
 #include "shell/MenuCursor.h"
 #include "shell/SettingsRecords.h"
@@ -191,7 +192,9 @@ void cOptionsScene::FadeOut()
         BgmManager.InitBgm(1, BgmOggFiles, BgmMidFiles, 5);
         SceneManager.LastBgm = 0;
     }
-    OptionData.SaveToFile("user_data\\Option.dat");
+    // The options still apply to this run when they cannot be kept.
+    if (!OptionData.SaveToFile("user_data\\Option.dat"))
+        ShowSaveFailedBox("オプションを保存できませんでした！", "Could not save the options.");
     MenuCursor.ResetMenuCursor();
     SceneManager.PreviousScene = kSceneOptions;
     SceneManager.CurrentScene = SceneManager.RequestedScene;

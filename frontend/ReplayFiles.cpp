@@ -11,6 +11,7 @@
 #include "data/EdSystem.h"
 #include "media/graphics/FullScreenBox.h"
 #include "platform/win/WinFile.h"
+#include "platform/win/WinFileDialog.h"
 #include "platform/win/WinMessage.h"
 #include "records/Replay.h"
 #include "records/SaveData.h"
@@ -82,6 +83,11 @@ int ChooseReplaySaveFile(char (&szOut)[260], const std::string& strStageName)
     const bool bChosen =
         SaveFileDialog(GetActiveWindow(), szOut, kReplayFolder, lpTitle, strFilter.c_str(), strExt.c_str(), 1);
     DDSetDialogBoxMode(0);
+    // A chosen path longer than a path may be comes back as no choice; the player must not
+    // take it for a replay that was saved.
+    if (!bChosen && CommDlgExtendedError() == FNERR_BUFFERTOOSMALL)
+        ShowSaveFailedBox("リプレイファイルのパスが長すぎるため保存できませんでした！",
+                          "Could not save the replay: the path of its file is too long.");
     return bChosen ? 1 : 0;
 }
 

@@ -12,7 +12,7 @@ std::string ReplayFileExtension();
 // name or the name would not fit a path.
 std::string DefaultReplayFileName(const std::string& strStageName);
 // Asks the player where to save a replay, offering the default name. 1 with the chosen path in
-// szOut, 0 when cancelled.
+// szOut, 0 when cancelled or when the chosen path is too long (the player is told in a box).
 int ChooseReplaySaveFile(char (&szOut)[260], const std::string& strStageName);
 
 // The main window's side of the two replay requests (user-interface thread).

@@ -728,9 +728,6 @@ void cCharaBase::DrawGauge(DDSURFACEDATA* lpTarget, GaugeDisplay& gauge, int32_t
     else
         DDBlt(lpTarget, x + nBar - m, y, m, 2, lpSheet, sx, r + 4 * g, 1);
 
-    // Its time runs with the frames of play only.
-    const cPlayState* lpState = PlayState();
-    if (lpState != nullptr && !lpState->StageAnimates()) return;
     --gauge.m_nFramesLeft;
     if (gauge.m_nFramesLeft < 60)
         gauge.m_dChange = 0.0;
@@ -740,16 +737,11 @@ void cCharaBase::DrawGauge(DDSURFACEDATA* lpTarget, GaugeDisplay& gauge, int32_t
 
 // ------------------------------------------------------------------ ranges of distance conditions
 
-void ResetRangeColours()
-{
-    RangeColourCounter = 0;
-}
-
 void DrawConditionRanges(DDSURFACEDATA* lpTarget)
 {
     cPlayState* lpState = PlayState();
     if (lpState == nullptr) return;
-    if (lpState->StageAnimates() && !PaletteAnimatesColours() && ++RangeColourCounter > 31) RangeColourCounter = 0;
+    if (!PaletteAnimatesColours() && ++RangeColourCounter > 31) RangeColourCounter = 0;
 
     auto eachChara = [&](auto&& visit) {
         for (cLinkList<cCharaBase>& list : lpState->m_vFactionCharas)

@@ -17,8 +17,6 @@ extern const CharaEffectDraw CharaEffectDrawTable[17];
 // Defined in CharaDraw.cpp.
 // The range display of every character.
 void DrawConditionRanges(DDSURFACEDATA* lpTarget);
-// Puts the ranges' colour cycle back to its start.
-void ResetRangeColours();
 int32_t DrawConditionRange(cCharaBase* lpChara, DDSURFACEDATA* lpTarget,
                            const cEdCondition& condition, int32_t nCounter);
 int32_t ChooseSheetVariant(int32_t nSheet, int32_t bStretched);

@@ -516,8 +516,6 @@ void cHero::Draw(DDSURFACEDATA* lpTarget, int32_t bFlag)
 {
     DrawObjectSprite(lpTarget, bFlag);
     const bool bPaletteAnimates = nBpp == 8 && g_System.m_bPaletteCycle != 0;
-    const cPlayState* lpState = PlayState();
-    const bool bCycle = lpState == nullptr || lpState->StageAnimates();
     for (HeroBox& box : m_vBoxes) {
         if (box.m_nDrawMode != 1 && box.m_nDrawMode != 2) continue;
         int32_t x = m_nOffsetX + m_nLeft, y = m_nOffsetY + m_nTop;
@@ -536,7 +534,7 @@ void cHero::Draw(DDSURFACEDATA* lpTarget, int32_t bFlag)
             DDFillRect(lpTarget, x, y, box.m_nWidth, box.m_nHeight, nColour);
         else
             DDFrameRect(lpTarget, x, y, box.m_nWidth, box.m_nHeight, 1, nColour);
-        if (bCycle && ++box.m_nCycle >= 32) box.m_nCycle = 0;
+        if (++box.m_nCycle >= 32) box.m_nCycle = 0;
     }
 }
 

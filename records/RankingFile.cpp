@@ -6,6 +6,7 @@
 #include "core/Text.h"
 #include "data/ProjectPaths.h"
 #include "data/RecordStream.h"
+#include "records/SaveData.h"
 
 namespace {
 
@@ -126,7 +127,9 @@ int SaveRankingFile(cRankingFile& file, int32_t nGameMode, const std::string& st
 {
     std::string path;
     if (!BuildRankingFilePath(path, nGameMode, stageName)) return 0;
-    return file.SaveToFile(path);
+    if (file.SaveToFile(path)) return 1;
+    ShowSaveFailedBox("ランキングを保存できませんでした！", "Could not save the rankings.");
+    return 0;
 }
 
 int32_t FindRankingInsertPos(const cRankingTable& table, int32_t nValue)

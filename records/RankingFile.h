@@ -58,7 +58,8 @@ int32_t DefaultRankingSortFlag(int32_t nKind);
 int BuildRankingFilePath(std::string& out, int32_t nGameMode, const std::string& stageName);
 // 1 when the file was read; otherwise the record is reset to the default rankings and 0.
 int LoadRankingFile(cRankingFile& file, int32_t nGameMode, const std::string& stageName);
-// 1 when written.
+// 1 when written; a failed write is reported in the log and in a box, and the old file stays.
+// 0 without a box for a game mode without ranking files.
 int SaveRankingFile(cRankingFile& file, int32_t nGameMode, const std::string& stageName);
 
 // The line the value would enter at, or -1. An equal value never beats a line, and an empty

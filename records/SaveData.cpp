@@ -381,18 +381,24 @@ void BuildStorySlotPath(std::string& out, int32_t nSlot)
     FormatString(out, "%s%s.dat", ProjectPathTable[41], number.c_str());
 }
 
+// A lost save must not pass unseen: the player is told, and play goes on.
+void ShowSaveFailedBox(const char* lpJapanese, const char* lpEnglish)
+{
+    const bool bEnglish = SystemIni.English != 0;
+    ShowMessageBox(bEnglish ? lpEnglish : lpJapanese, bEnglish ? "Save" : "セーブ", MB_OK | MB_ICONWARNING);
+}
+
 int SaveStorySlot(int32_t nSlot)
 {
     std::string path;
     BuildStorySlotPath(path, nSlot);
     g_SaveData.SaveTime = LocalSaveTime();
     if (!g_SaveData.SaveToFile(path)) {
-        // A lost save must not pass unseen: the player is told, and play goes on.
         WriteReportLog("story slot %d could not be written", nSlot + 1);
-        std::string text;
-        FormatString(text, SystemIni.English != 0 ? "Could not save to slot %d." : "スロット %d に保存できませんでした！",
-                     nSlot + 1);
-        ShowMessageBox(text.c_str(), SystemIni.English != 0 ? "Save" : "セーブ", MB_OK | MB_ICONWARNING);
+        std::string strJapanese, strEnglish;
+        FormatString(strJapanese, "スロット %d に保存できませんでした！", nSlot + 1);
+        FormatString(strEnglish, "Could not save to slot %d.", nSlot + 1);
+        ShowSaveFailedBox(strJapanese.c_str(), strEnglish.c_str());
         return 0;
     }
     if (SaveSlots.size() < kStorySlotCount) SaveSlots.resize(kStorySlotCount);
@@ -420,7 +426,9 @@ int LoadChallengeSave()
 
 int SaveChallengeSave()
 {
-    return g_SaveData.SaveToFile(ProjectPathTable[42]);
+    if (g_SaveData.SaveToFile(ProjectPathTable[42])) return 1;
+    ShowSaveFailedBox("チャレンジの記録を保存できませんでした！", "Could not save the challenge records.");
+    return 0;
 }
 
 void LoadSaveSlotList(std::vector<cSaveSlotInfo>& list)

@@ -177,6 +177,10 @@ extern std::vector<cSaveSlotInfo> SaveSlots;
 // 1 when the stage file name, without extension and in key form, is a stage of the world map.
 int IsStageOnWorldMap(const std::string& name);
 
+// Tells the player in a box, in the dialogs' language, that a file of theirs could not be written;
+// the caller goes on playing.
+void ShowSaveFailedBox(const char* lpJapanese, const char* lpEnglish);
+
 // "user_data\story\StoryNN.dat" of slot 0..98 (NN = slot + 1).
 void BuildStorySlotPath(std::string& out, int32_t nSlot);
 // Saves the live record into the slot with the current time. 1 when written; only then is the
@@ -188,6 +192,7 @@ int LoadStorySlot(int32_t nSlot);
 // The challenge save: 1 when read (then the challenge lives rule applies), else 0 with the live
 // record as it was.
 int LoadChallengeSave();
+// 1 when written; a failed write is reported in the log and in a box, and the old file stays.
 int SaveChallengeSave();
 // Reads every slot of the list (99 when it is empty): valid only when its file was read whole.
 void LoadSaveSlotList(std::vector<cSaveSlotInfo>& list);

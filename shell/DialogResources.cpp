@@ -36,7 +36,7 @@ void RegisterProgramDialogs()
         name.cy = 65;
         name.items = {
             {1075, DialogItemKind::StaticPicture, "", 7, 7, 20, 21, 0},
-            {1003, DialogItemKind::Edit, "", 75, 12, 24, 14, WS_BORDER | WS_TABSTOP},
+            {1003, DialogItemKind::Edit, "", 75, 12, 24, 14, WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP},
             {1000, DialogItemKind::DefPushButton, "OK", 30, 35, 50, 18, WS_TABSTOP},
             {1007, DialogItemKind::Static, "登録名(3文字まで)", 15, 15, 56, 16, 0},
         };

@@ -476,7 +476,16 @@ unsigned GameLoop(void*)
 int WinMain(HINSTANCE instance, HINSTANCE, char* lpCmdLine, int nCmdShow)
 {
     if (!OpenProgramLogs()) {
-        FailStartup("the report log Report_Game.txt cannot be created");
+        // While the log's name is free, the folder itself refused the new file: the player's
+        // files could not be kept there either, so the line names the folder.
+        std::string strFolder = ".";
+        if (GetFileAttributes("Report_Game.txt") == INVALID_FILE_ATTRIBUTES) {
+            MakePathAbsolute(strFolder);
+            FailStartup("the folder %s cannot be written (it keeps the report log Report_Game.txt and user_data)",
+                        strFolder.c_str());
+        } else {
+            FailStartup("the report log Report_Game.txt cannot be created");
+        }
         return 1;
     }
     bTestPlay = nCmdShow == TestPlayShowCommand ? 1 : 0;

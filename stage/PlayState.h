@@ -100,14 +100,6 @@ public:
 
     // One frame of the stage picture. Defined in StageDraw.cpp.
     void DrawStageFrame(int32_t bLive, int32_t bFrozen, int32_t bEffectStep, int32_t bCaption);
-    // Whether what moves with the drawn frames alone (the self-scrolling backgrounds, the colour
-    // pulse, the 8-bit palette rotation, the colours of the ranges and of the hero's boxes, the
-    // time of the characters' gauges) takes its step in the frame being drawn: only a frame of
-    // play does. Frozen frames (an entry's fade-in, the start banners, the pause menu, waits, the
-    // results, and the rest of the frame in which a death's end set the stage up again) leave
-    // them where they are: live play and its replay hold the same frames of play, but not the
-    // same frozen ones.
-    bool StageAnimates() const { return m_bStageAnimates; }
     void DrawPlayer(int32_t bFrozen);
     int32_t DrawCharacter(cChara& chara, int32_t bFrozen);
 
@@ -176,8 +168,6 @@ public:
     // Set when Enter could not load its bitmaps or set-up ran out of memory: the scene then runs
     // no state until the close it asked for arrives, and never draws a stage it did not set up.
     int32_t m_bSetupFailed = 0;
-    // Set by each drawn frame; see StageAnimates. Parts drawn outside a frame run.
-    bool m_bStageAnimates = true;
 };
 
 // The play state while a stage-play scene exists (or a test has set one); null otherwise.
@@ -185,6 +175,15 @@ extern std::atomic<cPlayState*> lpPlayState;
 inline cPlayState* PlayState() { return lpPlayState.load(std::memory_order_relaxed); }
 
 // Defined in PlayState.cpp.
+// A hash of what a replay must bring back on every frame of the attempt it holds: the key, place,
+// speed, facing, life and animation of every hero, character, item and shot, with the HP, SP,
+// variables and flags of the heroes and characters, whether an item is carried and a shot's
+// reach; the stage score and the lives (not the total score, which playback starts from
+// nothing); the time left, the frames and the time played; the stage variables and switches; the
+// view; and, with bRandom, the calling thread's random generator. The frame log writes it beside
+// the picture's hash, so that a replay is compared with the play it recorded also where their
+// pictures differ (after a pause, or a new start, in the live play).
+uint64_t PlayStateHash(cPlayState& state, bool bRandom);
 // The faction list of an index, reported like a bad vector index (list 0 used) when outside.
 cLinkList<cCharaBase>& FactionCharas(cPlayState& state, int32_t nFaction);
 cLinkList<cShot>& FactionShots(cPlayState& state, int32_t nFaction);

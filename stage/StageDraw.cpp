@@ -74,8 +74,9 @@ void cPlayState::DrawStageFrame(int32_t bLive, int32_t bFrozen, int32_t bEffectS
         SystemSurfaces[kShotCellSurface + 1].bLost = 0;
     }
     if (m_ScreenEffect.m_nScrEffect != 0) DDSetVirtualBackBuffer(1);
-    m_bStageAnimates = bFrozen == 0;
-    if (StageAnimates()) ScrollBackgrounds();
+    // The self-scrolling backgrounds and the colour cycles step with every drawn picture, frozen
+    // or not: the sky drifts on under the banners, the pause menu and the results.
+    ScrollBackgrounds();
     DrawBackgroundLayer(lpTarget, 0);
     if (bLive == 0 && m_nPhase == 3 && StageHiddenInPause()) {
         DrawBackgroundLayer(lpTarget, 1);
@@ -98,7 +99,6 @@ void cPlayState::DrawStageFrame(int32_t bLive, int32_t bFrozen, int32_t bEffectS
             if (m_nPhase != nPhase) {
                 bFrozen = 1;
                 bEffectStep = 0;
-                m_bStageAnimates = false;
             }
         }
         // The hero's end of a defeat may have set the stage up again: the lists are new.
@@ -153,7 +153,7 @@ void cPlayState::DrawStageFrame(int32_t bLive, int32_t bFrozen, int32_t bEffectS
         if (lpCaption != nullptr)
             FontDraw(&FontTable[1], lpTarget, 320 - 8 * CountChars(lpCaption), 456, lpCaption);
     }
-    if (StageAnimates()) CyclePalette();
+    CyclePalette();
     ApplyScreenTone(bFrozen);
 }
 

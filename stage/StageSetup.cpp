@@ -19,7 +19,6 @@
 #include "media/graphics/DDBlt.h"
 #include "media/graphics/GraphicsState.h"
 #include "media/input/KeyInput.h"
-#include "objects/CharaDraw.h"
 #include "objects/ObjectLinks.h"
 #include "objects/PlayNumbers.h"
 #include "objects/SightMask.h"
@@ -316,10 +315,6 @@ void cPlayState::SetStage(int32_t bRestart, int32_t bNewMusic)
         std::memcpy(ColorPaletteWork, ColorPalette, sizeof(ColorPaletteWork));
         if (lpDDPalette != nullptr) lpDDPalette->SetEntries(0, 0, 255, ColorPalette);
     }
-    // The colour cycles run with every drawn frame of the program, menus included: each attempt
-    // starts them afresh, so that what it shows does not depend on what was shown before it.
-    ResetColourCycling();
-    ResetRangeColours();
     SceneManager.FrameRate = g_Stage.m_nFrameRate > 0 ? g_Stage.m_nFrameRate : 60;
 
     // The stage-start trigger, before anything moves.

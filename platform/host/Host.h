@@ -64,3 +64,6 @@ bool HostTakeFault(HostFault fault);   // used inside the layer: true when the f
 // Code page 932 and UTF-8. Bytes that cannot be converted become "?".
 std::string Cp932ToUtf8(const std::string& text);
 std::string Utf8ToCp932(const std::string& text);
+// The exact conversion: false, with out untouched, when a character of the text has no code
+// page 932 form that converts back to that same character (a replacement would change it).
+bool Utf8ToCp932Exact(const std::string& text, std::string* out);

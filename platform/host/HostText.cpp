@@ -87,3 +87,19 @@ std::string Utf8ToCp932(const std::string& text)
     if (IsAscii(text)) return text;
     return Convert(ThreadConverters().toCp932, text, true);
 }
+
+bool Utf8ToCp932Exact(const std::string& text, std::string* out)
+{
+    if (IsAscii(text)) {
+        *out = text;
+        return true;
+    }
+    Converters& converters = ThreadConverters();
+    std::string converted = Convert(converters.toCp932, text, true);
+    // Some characters have a code page 932 form that reads back as another character (the wave
+    // dash comes back as the full-width tilde), and a replaced one reads back as "?": only a
+    // text that converts back to itself is held exactly.
+    if (Convert(converters.toUtf8, converted, false) != text) return false;
+    *out = std::move(converted);
+    return true;
+}

@@ -114,11 +114,13 @@ void DrawEdit(Canvas& cv, const Control& c, const RECT& r, bool focused)
     const int caret = std::clamp(c.selEnd, 0, n);
     const int lo = std::clamp(std::min(c.selStart, c.selEnd), 0, n);
     const int hi = std::clamp(std::max(c.selStart, c.selEnd), 0, n);
-    const int32_t inner = r.right - r.left - 6;
+    const int32_t inner = EditTextRoom(c);
     const int32_t compWidth = TextWidth(c.composition);
-    // The first character shown keeps the caret (and an open composition) inside the box.
+    // A box that scrolls shows from the first character that keeps the caret (and an open
+    // composition) inside it; one that does not always shows its text from the start.
     int first = 0;
-    while (first < caret && TextWidth(text.substr(static_cast<size_t>(first), static_cast<size_t>(caret - first))) + compWidth > inner)
+    while ((c.style & ES_AUTOHSCROLL) && first < caret &&
+           TextWidth(text.substr(static_cast<size_t>(first), static_cast<size_t>(caret - first))) + compWidth > inner)
         first += CharLength(text, static_cast<size_t>(first));
     Canvas inside{cv.px, RECT{std::max(r.left + 2, cv.clip.left), std::max(r.top + 1, cv.clip.top),
                               std::min(r.right - 2, cv.clip.right), std::min(r.bottom - 1, cv.clip.bottom)}};
@@ -154,7 +156,7 @@ void DrawList(Canvas& cv, const Control& c, const RECT& r, bool focused)
 {
     cv.Fill(r.left, r.top, r.right, r.bottom, kWhite);
     cv.Frame(r.left, r.top, r.right, r.bottom, focused ? kAccent : kFieldEdge);
-    const int rows = std::max(1, static_cast<int>((r.bottom - r.top - 4) / kListRow));
+    const int rows = ListRows(c);
     int top = std::clamp(c.top, 0, std::max(0, static_cast<int>(c.items.size()) - rows));
     if (c.current >= 0 && c.current < top) top = c.current;
     if (c.current >= top + rows) top = c.current - rows + 1;
@@ -264,6 +266,18 @@ void DrawControl(Canvas& cv, const Control& c, int32_t ox, int32_t oy, bool focu
 
 bool FindControlFocusedButton(const Dialog& d);
 
+int ListRows(const Control& list)
+{
+    return std::max(1, static_cast<int>((list.rc.bottom - list.rc.top - 4) / kListRow));
+}
+
+void ScrollListToCurrent(Control& list)
+{
+    const int rows = ListRows(list);
+    if (list.current >= 0 && list.current < list.top) list.top = list.current;
+    if (list.current >= list.top + rows) list.top = list.current - rows + 1;
+}
+
 std::vector<std::string> WrapText(const std::string& text, int32_t width)
 {
     std::vector<std::string> lines;
@@ -292,6 +306,11 @@ std::vector<std::string> WrapText(const std::string& text, int32_t width)
     }
     if (!line.empty()) lines.push_back(line);
     return lines;
+}
+
+int32_t EditTextRoom(const Control& edit)
+{
+    return edit.rc.right - edit.rc.left - 6;
 }
 
 int32_t TextWidth(const std::string& cp932)

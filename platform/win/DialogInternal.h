@@ -83,13 +83,22 @@ const DIALOGHOSTHOOKS& HostHooks();
 int DluX(int x);
 int DluY(int y);
 
+// The rows a list box shows, and its first row moved so that its selected entry is among them.
+int ListRows(const Control& list);
+void ScrollListToCurrent(Control& list);
+
 // Drawing of one dialog into a 640 x 480 screen.
 void DrawDialog(const Dialog& dialog, std::vector<uint32_t>& screen);
 int32_t TextWidth(const std::string& cp932);
+// The pixels an edit box has for its text, between its margins.
+int32_t EditTextRoom(const Control& edit);
 // Breaks one line of text into lines no wider than width, between characters, preferring a blank.
 std::vector<std::string> WrapText(const std::string& cp932, int32_t width);
 
 // The file choosers' take on a scripted action; false when the action does not apply.
 bool FileChooserAction(Dialog& dialog, const DIALOGACTION& action);
+// The file chooser's word on host text its name box refused (a character code page 932 cannot
+// hold exactly).
+void FileChooserTextNotHeld(Dialog& dialog);
 
 }  // namespace dlg

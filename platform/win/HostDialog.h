@@ -52,6 +52,7 @@ bool DialogIsOpen();
 enum class DialogActionKind {
     SetText,      // text of control id replaced as if the player had typed it (one EN_UPDATE)
     Type,         // each character typed at the caret in turn (an EN_UPDATE per character)
+    HostText,     // each character of a UTF-8 text given in turn as the host's text input gives it
     Key,          // a key pressed and released (virtual key in nValue)
     KeyDown,      // a key held (until KeyUp), e.g. Backspace for the join rule
     KeyUp,
@@ -71,7 +72,8 @@ struct DIALOGACTION {
 void HostQueueDialogAction(const DIALOGACTION& action);
 void HostClearDialogActions();
 size_t HostPendingDialogActions();
-// Script text, one action a line: "text <id> <utf-8 text>", "type <utf-8 text>", "key <vk>",
+// Script text, one action a line: "text <id> <utf-8 text>", "type <utf-8 text>" (host text
+// input, one character at a time), "key <vk>",
 // "keydown <vk>", "keyup <vk>", "compose <utf-8 text>", "click <id>", "focus <id>",
 // "choose <utf-8 path>", "cancel", "close", "snapshot <host path>"; '#' starts a comment.
 // False with the reason when a line cannot be read (nothing is queued then).

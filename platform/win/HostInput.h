@@ -22,6 +22,10 @@ void HostSetKeyDown(int virtualKey, bool down);
 void HostSetKeyMessageWindow(HWND window);
 HWND HostKeyMessageWindow();
 void HostPostKeyMessage(int virtualKey, bool down);
+// Returns once the thread of the key window has taken every key message posted to it and has
+// come to rest (waits or sleeps with nothing left to take), or has ended, or something is posted
+// to the caller (a quit); at once when there is no key window or it is the caller's own.
+void HostAwaitKeyWindowRest();
 // Every key up (focus loss, start of a test).
 void HostReleaseAllKeys();
 
@@ -52,7 +56,9 @@ bool HostHandleSdlJoystickEvent(const SDL_Event& event);
 bool HostLoadInputScript(const std::string& text, std::string* error);
 bool HostLoadInputScriptFile(const std::string& hostPath, std::string* error);
 // Called once after every presented frame: the frame counter advances and the actions of the
-// new frame are applied, so frame n's input is in place before frame n polls.
+// new frame are applied, so frame n's input is in place before frame n polls. A key message of
+// the frame has been handled by the window's thread when this returns (Esc has begun the close),
+// so it takes effect on that frame however the threads are scheduled.
 void HostAdvanceInputFrame();
 uint32_t HostInputFrame();
 void HostClearInputScript();

@@ -133,11 +133,16 @@ void Apply(const ScriptAction& action)
     }
 }
 
-// Called with ScriptLock held.
-void ApplyCurrentFrame()
+// Called with ScriptLock held. True when a key message was posted.
+bool ApplyCurrentFrame()
 {
-    while (NextAction < Actions.size() && Actions[NextAction].frame <= CurrentFrame)
-        Apply(Actions[NextAction++]);
+    bool bKeys = false;
+    while (NextAction < Actions.size() && Actions[NextAction].frame <= CurrentFrame) {
+        const ScriptAction& action = Actions[NextAction++];
+        bKeys = bKeys || action.kind == ActionKind::KeyDown || action.kind == ActionKind::KeyUp;
+        Apply(action);
+    }
+    return bKeys;
 }
 
 }  // namespace
@@ -184,9 +189,16 @@ bool HostLoadInputScriptFile(const std::string& hostPath, std::string* error)
 
 void HostAdvanceInputFrame()
 {
-    std::lock_guard<std::mutex> lock(ScriptLock);
-    ++CurrentFrame;
-    ApplyCurrentFrame();
+    bool bKeys;
+    {
+        std::lock_guard<std::mutex> lock(ScriptLock);
+        ++CurrentFrame;
+        bKeys = ApplyCurrentFrame();
+    }
+    // The clock stands still while the presenting thread waits here, so however late the window's
+    // thread comes to take the keys, they act on the frame the script gives them (an Esc closes
+    // before the next frame runs); otherwise frames would run on ahead of it on a busy machine.
+    if (bKeys) HostAwaitKeyWindowRest();
 }
 
 uint32_t HostInputFrame()

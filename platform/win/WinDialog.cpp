@@ -315,6 +315,15 @@ void ApplyAction(Dialog& d, const DIALOGACTION& a)
 {
     if (d.fileChooser && FileChooserAction(d, a)) return;
     switch (a.kind) {
+    case DialogActionKind::HostText:
+        // One host text event per character, as a player types them.
+        for (size_t i = 0; i < a.text.size();) {
+            size_t n = 1;
+            while (i + n < a.text.size() && (static_cast<uint8_t>(a.text[i + n]) & 0xC0) == 0x80) ++n;
+            DialogHostText(a.text.substr(i, n));
+            i += n;
+        }
+        return;
     case DialogActionKind::SetText:
     case DialogActionKind::Type:
     case DialogActionKind::Compose: {
@@ -433,6 +442,13 @@ bool RunEventPumpFromInside()
     return true;
 }
 
+void SelectAllInEdit(Control& c)
+{
+    c.selStart = 0;
+    c.selEnd = static_cast<int>(WindowTextOf(c.hwnd).size());
+    MarkDirty();
+}
+
 void MoveFocusByTab(Dialog& d, bool backwards)
 {
     std::vector<Control*> stops;
@@ -449,10 +465,7 @@ void MoveFocusByTab(Dialog& d, bool backwards)
     const int next = at < 0 ? 0 : (at + (backwards ? n - 1 : 1)) % n;
     Control* target = stops[static_cast<size_t>(next)];
     SetFocus(target->hwnd);
-    if (target->kind == DialogItemKind::Edit) {
-        target->selStart = 0;
-        target->selEnd = static_cast<int>(WindowTextOf(target->hwnd).size());
-    }
+    if (target->kind == DialogItemKind::Edit) SelectAllInEdit(*target);
 }
 
 // Arrow keys in a group of radio buttons: the next one of the group is focused and selected.
@@ -586,7 +599,8 @@ void HandleKeyDown(Dialog& d, int key)
     }
     if (!c) return;
     if (c->kind == DialogItemKind::Edit) {
-        if (key == VK_BACK) DeleteInEdit(d, *c, false);
+        if (key == 'A' && (GetAsyncKeyState(VK_CONTROL) & 0x8000)) SelectAllInEdit(*c);
+        else if (key == VK_BACK) DeleteInEdit(d, *c, false);
         else if (key == VK_DELETE) DeleteInEdit(d, *c, true);
         else if (key == VK_LEFT || key == VK_RIGHT || key == VK_HOME || key == VK_END) MoveCaret(*c, key, shift);
         return;
@@ -601,6 +615,7 @@ void HandleKeyDown(Dialog& d, int key)
         else if (key == VK_END) cur = n - 1;
         else return;
         c->current = cur;
+        ScrollListToCurrent(*c);
         MarkDirty();
         SendMessage(d.hwnd, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(c->id), 1), reinterpret_cast<LPARAM>(c->hwnd));
         return;
@@ -743,6 +758,23 @@ void ClickControl(Dialog& dialog, Control& control)
     NotifyParent(dialog, control, BN_CLICKED);
 }
 
+namespace {
+
+// The width of a text's widest line (a box's owner may break its text with CR LF).
+int32_t WidestLine(const std::string& text)
+{
+    int32_t widest = 0;
+    for (size_t start = 0; start <= text.size();) {
+        size_t end = text.find("\r\n", start);
+        if (end == std::string::npos) end = text.size();
+        widest = std::max(widest, TextWidth(text.substr(start, end - start)));
+        start = end + 2;
+    }
+    return widest;
+}
+
+}  // namespace
+
 void TypeIntoEdit(Dialog& dialog, Control& c, const std::string& cp932)
 {
     std::string text = WindowTextOf(c.hwnd);
@@ -750,6 +782,7 @@ void TypeIntoEdit(Dialog& dialog, Control& c, const std::string& cp932)
     const int lo = std::min(c.selStart, c.selEnd), hi = std::max(c.selStart, c.selEnd);
     if (text.size() - static_cast<size_t>(hi - lo) + cp932.size() > c.limit) return;   // refused like a full box
     text.replace(static_cast<size_t>(lo), static_cast<size_t>(hi - lo), cp932);
+    if (!(c.style & ES_AUTOHSCROLL) && WidestLine(text) > EditTextRoom(c)) return;   // and past its width
     SetWindowTextRaw(c.hwnd, text);
     c.selStart = c.selEnd = lo + static_cast<int>(cp932.size());
     MarkDirty();
@@ -939,6 +972,7 @@ LONG_PTR GetWindowLongPtrA(HWND hwnd, int index)
         return window ? reinterpret_cast<LONG_PTR>(window->proc) : 0;
     }
     if (Dialog* d = FindDialog(hwnd)) return index == -16 ? static_cast<LONG_PTR>(d->tpl.style) : 0;
+    if (Control* c = FindControl(hwnd)) return index == -16 ? static_cast<LONG_PTR>(c->style) : 0;
     return 0;
 }
 
@@ -1086,7 +1120,15 @@ bool DialogHostText(const std::string& utf8)
     if (!c || c->kind != DialogItemKind::Edit) return ActiveDialog() != nullptr;
     g_bJustCommitted = !c->composition.empty();
     c->composition.clear();
-    const std::string text = Utf8ToCp932(utf8);
+    // Text the box cannot hold exactly is refused whole, as text past its limit is: a character
+    // put in its place would change what the player typed without a word. A file chooser says
+    // why, since a name is what it asks for.
+    std::string text;
+    if (!Utf8ToCp932Exact(utf8, &text)) {
+        MarkDirty();
+        if (owner->fileChooser) FileChooserTextNotHeld(*owner);
+        return true;
+    }
     for (size_t i = 0; i < text.size();) {
         const int n = CharLength(text, i);
         TypeIntoEdit(*owner, *c, text.substr(i, static_cast<size_t>(n)));
@@ -1234,8 +1276,11 @@ bool HostLoadDialogScript(const std::string& text, std::string* error)
             if (!readInt(rest.substr(0, s2), &a.nId)) return fail("control id expected");
             a.kind = DialogActionKind::SetText;
             a.text = s2 == std::string::npos ? std::string() : Utf8ToCp932(rest.substr(s2 + 1));
-        } else if (verb == "type" || verb == "compose") {
-            a.kind = verb == "type" ? DialogActionKind::Type : DialogActionKind::Compose;
+        } else if (verb == "type") {
+            a.kind = DialogActionKind::HostText;
+            a.text = rest;
+        } else if (verb == "compose") {
+            a.kind = DialogActionKind::Compose;
             a.text = Utf8ToCp932(rest);
         } else if (verb == "key" || verb == "keydown" || verb == "keyup" || verb == "click" || verb == "focus") {
             if (!readInt(rest, &a.nId)) return fail("number expected");

@@ -88,6 +88,10 @@ constexpr WORD BN_DOUBLECLICKED = 5;
 BOOL CheckDlgButton(HWND dialog, int id, UINT check);
 UINT IsDlgButtonChecked(HWND dialog, int id);
 
+// An edit box's style: with automatic horizontal scrolling its text may grow past the box, which
+// scrolls to keep the caret in view; without it the box refuses text that would not fit.
+constexpr DWORD ES_AUTOHSCROLL = 0x0080;
+
 // Edit messages and notifications. EN_UPDATE comes after every change by the player, before
 // the control is drawn; the dialog may rewrite the text in answer.
 constexpr UINT EM_GETSEL = 0x00B0;

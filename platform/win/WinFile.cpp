@@ -109,6 +109,106 @@ bool Exists(const std::string& hostPath)
     return lstat(hostPath.c_str(), &st) == 0;
 }
 
+// A project path holds every host path and name, whatever the host's bytes: a character that
+// code page 932 holds exactly is its code-page-932 form; any other character (outside the code
+// page, or one whose code-page-932 form reads back as another), a byte that begins no UTF-8
+// character, and the few characters that mean something in a project path are kept byte by byte
+// as "?" and two upper-case hex digits. "?" is a wildcard, never part of a file name the game
+// makes or reads, so no name of the game's is taken for such a byte, and HostPath gives the
+// host's own bytes back: a project under /home/müller is \home\m?C3?BCller to the game.
+constexpr char kByteMark = '?';
+
+// Which host text is turned into a project path: a host path or name, whose every byte is its
+// own (its slashes become backslashes; a backslash in a name would split it and a colon make it a
+// drive, so both are kept as bytes), or a path the player wrote on the host (the command line),
+// whose separators of either kind and drive mean what they mean in the game's paths.
+enum class HostTextKind { Path, Typed };
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+void AppendByteMark(std::string& out, unsigned char byte)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    out += kByteMark;
+    out += kHex[byte >> 4];
+    out += kHex[byte & 0x0F];
+}
+
+// The length of the UTF-8 character that begins at text[i], by its first byte; 1 for a byte
+// that begins none (the exact conversion then refuses it, and it is kept as a byte).
+size_t Utf8CharLength(const std::string& text, size_t i)
+{
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    const size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    if (i + n > text.size()) return 1;
+    for (size_t k = 1; k < n; ++k)
+        if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return 1;
+    return n;
+}
+
+std::string ProjectForm(const std::string& host, HostTextKind kind)
+{
+    std::string out;
+    out.reserve(host.size());
+    for (size_t i = 0; i < host.size();) {
+        const unsigned char c = static_cast<unsigned char>(host[i]);
+        if (c < 0x80) {
+            if (c == kByteMark || (kind == HostTextKind::Path && (c == '\\' || c == ':'))) AppendByteMark(out, c);
+            else if (c == '/' && kind == HostTextKind::Path) out += '\\';
+            else out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        const size_t n = Utf8CharLength(host, i);
+        const std::string character = host.substr(i, n);
+        std::string cp932;
+        if (Utf8ToCp932Exact(character, &cp932)) {
+            out += cp932;
+        } else {
+            for (unsigned char byte : character) AppendByteMark(out, byte);
+        }
+        i += n;
+    }
+    return out;
+}
+
+// The host form of a project path: code page 932 to UTF-8, "\" to "/", and every kept byte back.
+std::string HostForm(const std::string& project)
+{
+    std::string out;
+    std::string run;   // code-page-932 text waiting for its conversion
+    auto flush = [&] {
+        out += Cp932ToUtf8(run);
+        run.clear();
+    };
+    for (size_t i = 0; i < project.size();) {
+        const unsigned char c = static_cast<unsigned char>(project[i]);
+        if (IsLeadByte(c) && i + 1 < project.size()) {
+            run.append(project, i, 2);   // a trail byte may be 0x5C or a hex digit
+            i += 2;
+        } else if (c == '\\') {
+            flush();
+            out += '/';
+            ++i;
+        } else if (c == kByteMark && i + 2 < project.size() && HexValue(project[i + 1]) >= 0 &&
+                   HexValue(project[i + 2]) >= 0) {
+            flush();
+            out += static_cast<char>(HexValue(project[i + 1]) * 16 + HexValue(project[i + 2]));
+            i += 3;
+        } else {
+            run += static_cast<char>(c);
+            ++i;
+        }
+    }
+    flush();
+    return out;
+}
+
 // Walks the path one component at a time; a missing component is replaced by the entry of its
 // folder that matches ignoring case (the first in byte order when several do).
 std::string ResolveIgnoringCase(const std::string& path)
@@ -147,10 +247,8 @@ bool CurrentProjectDirectory(std::string* out)
     if (HostTakeFault(HostFault::CurrentDirectory)) return false;
     char* cwd = getcwd(nullptr, 0);
     if (!cwd) return false;
-    std::string path = cwd;
+    *out = ProjectForm(cwd, HostTextKind::Path);
     std::free(cwd);
-    std::replace(path.begin(), path.end(), '/', '\\');
-    *out = Utf8ToCp932(path);
     return true;
 }
 
@@ -203,15 +301,21 @@ int TextClose(void* cookie)
 std::string HostPath(const char* projectPath)
 {
     if (!projectPath || !*projectPath) return std::string();
-    std::string path = Cp932ToUtf8(projectPath);
-    std::replace(path.begin(), path.end(), '\\', '/');
-    // The host has no drives: "X:\dir" names "/dir".
-    if (HasDrive(path.c_str())) {
-        path.erase(0, 2);
-        if (path.empty() || path[0] != '/') path.insert(0, "/");
+    // The host has no drives: "X:\dir" names "/dir". The drive is read before the kept bytes
+    // are, so that a colon kept from a host name never makes one.
+    std::string project = projectPath;
+    if (HasDrive(project.c_str())) {
+        project.erase(0, 2);
+        if (project.empty() || !IsSeparator(project[0])) project.insert(0, "\\");
     }
+    std::string path = HostForm(project);
     if (Exists(path)) return path;
     return ResolveIgnoringCase(path);
+}
+
+std::string ProjectPathOfHostText(const std::string& hostText)
+{
+    return ProjectForm(hostText, HostTextKind::Typed);
 }
 
 FILE* PlatformFopen(const char* projectPath, const char* mode)
@@ -383,7 +487,7 @@ BOOL ListDirectory(const char* projectPath, std::vector<std::string>* names)
     names->clear();
     while (dirent* entry = readdir(dir)) {
         if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
-        names->push_back(Utf8ToCp932(entry->d_name));
+        names->push_back(ProjectForm(entry->d_name, HostTextKind::Path));
     }
     closedir(dir);
     std::sort(names->begin(), names->end());

@@ -11,7 +11,13 @@
 // The one mapping from a project path to a host path: decode code page 932 to UTF-8 first (a trail
 // byte may be 0x5C), then turn backslashes into slashes, then, where a component does not exist
 // with its exact name, take the entry of that folder whose name matches ignoring case.
+// Host names reach the game (the current directory, folder listings) in a project form that
+// loses nothing: what code page 932 cannot hold exactly is kept byte by byte as "?" and two hex
+// digits ("Café" is "Caf?C3?A9"), which this mapping turns back into the host's bytes.
 std::string HostPath(const char* projectPath);
+// The project form of a path the player gave on the host (the command line): either separator
+// and a drive keep their meaning, and characters code page 932 cannot hold are kept as above.
+std::string ProjectPathOfHostText(const std::string& hostText);
 
 // fopen on a project path. Text modes ("t", or no "b") keep CR LF line ends on disk as the
 // original's text-mode files did: "\n" is written as CR LF, and CR LF reads back as "\n".
@@ -29,7 +35,8 @@ BOOL CopyFile(const char* from, const char* to, BOOL failIfExists);
 BOOL MoveFileEx(const char* from, const char* to, DWORD flags);   // replaces an existing target
 constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x1;
 
-// The current directory in project form: code page 932, backslashes, e.g. "\home\me\game".
+// The current directory in project form: code page 932, backslashes, e.g. "\home\me\game"
+// ("\home\m?C3?BCller\game" under /home/müller/game).
 // Returns the length written, or the size needed when the buffer is too small, 0 on failure.
 DWORD GetCurrentDirectory(DWORD bufferSize, char* buffer);
 // The full project-form path of a relative or absolute project path.
@@ -42,5 +49,5 @@ BOOL PathIsRelative(const char* path);
 BOOL PathRelativePathTo(char* out, const char* from, DWORD fromAttributes, const char* to,
                         DWORD toAttributes);
 
-// Listing a folder: one call gives every entry name (code page 932) of the folder, or false.
+// Listing a folder: one call gives every entry name (project form) of the folder, or false.
 BOOL ListDirectory(const char* projectPath, std::vector<std::string>* names);

@@ -143,7 +143,10 @@ bool Normalise(const std::string& path, std::string* out)
     return true;
 }
 
-void FillList(HWND dialog, Chooser& ch)
+// Fills the list with the folder's entries and selects the current file when it is listed, else
+// the first entry of the folder's own, so that the keys start from what is shown selected and a
+// first Down never lands on the folder above (selected only when nothing else is listed).
+void FillList(HWND dialog, Chooser& ch, const std::string& current = std::string())
 {
     ch.entries.clear();
     std::vector<std::string> names;
@@ -174,22 +177,32 @@ void FillList(HWND dialog, Chooser& ch)
             list->items.push_back(e.folder ? "[" + e.name + "]" : e.name);
             g_LastListing.entries.push_back(list->items.back());
         }
-        // Nothing is selected in a new listing, so Enter cannot open an entry the player never
-        // chose (the first is often the folder above).
-        list->current = -1;
+        list->current = ch.entries.empty() ? -1 : 0;
+        if (!ch.folder.empty() && ch.entries.size() > 1) list->current = 1;
+        for (size_t i = 0; i < ch.entries.size(); ++i)
+            if (!ch.entries[i].folder && !current.empty() && ch.entries[i].name == current)
+                list->current = static_cast<int>(i);
         list->top = 0;
+        dlg::ScrollListToCurrent(*list);
     }
     const std::string shown = ch.folder.empty() ? Say("（プログラムのフォルダー）", "(the program's folder)") : ch.folder + "\\";
     SetDlgItemText(dialog, kFileChooserFolderText, shown.c_str());
     dlg::MarkDirty();
 }
 
-// While no name is typed the list has the focus, so the arrows and Enter work on its entries.
+// While no name is typed the list has the focus, so the arrows and Enter work on its entries; a
+// name in the box has it, selected whole, so that typing replaces it.
 void FocusListWhenNoName(HWND dialog)
 {
     char name[2] = {};
     GetDlgItemText(dialog, kFileChooserName, name, sizeof name);
-    SetFocus(GetDlgItem(dialog, name[0] == '\0' ? kFileChooserList : kFileChooserName));
+    if (name[0] == '\0') {
+        SetFocus(GetDlgItem(dialog, kFileChooserList));
+        return;
+    }
+    HWND box = GetDlgItem(dialog, kFileChooserName);
+    SetFocus(box);
+    SendMessage(box, EM_SETSEL, 0, -1);
 }
 
 void EnterFolder(HWND dialog, Chooser& ch, const std::string& folder)
@@ -270,6 +283,13 @@ void Accept(HWND dialog, Chooser& ch)
         return;
     }
     const bool exists = GetFileAttributes(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    // "?" is a wildcard and never part of a name the player types; in a listed name it keeps a
+    // byte of a host name code page 932 cannot hold, so only a name that is there may hold it.
+    if (!exists && typed.find('?') != std::string::npos) {
+        MessageBoxA(dialog, (Quoted(typed) + Say("\nこの名前はファイル名に使えません。", "\nThis name cannot be used for a file.")).c_str(),
+                    Title(ch).c_str(), MB_OK | MB_ICONWARNING);
+        return;
+    }
     if (!ch.save && (ch.ofn->Flags & OFN_FILEMUSTEXIST) && !exists) {
         MessageBoxA(dialog,
                     (Quoted(path) + Say("\nファイルが見つかりません。\nファイル名を確かめてください。",
@@ -309,11 +329,12 @@ INT_PTR ChooserProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM)
         std::string initial;
         if (ch->ofn->lpstrInitialDir && Normalise(ch->ofn->lpstrInitialDir, &initial) && IsFolder(initial)) ch->folder = initial;
         SetDlgItemText(hwnd, kFileChooserFilterText, ch->filterName.c_str());
-        FillList(hwnd, *ch);
-        if (ch->ofn->lpstrFile && ch->ofn->lpstrFile[0] && ch->ofn->nMaxFile > 0) {
-            std::string start(ch->ofn->lpstrFile, strnlen(ch->ofn->lpstrFile, ch->ofn->nMaxFile));
-            SetDlgItemText(hwnd, kFileChooserName, start.c_str());
-        }
+        std::string start;
+        if (ch->ofn->lpstrFile && ch->ofn->nMaxFile > 0)
+            start.assign(ch->ofn->lpstrFile, strnlen(ch->ofn->lpstrFile, ch->ofn->nMaxFile));
+        const size_t slash = LastSeparator(start);
+        FillList(hwnd, *ch, slash == std::string::npos ? start : start.substr(slash + 1));
+        if (!start.empty()) SetDlgItemText(hwnd, kFileChooserName, start.c_str());
         FocusListWhenNoName(hwnd);
         return 0;
     }
@@ -355,7 +376,7 @@ void RegisterChooserTemplate(bool save)
         {kFileChooserFolderText, DialogItemKind::Static, "", 50, 8, 223, 10, 0},
         {kFileChooserList, DialogItemKind::ListBox, "", 7, 22, 266, 110, WS_TABSTOP | WS_BORDER},
         {0, DialogItemKind::Static, Say("ファイル名:", "File name:"), 7, 140, 46, 10, 0},
-        {kFileChooserName, DialogItemKind::Edit, "", 55, 137, 218, 14, WS_TABSTOP | WS_BORDER},
+        {kFileChooserName, DialogItemKind::Edit, "", 55, 137, 218, 14, WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL},
         {0, DialogItemKind::Static, Say("種類:", "Files of type:"), 7, 158, 46, 10, 0},
         {kFileChooserFilterText, DialogItemKind::Static, "", 55, 158, 218, 10, 0},
         {1, DialogItemKind::DefPushButton, save ? Say("保存", "Save") : Say("開く", "Open"), 165, 172, 52, 15, WS_TABSTOP},
@@ -431,6 +452,13 @@ bool FileChooserAction(Dialog& dialog, const DIALOGACTION& action)
         return true;
     }
     return false;
+}
+
+void FileChooserTextNotHeld(Dialog& dialog)
+{
+    if (!g_lpChooser) return;
+    MessageBoxA(dialog.hwnd, Say("この文字はファイル名に使えません。", "This character cannot be used in a file name.").c_str(),
+                Title(*g_lpChooser).c_str(), MB_OK | MB_ICONWARNING);
 }
 
 }  // namespace dlg

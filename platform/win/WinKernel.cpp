@@ -136,6 +136,7 @@ bool KernelWait(KernelLock& lock, KernelThread& self, const std::function<bool()
         if (done()) return true;
         auto now = std::chrono::steady_clock::now();
         if (deadline && now >= *deadline) return false;
+        if (self.queue.empty()) KernelNoteRest(self);
         if (poll) {
             auto until = now + *poll;
             k.changed.wait_until(lock, deadline && *deadline < until ? *deadline : until);
@@ -145,6 +146,27 @@ bool KernelWait(KernelLock& lock, KernelThread& self, const std::function<bool()
             k.changed.wait(lock);
         }
     }
+}
+
+void KernelNoteRest(KernelThread& self)
+{
+    if (self.restAfterPost == self.postCount) return;
+    self.restAfterPost = self.postCount;
+    if (self.restWatchers > 0) TheKernel().changed.notify_all();
+}
+
+void KernelAwaitRest(KernelLock& lock, KernelThread& self, const std::shared_ptr<KernelThread>& thread)
+{
+    if (!thread || thread.get() == &self) return;
+    const uint64_t posted = thread->postCount;
+    const uint64_t postedToSelf = self.postCount;
+    ++thread->restWatchers;
+    // A post to the caller ends the wait too: the other thread may be closing the program and
+    // waiting, with messages still queued, for the caller to take its quit and end.
+    KernelWait(lock, self, [&] {
+        return thread->ended || thread->restAfterPost >= posted || self.postCount != postedToSelf;
+    }, std::nullopt);
+    --thread->restWatchers;
 }
 
 void KernelThreadEnded(KernelThread& thread)

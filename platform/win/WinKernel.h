@@ -42,6 +42,11 @@ struct KernelThread {
     bool parked = false;   // a given-up thread that has stopped in the layer
     void (*eventPump)() = nullptr;   // see KernelSetEventPump
     bool inEventPump = false;
+    // For KernelAwaitRest: how many messages were ever posted to the thread, how many of them it
+    // had taken when it last came to rest, and how many threads wait for that.
+    uint64_t postCount = 0;
+    uint64_t restAfterPost = 0;
+    int restWatchers = 0;
 };
 
 struct KernelWindow {
@@ -117,6 +122,14 @@ void KernelServeSends(KernelLock& lock, KernelThread& self);
 bool KernelWait(KernelLock& lock, KernelThread& self, const std::function<bool()>& done,
                 KernelDeadline deadline,
                 std::optional<std::chrono::milliseconds> poll = std::nullopt);
+
+// The calling thread has taken everything posted to it and is about to wait or sleep: it has
+// come to rest (lock held).
+void KernelNoteRest(KernelThread& self);
+// Waits until the thread has taken every message posted to it so far and come to rest after
+// them, or has ended, or something is posted to the caller; serves the caller's sends meanwhile
+// (lock held).
+void KernelAwaitRest(KernelLock& lock, KernelThread& self, const std::shared_ptr<KernelThread>& thread);
 
 // A thread has ended (or was given up): it takes no more posts, its windows are gone, and every
 // send to them, pending or later, returns 0.

@@ -101,6 +101,7 @@ bool Post(KernelThread& thread, HWND hwnd, UINT message, WPARAM wParam, LPARAM l
 {
     if (thread.ended || thread.queue.size() >= kMaximumQueuedMessages) return false;
     thread.queue.push_back(MSG{hwnd, message, wParam, lParam, timeGetTime(), {0, 0}});
+    ++thread.postCount;
     TheKernel().changed.notify_all();
     return true;
 }

@@ -157,6 +157,7 @@ void Sleep(DWORD milliseconds)
         KernelCheckpoint(lock, self);
         KernelRunEventPump(lock, self);
         KernelServeSends(lock, self);
+        if (self.queue.empty()) KernelNoteRest(self);
         lock.unlock();
         HostAdvanceVirtualTime(milliseconds);
         std::this_thread::yield();

@@ -12,6 +12,7 @@
 #include "platform/host/Host.h"
 #include "platform/win/DialogInternal.h"
 #include "platform/win/HostInput.h"
+#include "platform/win/WinKernel.h"
 #include "platform/win/WinMessage.h"
 
 namespace {
@@ -177,4 +178,13 @@ void HostPostKeyMessage(int virtualKey, bool down)
         }
     }
     PostMessage(window, down ? WM_KEYDOWN : WM_KEYUP, static_cast<WPARAM>(virtualKey), 0);
+}
+
+void HostAwaitKeyWindowRest()
+{
+    const HWND window = KeyWindow.load();
+    if (window == nullptr) return;
+    KernelLock lock(TheKernel().lock);
+    const std::shared_ptr<KernelWindow> record = KernelFindWindow(window);
+    if (record) KernelAwaitRest(lock, KernelSelf(lock), record->owner);
 }

@@ -11,18 +11,22 @@
 
 #include "core/MainWindow.h"
 #include "core/ProgramLogs.h"
+#include "core/Thread.h"
 #include "platform/graphics/DialogGraphics.h"
 #include "platform/graphics/GraphicsControl.h"
 #include "platform/host/Host.h"
 #include "platform/sound/SoundHost.h"
 #include "platform/win/HostDialog.h"
 #include "platform/win/HostInput.h"
+#include "platform/win/WinFile.h"
 #include "platform/win/WinMessage.h"
 #include "platform/win/WinThread.h"
 #include "platform/win/WinTime.h"
 #include "platform/win/WinWindowState.h"
 #include "frontend/MenuScene.h"
 #include "shell/GameStartup.h"
+#include "shell/ShellGlobals.h"
+#include "stage/PlayState.h"
 #include "stage/StagePlayScene.h"
 
 namespace {
@@ -33,6 +37,18 @@ FILE* FrameLog = nullptr;
 std::string DumpPath;
 std::atomic<bool> Dumped{false};
 uint64_t DumpEvery = 0;   // with DumpPath: also every Nth frame, as <stem>_<frame>.bmp
+
+// The play state's hash for the frame log: read by the threads that play the stage, never by the
+// window's thread, which presents the dialogs' screens over the game's last frame. The game
+// thread's random generator goes in with it; a display thread has its own, and the game's cannot
+// move while the game thread waits for that thread. 0 outside stage play.
+uint64_t PresentedPlayStateHash()
+{
+    const cThread* lpThread = cThread::Current();
+    cPlayState* lpState = PlayState();
+    if (lpState == nullptr || (lpThread != &thGame && lpThread != &thPause && lpThread != &thRanking)) return 0;
+    return PlayStateHash(*lpState, lpThread == &thGame);
+}
 
 void OnFramePresented(uint64_t frameCount)
 {
@@ -49,10 +65,11 @@ void OnFramePresented(uint64_t frameCount)
     if (FrameLog != nullptr) {
         // The hook runs on the presenting thread, so the last presented frame is this one. The
         // time is the game's clock: virtual on the headless host, the real one in a window (where
-        // it shows whether frames came late).
+        // it shows whether frames came late). Beside the picture's hash, the play state's.
         const unsigned nTime = IsHeadless() ? HostVirtualTime() : static_cast<unsigned>(timeGetTime());
-        std::fprintf(FrameLog, "%llu %u %016llx\n", static_cast<unsigned long long>(frameCount), nTime,
-                     static_cast<unsigned long long>(LastPresentedFrameHash()));
+        std::fprintf(FrameLog, "%llu %u %016llx %016llx\n", static_cast<unsigned long long>(frameCount), nTime,
+                     static_cast<unsigned long long>(LastPresentedFrameHash()),
+                     static_cast<unsigned long long>(PresentedPlayStateHash()));
         std::fflush(FrameLog);
     }
     if (DumpEvery != 0 && frameCount % DumpEvery == 0) {
@@ -199,7 +216,9 @@ int main(int argc, char** argv)
         if (!commandLine.empty()) commandLine += ' ';
         commandLine += argv[i];
     }
-    commandLine = Utf8ToCp932(commandLine);
+    // The command line names a stage file: a path, which must reach the same file however its
+    // folders are named.
+    commandLine = ProjectPathOfHostText(commandLine);
 
     // The scenes live with the front end and the stage play; the scene manager makes them by
     // these factories.

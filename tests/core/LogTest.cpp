@@ -1,3 +1,6 @@
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "CoreTestSupport.h"
@@ -38,6 +41,35 @@ TEST_F(LogTest, ProgramLogsStartWithTheVersionLineAndTheSystemReport)
     EXPECT_EQ(ReportLogPath[0], '\\');
     EXPECT_STREQ(TraceLogPath, "EC_Game.txt");
     EXPECT_EQ(TraceLogEnabled, 0);
+}
+
+TEST_F(LogTest, ProgramLogsAreWrittenInTheCurrentFolderWhateverItsFullPath)
+{
+    // A folder name code page 932 cannot hold (UTF-8 "Café/naïve"), and a full path longer than
+    // the log's path buffer.
+    const std::string cases[] = {"Caf\xC3\xA9/na\xC3\xAFve", std::string(120, 'd') + "/" + std::string(120, 'e') + "/f"};
+    for (const std::string& folder : cases) {
+        SCOPED_TRACE(folder);
+        const std::string host = m_strFolder + "/" + folder;
+        std::filesystem::create_directories(host);
+        std::filesystem::current_path(host);
+        ASSERT_TRUE(OpenProgramLogs());
+        EXPECT_TRUE(WriteReportLog("later line"));
+        // The trace log, once switched on, goes to the same folder by its relative path.
+        TraceLogStarted = 0;
+        SetTraceLog(1, "EC_Game.txt");
+        EXPECT_EQ(WriteTraceLog("traced"), 0);
+        SetTraceLog(0, "EC_Game.txt");
+        std::filesystem::current_path(m_strFolder);
+        auto read = [&](const char* name) {
+            std::ifstream in(host + "/" + name, std::ios::binary);
+            return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        };
+        const std::string report = read("Report_Game.txt");
+        EXPECT_EQ(report.rfind("App : ver 751\r\nOS : ", 0), 0u) << report;
+        EXPECT_TRUE(report.ends_with("later line\r\n")) << report;
+        EXPECT_EQ(read("EC_Game.txt"), "traced\r\n");
+    }
 }
 
 TEST_F(LogTest, ReportLinesAreAppendedWithCrLfAndTextIsNeverReformatted)

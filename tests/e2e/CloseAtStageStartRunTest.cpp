@@ -5,8 +5,8 @@
 //
 // A start takes the decision's frame, a frame that loads the stage file (free play: the chooser and
 // the load, while the game waits in its request), ten frames of fade-out, and one long frame that
-// loads the stage's pictures and sets the stage up; the fade-in follows. A key of frame n reaches
-// the main window while frame n + 1 runs. The runs are cut into groups that CTest runs side by side.
+// loads the stage's pictures and sets the stage up; the fade-in follows. The Esc of frame n has
+// begun the close before frame n runs. The runs are cut into groups that CTest runs side by side.
 #include <algorithm>
 #include <chrono>
 #include <filesystem>

@@ -185,6 +185,36 @@ TEST(DialogRun, NameDialogEditsTheOptionPlayerName)
     }
 }
 
+TEST(DialogRun, AProjectWhoseFolderCodePage932CannotHoldPlaysSavesAndLoads)
+{
+    for (const char* name : {"Café", "Müller", "Ελλάδα", "naïve/ゲーム"}) {
+        SCOPED_TRACE(name);
+        DialogRun run;
+        run.folder = MakeTempFolder("paths") + "/" + name + "/project";
+        run.runtime = MakeTempFolder("runtime");
+        fs::create_directories(run.folder);
+        WriteTestProject(run.folder, TestProjectSpec{});
+        // Saves: the player name typed in the options is written to the option file.
+        run = RunDialogs(run, TestProjectSpec{}, "type Ab\nclick 1000\n", OpenNameDialog + LeaveOptions, 320);
+        ASSERT_FALSE(run.result.timedOut);
+        EXPECT_EQ(run.result.exitCode, 0) << run.result.errorText;
+        EXPECT_EQ(ReadWholeFile(run.folder + "/user_data/Option.dat"), OptionFileWithName("Ab"));
+        EXPECT_EQ(ReadWholeFile(run.folder + "/Report_Game.txt").rfind("App : ver 751\r\n", 0), 0u);
+        // Loads: the next start reads it back, and the name dialog offers it.
+        run = RunDialogs(run, TestProjectSpec{}, "close\n", OpenNameDialog, 200);
+        EXPECT_EQ(run.result.exitCode, 0) << run.result.errorText;
+        EXPECT_NE(run.log.find("  1003 Ab\n"), std::string::npos) << run.log;
+        // Plays: a stage named by its full host path starts (this small project has no stage
+        // bitmaps, so its start reports the first one missing and closes the program).
+        fs::create_directories(run.folder + "/data/stg4");
+        WriteWholeFile(run.folder + "/data/stg4/Forest.stg4_001", PlayableStageFileBytes());
+        run.result = RunPlayer(run.folder, {"--frames=200", run.folder + "/data/stg4/Forest.stg4_001"}, run.runtime);
+        EXPECT_EQ(run.result.exitCode, 0) << run.result.errorText;
+        const std::string report = ReadWholeFile(run.folder + "/Report_Game.txt");
+        EXPECT_NE(report.find("LoadImage Err bmp\\Block.bmp"), std::string::npos) << report;
+    }
+}
+
 // Title: down three times to free play, confirm.
 const std::string ChooseFreePlay = Press(60, "DOWN") + Press(66, "DOWN") + Press(72, "DOWN") + Press(78, "Z");
 
@@ -200,9 +230,8 @@ TEST(DialogRun, FreePlayOpensTheStageChooserAndStartsTheChosenStage)
     const Case cases[] = {
         {"cancelled", "cancel\n", false},
         {"stage chosen", "choose data\\stg4\\Forest.stg4_001\n", true},
-        // By keyboard: Enter with no name and nothing selected stays in the folder; End selects
-        // the last entry of the list, which has the focus, and Enter opens it.
-        {"stage opened by keyboard", "key 13\nkey 35\nkey 13\n", true},
+        // By keyboard: the list has the focus; End selects its last entry, and Enter opens it.
+        {"stage opened by keyboard", "key 35\nkey 13\n", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

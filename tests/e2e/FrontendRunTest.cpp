@@ -15,12 +15,15 @@ struct MenuRun {
 };
 
 // Runs the test project with an input script; the menus fade in for about 26 frames first.
-MenuRun RunWithInput(const std::string& script, int frameLimit)
+// arrange, when given, prepares the project folder before the run.
+MenuRun RunWithInput(const std::string& script, int frameLimit,
+                     void (*arrange)(const std::string& folder) = nullptr)
 {
     MenuRun run;
     run.folder = MakeTempFolder("menus");
     const std::string runtime = MakeTempFolder("runtime");
     WriteTestProject(run.folder, TestProjectSpec{});
+    if (arrange != nullptr) arrange(run.folder);
     WriteWholeFile(run.folder + "/input.txt", script);
     run.result = RunPlayer(run.folder,
                            {"--input=input.txt", "--frame-log=frames.txt", "--frames=" + std::to_string(frameLimit)},
@@ -40,17 +43,37 @@ TEST(FrontendRun, TitleExitItemEndsTheProgramInOrder)
     EXPECT_TRUE(std::filesystem::exists(run.folder + "/user_data/Window.dat"));
 }
 
+// Title: up twice to options, confirm. Options: confirm the palette pattern, raise it to 1,
+// confirm, then cancel to leave; the file is written at the end of the fade-out.
+std::string RaisePatternAndLeave()
+{
+    return Press(60, "UP") + Press(66, "UP") + Press(72, "Z") + Press(160, "Z") + Press(166, "UP") +
+           Press(172, "Z") + Press(178, "X");
+}
+
 TEST(FrontendRun, OptionsChangeAndAreWrittenWhenLeft)
 {
-    // Title: up twice to options, confirm. Options: confirm the palette pattern, raise it to 1,
-    // confirm, then cancel to leave; the file is written at the end of the fade-out.
-    const std::string script = Press(60, "UP") + Press(66, "UP") + Press(72, "Z") + Press(160, "Z") +
-                               Press(166, "UP") + Press(172, "Z") + Press(178, "X");
-    const MenuRun run = RunWithInput(script, 300);
+    const MenuRun run = RunWithInput(RaisePatternAndLeave(), 300);
     ASSERT_FALSE(run.result.timedOut);
     EXPECT_EQ(run.result.exitCode, 0) << run.result.errorText;
     const std::string want("\xEF\x02\0\0\x04\0\0\0\x01\0\0\0\x01\0\0\0\x07\0\0\0\0\0\0\0\x01\0\0\0\x04\0\0\0aaa\0", 36);
     EXPECT_EQ(ReadWholeFile(run.folder + "/user_data/Option.dat"), want);
+}
+
+TEST(FrontendRun, OptionsThatCannotBeWrittenAreShownAndTheOldFileStays)
+{
+    // A folder holds the name of the new file: the player is told when the options are left, the
+    // old file stays, and the title takes over up to the frame limit.
+    const MenuRun run = RunWithInput(RaisePatternAndLeave(), 300, [](const std::string& folder) {
+        std::filesystem::create_directories(folder + "/user_data/Option.dat.tmp");
+        WriteWholeFile(folder + "/user_data/Option.dat", "old");
+    });
+    ASSERT_FALSE(run.result.timedOut);
+    EXPECT_EQ(run.result.exitCode, 0) << run.result.errorText;
+    EXPECT_NE(run.result.errorText.find("[box] セーブ | オプションを保存できませんでした！"), std::string::npos)
+        << run.result.errorText;
+    EXPECT_EQ(ReadWholeFile(run.folder + "/user_data/Option.dat"), "old");
+    EXPECT_GE(run.frames, 300u);
 }
 
 TEST(FrontendRun, CancelledEditRestoresTheOldValue)

@@ -78,11 +78,13 @@ std::string Press(int frame, const char* key)
 
 namespace {
 
-// Each line of the frame log: frame count, virtual milliseconds, picture hash (hexadecimal).
+// Each line of the frame log: frame count, virtual milliseconds, picture hash and play-state hash
+// (both hexadecimal).
 struct FrameLogLine {
     uint64_t frame = 0;
     uint32_t time = 0;
     uint64_t hash = 0;
+    uint64_t play = 0;
 };
 
 std::vector<FrameLogLine> ReadFrameLogLines(const std::string& path)
@@ -94,7 +96,7 @@ std::vector<FrameLogLine> ReadFrameLogLines(const std::string& path)
         std::istringstream fields(text);
         FrameLogLine line;
         if (!(fields >> line.frame >> line.time)) break;
-        fields >> std::hex >> line.hash;
+        fields >> std::hex >> line.hash >> line.play;
         lines.push_back(line);
     }
     return lines;
@@ -113,6 +115,13 @@ std::vector<uint64_t> ReadFrameHashes(const std::string& path)
 {
     std::vector<uint64_t> hashes;
     for (const FrameLogLine& line : ReadFrameLogLines(path)) hashes.push_back(line.hash);
+    return hashes;
+}
+
+std::vector<uint64_t> ReadPlayStateHashes(const std::string& path)
+{
+    std::vector<uint64_t> hashes;
+    for (const FrameLogLine& line : ReadFrameLogLines(path)) hashes.push_back(line.play);
     return hashes;
 }
 

@@ -3,7 +3,9 @@
 // it with the replay banner, going round again when its input runs out; a stage's name typed in
 // the save chooser saves a replay beside the stage, never over it. Every frame of the
 // attempt a replay holds comes back in playback, whatever the attempt began with: a death, a
-// retry from the pause menu, keys held from before its start.
+// retry from the pause menu, keys held from before its start. The play state comes back on every
+// frame; the picture too where nothing but play went before (the stage's first attempt, up to a
+// pause): a pause or a new start lets the sky and the colour cycles run on in live play.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -165,16 +167,25 @@ struct PlaybackRound {
     std::vector<size_t> differ;
 };
 
-// The round of playback that starts in [from, to) and shows the attempt (the n frames of live from
-// liveStart) with the fewest frames otherwise.
+// The frames of the attempt (counted from its first) that playback from its frame start shows
+// otherwise, among the first n.
+std::vector<size_t> DifferingFrames(const std::vector<uint64_t>& playback, size_t start,
+                                    const std::vector<uint64_t>& attempt, size_t n)
+{
+    std::vector<size_t> differ;
+    for (size_t i = 0; i < n; ++i)
+        if (start + i >= playback.size() || playback[start + i] != attempt[i]) differ.push_back(i);
+    return differ;
+}
+
+// The round of playback that starts in [from, to) and shows the attempt with the fewest frames
+// otherwise.
 PlaybackRound FindRound(const std::vector<uint64_t>& playback, size_t from, size_t to,
-                        const std::vector<uint64_t>& live, size_t liveStart, size_t n)
+                        const std::vector<uint64_t>& attempt)
 {
     PlaybackRound best;
     for (size_t start = from; start < to; ++start) {
-        PlaybackRound round{start, {}};
-        for (size_t i = 0; i < n; ++i)
-            if (start + i >= playback.size() || playback[start + i] != live[liveStart + i]) round.differ.push_back(i);
+        PlaybackRound round{start, DifferingFrames(playback, start, attempt, attempt.size())};
         if (start == from || round.differ.size() < best.differ.size()) best = round;
         if (best.differ.empty()) break;
     }
@@ -265,11 +276,17 @@ TEST_F(ReplayRun, PlaybackShowsEveryFrameOfTheAttemptItHolds)
         // Frames of live play that the replay does not hold: from the pause key to the resume.
         int pauseFrom = 0, pauseTo = -1;
         int banners = 1;   // shown before the attempt in live play, 79 frames each
+        // The stage's first attempt: playback shows its pictures too, up to a pause.
+        bool first = false;
     };
     const std::string afterDeath = "250 down RIGHT\n320 up RIGHT\n" + Attempt(460);
     const std::string pausedInItsMiddle =
         "250 down RIGHT\n265 up RIGHT\n" + Press(275, "X") + Press(300, "SPACE") + Press(340, "Z") + Attempt(360);
     const Case cases[] = {
+        // The stage's first attempt, as it started after the stage's fade-in and banner.
+        {.name = "the first", .play = Attempt(200), .after = 100, .saveFrame = 520, .first = true},
+        {.name = "the first, DirectDraw at 8 bits", .play = Attempt(200), .after = 100, .saveFrame = 520,
+         .direct3d = 0, .bpp = 8, .first = true},
         // Right walks the hero into the spikes; the stage starts again after his defeat.
         {"after a death", afterDeath, 320, 720},
         // A few steps and a shot, then the pause menu's retry (down from resume, confirm).
@@ -285,9 +302,9 @@ TEST_F(ReplayRun, PlaybackShowsEveryFrameOfTheAttemptItHolds)
         {"after a death, DirectDraw at 8 bits", afterDeath, 320, 720, 0, 8},
         // The stage's first attempt, paused in its middle for 40 frames and resumed.
         {.name = "paused in its middle", .play = pausedInItsMiddle, .after = 100, .saveFrame = 620,
-         .pauseFrom = 300, .pauseTo = 340},
+         .pauseFrom = 300, .pauseTo = 340, .first = true},
         {.name = "paused in its middle, DirectDraw at 8 bits", .play = pausedInItsMiddle, .after = 100,
-         .saveFrame = 620, .direct3d = 0, .bpp = 8, .pauseFrom = 300, .pauseTo = 340},
+         .saveFrame = 620, .direct3d = 0, .bpp = 8, .pauseFrom = 300, .pauseTo = 340, .first = true},
         // Without a start banner, live play starts the stage again right after the death.
         {.name = "after a death, without a start banner", .play = afterDeath, .after = 320, .saveFrame = 720,
          .stage = "Unannounced", .banners = 0},
@@ -313,27 +330,39 @@ TEST_F(ReplayRun, PlaybackShowsEveryFrameOfTheAttemptItHolds)
         ASSERT_GT(recorded, 250u) << result.errorText;
         // The attempt: the last frame of its start banner, drawn without the banner, and the
         // recorded frames up to F1 (a key pressed for frame f is first seen in the f + 1st frame
-        // of the log, index f), less those of a pause.
+        // of the log, index f), less those of a pause; its pictures and its play states.
         const std::vector<uint64_t> live = ReadFrameHashes(m_Folder + "/live.txt");
+        const std::vector<uint64_t> liveStates = ReadPlayStateHashes(m_Folder + "/live.txt");
         const size_t saved = size_t(c.saveFrame);
         const size_t length = recorded + 1;
         const size_t paused = size_t(c.pauseTo + 1 - c.pauseFrom);
         ASSERT_GT(live.size(), saved);
+        ASSERT_EQ(liveStates.size(), live.size());
         ASSERT_GT(saved, length + paused + size_t(c.after));
         const size_t liveStart = saved - length - paused;
-        std::vector<uint64_t> attempt;
-        for (size_t i = liveStart; i < saved; ++i)
-            if (int(i) < c.pauseFrom || int(i) > c.pauseTo) attempt.push_back(live[i]);
+        std::vector<uint64_t> attempt, attemptStates;
+        for (size_t i = liveStart; i < saved; ++i) {
+            if (int(i) >= c.pauseFrom && int(i) <= c.pauseTo) continue;
+            attempt.push_back(live[i]);
+            attemptStates.push_back(liveStates[i]);
+        }
         ASSERT_EQ(attempt.size(), length);
         EXPECT_GT(std::set<uint64_t>(attempt.begin(), attempt.end()).size(), 100u);
-        // Nothing moves under a banner: each shows one picture for all its frames, and the
-        // attempt's first frame is that picture without the banner.
+        EXPECT_GT(std::set<uint64_t>(attemptStates.begin(), attemptStates.end()).size(), 100u);
+        // Under a banner the sky scrolls on while play stands still: each banner shows 79
+        // pictures of one play state, the state the attempt starts from.
         ASSERT_GT(liveStart, size_t(79 * c.banners));
         for (int b = 0; b < c.banners; ++b) {
-            const auto from = live.begin() + std::ptrdiff_t(liveStart - size_t(79 * (b + 1)));
-            EXPECT_EQ(std::set<uint64_t>(from, from + 79).size(), 1u) << "banner " << c.banners - b;
-            EXPECT_NE(*from, b == 0 ? live[liveStart] : *(from + 79)) << "banner " << c.banners - b;
+            const size_t from = liveStart - size_t(79 * (b + 1));
+            EXPECT_EQ(std::set<uint64_t>(live.begin() + std::ptrdiff_t(from), live.begin() + std::ptrdiff_t(from + 79)).size(),
+                      79u)
+                << "banner " << c.banners - b;
+            EXPECT_EQ(std::set<uint64_t>(liveStates.begin() + std::ptrdiff_t(from),
+                                         liveStates.begin() + std::ptrdiff_t(from + 79)).size(),
+                      1u)
+                << "banner " << c.banners - b;
         }
+        EXPECT_EQ(liveStates[liveStart - 1], attemptStates[0]);
 
         // Playback from the title: its first round, then the second after the recording ran out
         // (the title and each replay banner take some 180 and 80 frames).
@@ -342,18 +371,25 @@ TEST_F(ReplayRun, PlaybackShowsEveryFrameOfTheAttemptItHolds)
         ASSERT_FALSE(result.timedOut);
         ASSERT_EQ(result.exitCode, 0) << result.errorText;
         const std::vector<uint64_t> playback = ReadFrameHashes(m_Folder + "/playback.txt");
+        const std::vector<uint64_t> playbackStates = ReadPlayStateHashes(m_Folder + "/playback.txt");
         // The first round starts after the title, the second after the recording ran out: the
         // next frame starts the replay again without being drawn, then come the replay banner's
-        // 79 frames.
+        // 79 frames. Each holds the attempt's play state on every frame.
         ASSERT_GT(playback.size(), 80 + 2 * length);
-        const PlaybackRound first = FindRound(playback, 80, 80 + length, attempt, 0, length);
+        const PlaybackRound first = FindRound(playbackStates, 80, 80 + length, attemptStates);
         EXPECT_EQ(first.differ, std::vector<size_t>{}) << "first round from playback frame " << first.start + 1
                                                        << ", live frame " << liveStart + 1;
-        const PlaybackRound second =
-            FindRound(playback, 80 + length, playback.size() - length + 1, attempt, 0, length);
+        const PlaybackRound second = FindRound(playbackStates, 80 + length, playback.size() - length + 1, attemptStates);
         EXPECT_EQ(second.differ, std::vector<size_t>{}) << "second round from playback frame " << second.start + 1
                                                         << ", live frame " << liveStart + 1;
         EXPECT_EQ(second.start, first.start + length + 1 + 79);
+        // The first round of the stage's first attempt shows live play's pictures too, up to
+        // where live play paused.
+        if (c.first) {
+            const size_t same = c.pauseFrom > 0 ? size_t(c.pauseFrom) - liveStart : length;
+            EXPECT_EQ(DifferingFrames(playback, first.start, attempt, same), std::vector<size_t>{})
+                << "pictures of the first round from playback frame " << first.start + 1;
+        }
     }
 }
 

@@ -1,11 +1,13 @@
 // Whole-program runs of the player: on the headless host, and on the SDL host started as a user
 // starts it.
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -201,6 +203,48 @@ TEST(PlayerRun, ReportLogThatCannotBeCreatedEndsStartUpWithCodeOne)
     EXPECT_TRUE(ReadFrameLog(run.folder + "/frames.txt").empty());
 }
 
+// The player started in a folder it may not write. Root writes every folder, so a run as root
+// starts the player as the user "nobody".
+PlayerResult RunPlayerWithoutWriteRights(const std::string& folder, const std::vector<std::string>& args)
+{
+    const std::string errorFile = MakeTempFolder("stderr") + "/stderr.txt";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int fd = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0 || dup2(fd, 2) < 0 || chdir(folder.c_str()) != 0) _exit(125);
+        setenv("PLAYER_HOST", "headless", 1);
+        setenv("LSAN_OPTIONS", "suppressions=" PLAYER_LSAN_SUPPRESSIONS, 0);
+        setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) _exit(124);
+        std::vector<std::string> copies = args;
+        std::vector<char*> argv{const_cast<char*>(PLAYER_EXE)};
+        for (std::string& a : copies) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(PLAYER_EXE, argv.data());
+        _exit(126);
+    }
+    return WaitPlayer(pid, errorFile);
+}
+
+TEST(PlayerRun, AFolderThePlayerMayNotWriteIsNamedByTheStartUpLine)
+{
+    const std::string folder = MakeTempFolder("project");
+    WriteTestProject(folder, TestProjectSpec{});
+    fs::permissions(folder, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    const PlayerResult result = RunPlayerWithoutWriteRights(folder, {"--frames=10"});
+    fs::permissions(folder, fs::perms::owner_write, fs::perm_options::add);
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 1) << result.errorText;
+    std::string projectForm = folder;
+    std::replace(projectForm.begin(), projectForm.end(), '/', '\\');
+    EXPECT_NE(result.errorText.find("start-up failed: the folder " + projectForm +
+                                    " cannot be written (it keeps the report log Report_Game.txt and user_data)\n"),
+              std::string::npos)
+        << result.errorText;
+    EXPECT_FALSE(fs::exists(folder + "/Report_Game.txt"));
+}
+
 TEST(PlayerRun, MissingDataFolderIsCopiedFromDefaultAfterTheQuestion)
 {
     TestProjectSpec spec;
@@ -232,11 +276,9 @@ TEST(PlayerRun, EscClosesAndWindowPlacementIsWritten)
     run.result = RunPlayer(run.folder, {"--input=input.txt", "--frame-log=frames.txt"}, run.runtime);
     ASSERT_FALSE(run.result.timedOut);
     EXPECT_EQ(run.result.exitCode, 0) << run.result.errorText;
-    // Frames up to the Esc's own (the fifth) are shown; how many follow while the close reaches
-    // the game thread depends on the machine's load.
-    const auto frames = ReadFrameLog(run.folder + "/frames.txt");
-    EXPECT_GE(frames.size(), 5u);
-    EXPECT_LT(frames.size(), 60u);
+    // The Esc of frame 5 has begun the close before that frame would run, however busy the
+    // machine: the five frames before it are all that is shown.
+    EXPECT_EQ(ReadFrameLog(run.folder + "/frames.txt").size(), 5u);
     // Window mode: the placement is stored on close, 32 bytes of the record format.
     const std::string placement = ReadWholeFile(run.folder + "/user_data/Window.dat");
     ASSERT_EQ(placement.size(), 32u);

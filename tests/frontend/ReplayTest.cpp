@@ -22,6 +22,7 @@
 #include "records/SaveData.h"
 #include "shell/MainWindowProc.h"
 #include "shell/SceneManager.h"
+#include "shell/SystemIni.h"
 #include "shell/ShellGlobals.h"
 #include "stage/ReplayKeys.h"
 #include "tests/data/StageFixtures.h"
@@ -532,6 +533,33 @@ TEST_F(ReplayHotkeyTest, SaveDialogWritesTheChosenReplayWithItsSnapshot)
     EXPECT_EQ(save.nScore, 321);
     g_Stage = cEdStage();
     g_StageStart = cEdStage();
+}
+
+TEST_F(ReplayHotkeyTest, APathTooLongToBeAReplaysIsToldAndNothingIsWritten)
+{
+    g_bSaveThroughDialog = true;
+    g_SaveData.CurrentStageName = "data\\stg4\\Forest.";
+    ReplayCurrent.RecordReplayFrame(4, 1);
+    // 15 + 250 + 9 characters: more than a path may hold.
+    const std::string strPath = "user_data\\rpl4\\" + std::string(250, 'a') + ".rpl4_751";
+    const int32_t savedEnglish = SystemIni.English;
+    for (int32_t bEnglish = 0; bEnglish < 2; ++bEnglish) {
+        SCOPED_TRACE(bEnglish ? "English" : "Japanese");
+        SystemIni.English = bEnglish;
+        HostClearRecordedMessageBoxes();
+        HostReleaseAllKeys();
+        PollReplayHotkeys();   // the key of the last round let go
+        HostQueueDialogAction({DialogActionKind::ChooseFile, 0, strPath});
+        HostSetKeyDown(VK_F1, true);
+        EXPECT_EQ(PollReplayHotkeys(), 1);
+        EXPECT_EQ(FileDialogResult.load(), 0);
+        const std::vector<RecordedMessageBox> boxes = HostRecordedMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, bEnglish ? "Could not save the replay: the path of its file is too long."
+                                          : "リプレイファイルのパスが長すぎるため保存できませんでした！");
+        EXPECT_TRUE(std::filesystem::is_empty("user_data/rpl4"));
+    }
+    SystemIni.English = savedEnglish;
 }
 
 TEST_F(ReplayHotkeyTest, FailedSaveIsReportedAndThePlayGoesOn)

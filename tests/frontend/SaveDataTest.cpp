@@ -7,7 +7,9 @@
 #include "data/EdSystem.h"
 #include "data/EdWorldMap.h"
 #include "platform/host/Host.h"
+#include "records/RankingFile.h"
 #include "records/SaveData.h"
+#include "shell/SystemIni.h"
 #include "tests/data/RecordTestUtil.h"
 
 namespace {
@@ -353,6 +355,67 @@ TEST_F(SaveDataTest, EveryFailedSaveIsReportedAlike)
         EXPECT_NE(std::string(log.begin(), log.end()).find("user_data\\story\\Story03.dat : could not be written"),
                   std::string::npos);
     }
+}
+
+// The story slots, the challenge save and the rankings: a file that cannot be written is shown in
+// the same box, in the dialogs' language, and the file as it was stays.
+TEST_F(SaveDataTest, AFailedSaveOfAPlayerFileIsShownAndKeepsTheOldFile)
+{
+    struct Writer {
+        const char* name;
+        const char* hostPath;
+        int (*save)();
+        const char* japanese;
+        const char* english;
+    };
+    const Writer writers[] = {
+        {"story slot", "user_data/story/Story03.dat", [] { return SaveStorySlot(2); },
+         "スロット 3 に保存できませんでした！", "Could not save to slot 3."},
+        {"challenge save", "user_data/challenge/Challenge.dat", [] { return SaveChallengeSave(); },
+         "チャレンジの記録を保存できませんでした！", "Could not save the challenge records."},
+        {"rankings", "user_data/story/Forest.rkg",
+         [] { return SaveRankingFile(g_RankingFile, 0, "data\\stg4\\Forest."); },
+         "ランキングを保存できませんでした！", "Could not save the rankings."},
+    };
+    struct Failure {
+        const char* name;
+        void (*arrange)(const std::string& hostPath);
+    };
+    const Failure failures[] = {
+        {"the new file cannot be made", [](const std::string&) { HostArmFault(HostFault::FileOpen); }},
+        {"a folder holds the new file's name",
+         [](const std::string& hostPath) { std::filesystem::create_directories(hostPath + ".tmp"); }},
+    };
+    const Bytes old = {'o', 'l', 'd'};
+    const int32_t savedEnglish = SystemIni.English;
+    for (const Writer& w : writers) {
+        for (const Failure& f : failures) {
+            for (int32_t bEnglish = 0; bEnglish < 2; ++bEnglish) {
+                SCOPED_TRACE(::testing::Message() << w.name << ", " << f.name << (bEnglish ? ", English" : ""));
+                SystemIni.English = bEnglish;
+                HostClearRecordedMessageBoxes();
+                WriteWholeFile(w.hostPath, old);
+                f.arrange(w.hostPath);
+                EXPECT_EQ(w.save(), 0);
+                HostDisarmAllFaults();
+                std::filesystem::remove_all(std::string(w.hostPath) + ".tmp");
+                EXPECT_EQ(ReadWholeFile(w.hostPath), old);
+                const std::vector<RecordedMessageBox> boxes = HostRecordedMessageBoxes();
+                ASSERT_EQ(boxes.size(), 1u);
+                EXPECT_EQ(boxes[0].text, bEnglish ? w.english : w.japanese);
+                EXPECT_EQ(boxes[0].caption, bEnglish ? "Save" : "セーブ");
+            }
+        }
+        // Written as asked, nobody is told anything.
+        HostClearRecordedMessageBoxes();
+        EXPECT_EQ(w.save(), 1) << w.name;
+        EXPECT_NE(ReadWholeFile(w.hostPath), old) << w.name;
+        EXPECT_TRUE(HostRecordedMessageBoxes().empty()) << w.name;
+    }
+    SystemIni.English = savedEnglish;
+    // A game mode that keeps no rankings has no file to fail.
+    EXPECT_EQ(SaveRankingFile(g_RankingFile, 3, "data\\stg4\\Forest."), 0);
+    EXPECT_TRUE(HostRecordedMessageBoxes().empty());
 }
 
 TEST_F(SaveDataTest, ChallengeSaveMissingLeavesTheRecordAndLoadsWithItsLivesRule)

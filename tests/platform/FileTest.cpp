@@ -3,10 +3,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "platform/host/Host.h"
@@ -248,6 +251,86 @@ TEST_F(FileLayer, FullPathNames)
     HostArmFault(HostFault::CurrentDirectory);
     char buffer[MAX_PATH];
     EXPECT_EQ(GetFullPathName("rel", MAX_PATH, buffer, nullptr), 0u);
+}
+
+// Folder names code page 932 cannot hold as they are: characters outside it, one whose code-page
+// 932 form reads back as another (the wave dash), bytes that are no UTF-8, and the characters a
+// project path gives a meaning (the byte mark itself, a colon, a backslash).
+const char* const kHostOnlyNames[] = {"Café", "Müller", "Ελλάδα", "naïve/ゲーム", "波〜", "\xE9t\xE9", "a?b", "c:d", "x\\y"};
+
+TEST_F(FileLayer, AFolderCodePage932CannotHoldIsReachedThroughItsFullPath)
+{
+    for (const char* name : kHostOnlyNames) {
+        SCOPED_TRACE(name);
+        const std::string host = m_strRoot + "/" + name;
+        fs::create_directories(host);
+        fs::current_path(host);
+        char current[MAX_PATH];
+        ASSERT_GT(GetCurrentDirectory(MAX_PATH, current), 0u);
+        EXPECT_EQ(std::string(current).rfind(m_strProjectRoot + "\\", 0), 0u) << current;
+        EXPECT_EQ(HostPath(current), host);
+        // The report log's way: a full path made from the current directory, opened, written.
+        char full[MAX_PATH];
+        ASSERT_GT(GetFullPathName("Report_Game.txt", MAX_PATH, full, nullptr), 0u);
+        FILE* f = PlatformFopen(full, "wt");
+        ASSERT_NE(f, nullptr) << full;
+        std::fputs("line\n", f);
+        std::fclose(f);
+        EXPECT_EQ(ReadRaw(host + "/Report_Game.txt"), "line\r\n");
+        // A relative path from that folder still reaches the files below it.
+        char relative[MAX_PATH];
+        ASSERT_TRUE(PathRelativePathTo(relative, current, FILE_ATTRIBUTE_DIRECTORY, full, FILE_ATTRIBUTE_NORMAL));
+        EXPECT_STREQ(relative, ".\\Report_Game.txt");
+        fs::current_path(m_strRoot);
+    }
+    // The form the game sees: each byte code page 932 cannot hold as "?" and two hex digits.
+    fs::current_path(m_strRoot + "/Café");
+    char current[MAX_PATH];
+    GetCurrentDirectory(MAX_PATH, current);
+    EXPECT_EQ(std::string(current), m_strProjectRoot + "\\Caf?C3?A9");
+}
+
+TEST_F(FileLayer, EveryListedNameOpensTheEntryItNames)
+{
+    std::vector<std::string> hostNames = {"表.txt", "ゲーム"};
+    for (const char* name : kHostOnlyNames)
+        if (!std::strchr(name, '/')) hostNames.push_back(name);
+    for (const std::string& name : hostNames) WriteRaw(name, name);
+    std::vector<std::string> names;
+    ASSERT_TRUE(ListDirectory("", &names));
+    ASSERT_EQ(names.size(), hostNames.size());
+    std::set<std::string> reached;
+    for (const std::string& listed : names) {
+        const std::string host = HostPath(listed.c_str());
+        reached.insert(host);
+        FILE* f = PlatformFopen(listed.c_str(), "rb");
+        ASSERT_NE(f, nullptr) << listed;
+        EXPECT_EQ(ReadAll(f), host);   // each file holds its own name
+        std::fclose(f);
+    }
+    EXPECT_EQ(reached, std::set<std::string>(hostNames.begin(), hostNames.end()));
+    // Names code page 932 holds are listed in it, as ever.
+    EXPECT_NE(std::find(names.begin(), names.end(), std::string(kHyo) + ".txt"), names.end());
+}
+
+TEST(PathForms, APathTypedOnTheHostKeepsItsSeparatorsAndDrive)
+{
+    struct Case {
+        const char* typed;   // UTF-8, as the command line gives it
+        const char* project;
+        const char* host;
+    };
+    const Case cases[] = {
+        {"data\\stg4\\a.stg4_000", "data\\stg4\\a.stg4_000", "data/stg4/a.stg4_000"},
+        {"data/stg4/a.stg4_000", "data/stg4/a.stg4_000", "data/stg4/a.stg4_000"},
+        {"C:\\x\\y", "C:\\x\\y", "/x/y"},
+        {"/home/naïve/ゲーム/a", "/home/na?C3?AFve/\x83\x51\x81\x5B\x83\x80/a", "/home/naïve/ゲーム/a"},
+        {"x?y", "x?3Fy", "x?y"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ProjectPathOfHostText(c.typed), c.project) << c.typed;
+        EXPECT_EQ(HostPath(c.project), c.host) << c.typed;
+    }
 }
 
 TEST(PathForms, RelativeOrAbsolute)

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/host/Host.h"
+#include "platform/win/DialogInternal.h"
 #include "platform/win/HostDialog.h"
 #include "platform/win/HostInput.h"
 #include "platform/win/WinDialog.h"
@@ -151,6 +152,58 @@ TEST_F(DialogManager, EditBoxTypingDeletingAndCompositionWithTheHook)
     EXPECT_EQ(compositionSeen, Utf8ToCp932("かな")) << "the hook sees the open composition";
     const std::vector<std::pair<WPARAM, bool>> keys{{VK_BACK, false}, {VK_BACK, true}, {VK_RETURN, false}, {VK_RETURN, true}};
     EXPECT_EQ(hooked, keys);
+}
+
+// Whether the caret stands inside a box drawn on the screen: a one-pixel column, black from a row
+// above the line of text to a row below it, which no glyph of the line reaches.
+bool CaretDrawnIn(const std::vector<uint32_t>& screen, const RECT& box)
+{
+    const int top = (box.top + box.bottom - 12) / 2 - 1;
+    for (int x = box.left + 1; x < box.right - 1; ++x) {
+        bool column = true;
+        for (int y = top; y < top + 14 && column; ++y) column = screen[static_cast<size_t>(y) * kDialogScreenWidth + x] == 0xFF000000u;
+        if (column) return true;
+    }
+    return false;
+}
+
+TEST_F(DialogManager, AnEditBoxTakesTextPastItsWidthOnlyWhenItScrolls)
+{
+    // Two boxes of the same size, 105 pixels wide with 3-pixel margins: 40 without automatic
+    // scrolling, 41 with it.
+    DIALOGTEMPLATE t;
+    t.style = WS_VISIBLE | DS_MODALFRAME;
+    t.pointSize = 9;
+    t.cx = 160;
+    t.cy = 60;
+    t.items = {{40, DialogItemKind::Edit, "", 10, 10, 60, 14, WS_TABSTOP | WS_BORDER},
+               {41, DialogItemKind::Edit, "", 10, 30, 60, 14, WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL}};
+    RegisterDialogTemplate(kResource + 1, t);
+    HWND dialog = CreateDialogParamA(nullptr, kResource + 1, nullptr, TestProc, 0);
+    ASSERT_NE(dialog, nullptr);
+    const std::string typed(40, 'W');
+    size_t fits = 0;
+    while (fits < typed.size() && dlg::TextWidth(typed.substr(0, fits + 1)) <= 105 - 6) ++fits;
+    ASSERT_LT(fits, typed.size());
+    struct Case {
+        int id;
+        size_t kept;
+    };
+    for (const Case& c : {Case{40, fits}, Case{41, typed.size()}}) {
+        SCOPED_TRACE(c.id);
+        HWND box = GetDlgItem(dialog, c.id);
+        SetFocus(box);
+        EXPECT_EQ(GetWindowLongPtrA(box, -16) & ES_AUTOHSCROLL, c.id == 41 ? ES_AUTOHSCROLL : 0u);
+        DialogHostText(typed);   // one character at a time, as the host gives them
+        char text[64] = {};
+        GetDlgItemText(dialog, c.id, text, sizeof text);
+        EXPECT_EQ(std::string(text), typed.substr(0, c.kept));
+        // Either way the caret, at the end of the text, is in view.
+        RECT rc{};
+        GetWindowRect(box, &rc);
+        EXPECT_TRUE(CaretDrawnIn(RenderDialogScreen(), rc));
+    }
+    DestroyWindow(dialog);
 }
 
 TEST_F(DialogManager, AHookThatSwallowsEnterKeepsItFromTheDialog)

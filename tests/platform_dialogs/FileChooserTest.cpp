@@ -1,6 +1,6 @@
 // The layer's open and save choosers driven as a player drives them: by keyboard (the list has
 // the focus while no name is typed, Enter opens the list's selected entry, Enter with no name
-// never leaves the folder) and by typed names, which must be of the kind the filter asks for.
+// never goes up a folder) and by typed names, which must be of the kind the filter asks for.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -67,9 +67,10 @@ protected:
     cScratchFolder m_Folder;
 };
 
-TEST_F(FileChooser, KeyboardOpensTheListsEntriesAndEnterWithoutANameStaysInTheFolder)
+TEST_F(FileChooser, KeyboardOpensTheListsEntriesAndEnterWithoutANameNeverGoesUp)
 {
-    // The stage folder lists [..], [old_ver], A.STG4_000, b.stg4_001; nothing is selected at first.
+    // The stage folder lists [..], [old_ver], A.STG4_000, b.stg4_001; the first entry of the
+    // folder's own, [old_ver], is selected at first.
     struct Case {
         const char* lpName;
         std::vector<DIALOGACTION> keys;
@@ -77,16 +78,14 @@ TEST_F(FileChooser, KeyboardOpensTheListsEntriesAndEnterWithoutANameStaysInTheFo
         const char* lpResult;   // the chosen path, or the folder shown when nothing was chosen
     };
     const Case cases[] = {
-        {"Enter with nothing selected", {Key(VK_RETURN)}, false, "data\\stg4"},
-        {"Enter in the empty name box", {Key(VK_TAB), Key(VK_RETURN)}, false, "data\\stg4"},
-        {"a folder of the list", {Key(VK_DOWN), Key(VK_DOWN), Key(VK_RETURN)}, false, "data\\stg4\\old_ver"},
-        {"nothing selected in the folder entered", {Key(VK_DOWN), Key(VK_DOWN), Key(VK_RETURN), Key(VK_RETURN)},
-         false, "data\\stg4\\old_ver"},
-        {"the folder above, from the list", {Key(VK_DOWN), Key(VK_RETURN)}, false, "data"},
-        {"the folder above is not the empty name's", {Key(VK_DOWN), Key(VK_TAB), Key(VK_RETURN)}, false, "data\\stg4"},
+        {"Enter opens the entry selected at first", {Key(VK_RETURN)}, false, "data\\stg4\\old_ver"},
+        {"the empty name's OK opens it too", {Key(VK_TAB), Key(VK_RETURN)}, false, "data\\stg4\\old_ver"},
+        {"the first Down selects the entry after it", {Key(VK_DOWN), Key(VK_RETURN)}, true, "data\\stg4\\A.STG4_000"},
+        {"a folder holding nothing has the folder above selected", {Key(VK_RETURN), Key(VK_RETURN)}, false, "data\\stg4"},
+        {"the folder above, from the list", {Key(VK_UP), Key(VK_RETURN)}, false, "data"},
+        {"the folder above is not the empty name's", {Key(VK_UP), Key(VK_TAB), Key(VK_RETURN)}, false, "data\\stg4"},
         {"a file of the list", {Key(VK_END), Key(VK_RETURN)}, true, "data\\stg4\\b.stg4_001"},
-        {"a file of the list by OK", {Key(VK_DOWN), Key(VK_DOWN), Key(VK_DOWN), Key(VK_TAB), Key(VK_RETURN)}, true,
-         "data\\stg4\\A.STG4_000"},
+        {"a file of the list by OK", {Key(VK_DOWN), Key(VK_TAB), Key(VK_RETURN)}, true, "data\\stg4\\A.STG4_000"},
         {"a name typed after Tab", {Key(VK_TAB), Type("b.stg4_001"), Key(VK_RETURN)}, true, "data\\stg4\\b.stg4_001"},
     };
     for (const Case& c : cases) {
@@ -95,6 +94,52 @@ TEST_F(FileChooser, KeyboardOpensTheListsEntriesAndEnterWithoutANameStaysInTheFo
         EXPECT_EQ(run.chosen, c.bChosen);
         EXPECT_EQ(c.bChosen ? run.path : run.folder, c.lpResult);
         EXPECT_TRUE(HostRecordedMessageBoxes().empty());
+        ResetDialogHost();
+    }
+}
+
+TEST_F(FileChooser, TheListOpensWithTheCurrentFileSelected)
+{
+    // The offered name's box has the focus; given to the list, Down goes on from the current file
+    // to the entry after it.
+    const ChooserRun run = Run(false, "data\\stg4", kStageFilter, "stg4_*;rpl4_*", "data\\stg4\\A.STG4_000",
+                               {{DialogActionKind::Focus, kFileChooserList, {}}, Key(VK_DOWN), Key(VK_RETURN)});
+    EXPECT_TRUE(run.chosen);
+    EXPECT_EQ(run.path, "data\\stg4\\b.stg4_001");
+}
+
+TEST_F(FileChooser, TheNameBoxEditsAsAnyTextField)
+{
+    // The save chooser offers "Forest_01.rpl4_751" in its name box, which has the focus.
+    const DIALOGACTION shiftDown{DialogActionKind::KeyDown, VK_SHIFT, {}}, shiftUp{DialogActionKind::KeyUp, VK_SHIFT, {}};
+    const DIALOGACTION ctrlDown{DialogActionKind::KeyDown, VK_CONTROL, {}}, ctrlUp{DialogActionKind::KeyUp, VK_CONTROL, {}};
+    struct Case {
+        const char* lpName;
+        std::vector<DIALOGACTION> keys;
+        const char* lpResult;
+    };
+    const Case cases[] = {
+        {"typing replaces the offered name", {Type("Run")}, "Run.rpl4_751"},
+        {"Home, then typing goes in front", {Key(VK_HOME), Type("x")}, "xForest_01.rpl4_751"},
+        {"Ctrl+A selects it all again", {Key(VK_HOME), ctrlDown, Key('A'), ctrlUp, Type("Run")}, "Run.rpl4_751"},
+        {"Shift with the arrows selects, typing replaces the selection",
+         {Key(VK_HOME), shiftDown, Key(VK_RIGHT), Key(VK_RIGHT), Key(VK_RIGHT), Key(VK_RIGHT), Key(VK_RIGHT), Key(VK_RIGHT),
+          shiftUp, Type("Lake")},
+         "Lake_01.rpl4_751"},
+        {"Shift+Home from the end, then Backspace deletes the selection", {Key(VK_END), shiftDown, Key(VK_HOME), shiftUp,
+                                                                          Key(VK_BACK), Type("Sea")},
+         "Sea.rpl4_751"},
+        {"End, Shift+Left and Delete", {Key(VK_END), shiftDown, Key(VK_LEFT), Key(VK_LEFT), Key(VK_LEFT), Key(VK_LEFT),
+                                        shiftUp, Key(VK_DELETE), Type("_800")},
+         "Forest_01.rpl4_800.rpl4_751"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lpName);
+        std::vector<DIALOGACTION> keys = c.keys;
+        keys.push_back(Key(VK_RETURN));
+        const ChooserRun run = Run(true, "user_data\\rpl4", kReplaySaveFilter, "rpl4_751", "Forest_01.rpl4_751", keys);
+        EXPECT_TRUE(run.chosen);
+        EXPECT_EQ(run.path, std::string("user_data\\rpl4\\") + c.lpResult);
         ResetDialogHost();
     }
 }
@@ -146,6 +191,55 @@ TEST_F(FileChooser, TypedNamesAreOfTheFiltersKind)
         ResetDialogHost();
     }
     EXPECT_EQ(m_Folder.ReadFile("data/stg4/A.STG4_000"), "stage a");
+}
+
+TEST_F(FileChooser, ANameThatCannotBeStoredAsTypedIsRefusedWithAWord)
+{
+    const DIALOGACTION typedOnTheHost{DialogActionKind::HostText, 0, "Odd ü"};
+    struct Case {
+        const char* lpName;
+        LayerLanguage language;
+        std::vector<DIALOGACTION> actions;
+        const char* lpResult;   // null: nothing chosen
+        const char* lpBox;      // UTF-8
+    };
+    const Case cases[] = {
+        // The refused character is not typed; the rest of the name is, and Enter saves it.
+        {"a character code page 932 cannot hold", LayerLanguage::Japanese, {Key(VK_TAB), typedOnTheHost, Key(VK_RETURN)},
+         "user_data\\rpl4\\Odd.rpl4_751", "この文字はファイル名に使えません。"},
+        {"a character code page 932 cannot hold", LayerLanguage::English, {Key(VK_TAB), typedOnTheHost, Key(VK_RETURN)},
+         "user_data\\rpl4\\Odd.rpl4_751", "This character cannot be used in a file name."},
+        {"a wildcard", LayerLanguage::Japanese, {Choose("What?")}, nullptr, "「What?」\nこの名前はファイル名に使えません。"},
+        {"a wildcard", LayerLanguage::English, {Choose("What?")}, nullptr, "\"What?\"\nThis name cannot be used for a file."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.lpName) + (c.language == LayerLanguage::English ? ", English" : ", Japanese"));
+        ResetDialogHost();
+        SetLayerLanguage(c.language);
+        const ChooserRun run = Run(true, "user_data\\rpl4", kReplaySaveFilter, "rpl4_751", "", c.actions);
+        EXPECT_EQ(run.chosen, c.lpResult != nullptr);
+        EXPECT_EQ(run.path, c.lpResult ? c.lpResult : "");
+        const std::vector<RecordedMessageBox> boxes = HostRecordedMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].textUtf8, c.lpBox);
+    }
+    ResetDialogHost();
+    EXPECT_FALSE(m_Folder.Exists("user_data/rpl4/Odd ?.rpl4_751"));
+}
+
+TEST_F(FileChooser, AListedNameCodePage932CannotHoldIsChosenAndOpens)
+{
+    m_Folder.WriteFile("user_data/rpl4/Zoë_00.rpl4_751", "kept");
+    const ChooserRun run = Run(false, "user_data\\rpl4", kReplayOpenFilter, "rpl4_*", "", {Key(VK_END), Key(VK_RETURN)});
+    ASSERT_TRUE(run.chosen);
+    EXPECT_EQ(run.path, "user_data\\rpl4\\Zo?C3?AB_00.rpl4_751");
+    EXPECT_TRUE(HostRecordedMessageBoxes().empty());
+    FILE* f = PlatformFopen(run.path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    char bytes[8] = {};
+    EXPECT_EQ(std::fread(bytes, 1, sizeof bytes, f), 4u);
+    std::fclose(f);
+    EXPECT_STREQ(bytes, "kept");
 }
 
 TEST_F(FileChooser, ItsLabelsButtonsAndRefusalsFollowTheLayerLanguage)

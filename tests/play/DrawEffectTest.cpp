@@ -1,6 +1,6 @@
 // The state side of character drawing: an effect's step, repeat and back-and-forth run; blink
 // frames frozen and running; a transparent character that steps but draws nothing; the defeat
-// display's end; gauges that count down in frames of play only, and none for a maximum of 0.
+// display's end; gauges that count down, and none for a maximum of 0.
 #include <gtest/gtest.h>
 
 #include "data/EdDatabase.h"
@@ -8,7 +8,6 @@
 #include "objects/Chara.h"
 #include "objects/CharaDraw.h"
 #include "shell/SceneManager.h"
-#include "stage/PlayState.h"
 #include "tests/play/ObjectCoreSupport.h"
 
 namespace {
@@ -145,26 +144,6 @@ TEST_F(DrawEffectTest, GaugesCountDownAndNoMaximumDrawsNone)
     defeated.m_HPGauge.m_nFramesLeft = 100;
     defeated.DrawHPGauge(nullptr);
     EXPECT_EQ(defeated.m_HPGauge.m_nFramesLeft, 100);
-}
-
-TEST_F(DrawEffectTest, AGaugeStandsStillInAFrameThatIsNotOneOfPlay)
-{
-    cPlayState state;
-    lpPlayState = &state;
-    cChara c;
-    c.m_Def.m_nMaxHP = 10;
-    c.m_HPGauge.m_nFramesLeft = 100;
-    c.m_HPGauge.m_dChange = -10.0;
-    c.m_HPGauge.m_dStep = 0.5;
-    state.m_bStageAnimates = false;
-    c.DrawHPGauge(nullptr);
-    EXPECT_EQ(c.m_HPGauge.m_nFramesLeft, 100);
-    EXPECT_EQ(c.m_HPGauge.m_dChange, -10.0);
-    state.m_bStageAnimates = true;
-    c.DrawHPGauge(nullptr);
-    EXPECT_EQ(c.m_HPGauge.m_nFramesLeft, 99);
-    EXPECT_EQ(c.m_HPGauge.m_dChange, -10.5);
-    lpPlayState = nullptr;
 }
 
 TEST_F(DrawEffectTest, ChooseSheetVariantKeepsTheSheetOutsideDirectDraw)

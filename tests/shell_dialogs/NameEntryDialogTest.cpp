@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "DialogTestSupport.h"
+#include "platform/graphics/Gdi.h"
 #include "platform/win/WinKeyboard.h"
+#include "platform/win/WinMessage.h"
+#include "shell/DialogResources.h"
 #include "shell/WindowList.h"
 #include "shell/cNameEntryDialog.h"
 
@@ -85,6 +88,24 @@ TEST_F(NameEntryDialog, EnglishChangesOnlyTheLabel)
     EXPECT_EQ(texts[1007], "     Name");
     EXPECT_EQ(texts[1000], "OK");
     EXPECT_EQ(texts[1003], "ABC");
+}
+
+TEST_F(NameEntryDialog, ItsNameBoxScrollsRatherThanRefuseWhatIsWiderThanIt)
+{
+    // The program's template alone, without the dialog's three-character rule: four wide
+    // characters, wider than the 42-pixel box, are all taken.
+    RegisterProgramDialogs();
+    HWND dialog = CreateDialogParamA(nullptr, kNameEntryDialogResource, nullptr,
+                                     [](HWND, UINT message, WPARAM, LPARAM) -> INT_PTR { return message == WM_INITDIALOG; }, 0);
+    ASSERT_NE(dialog, nullptr);
+    HWND box = GetDlgItem(dialog, 1003);
+    EXPECT_EQ(GetWindowLongPtrA(box, GWL_STYLE) & ES_AUTOHSCROLL, ES_AUTOHSCROLL);
+    SetFocus(box);
+    DialogHostText("\xEF\xBC\xB7\xEF\xBC\xB7\xEF\xBC\xB7\xEF\xBC\xB7");   // UTF-8, as the host gives it
+    char text[16] = {};
+    GetDlgItemText(dialog, 1003, text, sizeof text);
+    EXPECT_EQ(std::string(text), "ＷＷＷＷ");
+    DestroyWindow(dialog);
 }
 
 TEST_F(NameEntryDialog, WithoutABoundTextNothingIsEdited)
