@@ -26,13 +26,14 @@
 #include "shell/cNameEntryDialog.h"
 
 cMainWindow MainWindow;
-std::atomic<int32_t> StageBgmLoop{0};
 
 namespace {
 
 std::atomic<StageFileStarter> StageStarter{nullptr};
 std::atomic<ReplaySaveHandler> ReplaySaver{nullptr};
 std::atomic<ReplayOpenHandler> ReplayOpener{nullptr};
+std::atomic<int32_t*> StageBgmCurrent{nullptr};
+std::atomic<const int32_t*> StageBgmLoopFlag{nullptr};
 
 void NotifyEditor(uintptr_t dwData, int32_t nValue)
 {
@@ -56,6 +57,19 @@ const std::string* BgmFile(int32_t nNumber)
     return &CheckedAt(g_Database.m_vBgm, nNumber).m_strFile;
 }
 
+// Under DirectDraw with an 8-bit display the palette is set on the primary surface again, which
+// puts the game's colours back on the display after another window realised its own.
+void RealiseDisplayPalette()
+{
+    if (lpDTCon != nullptr || lpDDPalette == nullptr || PrimarySD.lpDDraw == nullptr) return;
+    IDirectDrawSurface7* lpPrimary = PrimarySD.lpDDraw->lpDDSurface;
+    if (lpPrimary == nullptr) return;
+    DDPIXELFORMAT format{};
+    format.dwSize = sizeof(format);
+    if (FAILED(lpPrimary->GetPixelFormat(&format)) || (format.dwFlags & DDPF_PALETTEINDEXED8) == 0) return;
+    lpPrimary->SetPalette(lpDDPalette);
+}
+
 }  // namespace
 
 void SetStageFileStarter(StageFileStarter lpfnStart)
@@ -67,6 +81,12 @@ void SetReplayHandlers(ReplaySaveHandler lpfnSave, ReplayOpenHandler lpfnOpen)
 {
     ReplaySaver = lpfnSave;
     ReplayOpener = lpfnOpen;
+}
+
+void SetStageBgmRecord(int32_t* lpCurrentBgm, const int32_t* lpLoop)
+{
+    StageBgmCurrent = lpCurrentBgm;
+    StageBgmLoopFlag = lpLoop;
 }
 
 int StartStageFile(const char* lpPath, int32_t bNewestVersion)
@@ -162,13 +182,17 @@ void cMainWindow::OnPlayBgm(WPARAM wParam, LPARAM lParam)
         return;
     }
     if (wParam != 4) return;
+    // The requester waits in its SendMessage, so the record is this thread's until it returns.
     const int32_t nNumber = static_cast<int32_t>(lParam);
+    if (int32_t* lpCurrent = StageBgmCurrent.load()) *lpCurrent = nNumber;
     const std::string* lpFile = BgmFile(nNumber);
     BgmManager.SetBgmTrack(4, lpFile != nullptr ? lpFile->c_str() : "");
-    if (lpFile == nullptr)
+    if (lpFile == nullptr) {
         BgmManager.StopBgm();
-    else
-        BgmManager.PlayBgm(0, 4, StageBgmLoop.load(), 0, 1);
+        return;
+    }
+    const int32_t* lpLoop = StageBgmLoopFlag.load();
+    BgmManager.PlayBgm(0, 4, lpLoop != nullptr ? *lpLoop : 0, 0, 1);
 }
 
 // The requester waits in its SendMessage, so the text the dialog is bound to cannot change under
@@ -338,15 +362,21 @@ LRESULT cMainWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
         if (lpDTCon != nullptr) return DefWindowProc(hwnd, message, wParam, lParam);
         FillMinMaxInfo(reinterpret_cast<MINMAXINFO*>(lParam));
         return 0;
-    case WM_PAINT:
-        if (lpDTCon == nullptr && bInitDone.load() != 0 && PrimarySD.lpDDraw != nullptr &&
-            PrimarySD.lpDDraw->lpDDSurface != nullptr && BackBuffer.lpDDraw != nullptr &&
-            BackBuffer.lpDDraw->lpDDSurface != nullptr && bWindowMode.load() != 0) {
+    case WM_PAINT: {
+        if (lpDTCon != nullptr) return DefWindowProc(hwnd, message, wParam, lParam);
+        // Painting validates the window; the picture is the frame the game drew last, in window
+        // mode and full screen alike (with no frames running, nothing else would put it back).
+        PAINTSTRUCT ps;
+        BeginPaint(hwnd, &ps);
+        if (bInitDone.load() != 0 && PrimarySD.lpDDraw != nullptr && PrimarySD.lpDDraw->lpDDSurface != nullptr &&
+            BackBuffer.lpDDraw != nullptr && BackBuffer.lpDDraw->lpDDSurface != nullptr) {
             RECT rcDest = rcClient;
             PrimarySD.lpDDraw->lpDDSurface->Blt(&rcDest, BackBuffer.lpDDraw->lpDDSurface, nullptr, DDBLT_WAIT,
                                                 nullptr);
         }
+        EndPaint(hwnd, &ps);
         return 0;
+    }
     case WM_CLOSE:
         OnClose(hwnd);
         return 0;
@@ -355,6 +385,13 @@ LRESULT cMainWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
         return 0;
     case WM_KEYDOWN:
         if (wParam == 27) PostMessage(hwnd, WM_CLOSE, 0, 0);
+        return 0;
+    case WM_PALETTECHANGED:
+        // This window's own realisation is announced to it too: nothing to put back then.
+        if (reinterpret_cast<HWND>(wParam) != hwnd) RealiseDisplayPalette();
+        return 0;
+    case WM_QUERYNEWPALETTE:
+        RealiseDisplayPalette();
         return 0;
     case WM_COMMAND:
     case WM_MOUSEMOVE:

@@ -47,8 +47,12 @@ private:
 };
 
 extern cMainWindow MainWindow;
-// The loop flag that a stage's music request carries with it (slot 4 of UM_PLAYBGM).
-extern std::atomic<int32_t> StageBgmLoop;
+
+// Stage play's live progress record, which the shell cannot name itself: the number of the music
+// now playing and that music's loop flag. The stage-music request (UM_PLAYBGM, slot 4) records the
+// music it starts there and plays it with the loop flag the requester stored before sending.
+// Without a record the request plays and records nothing.
+void SetStageBgmRecord(int32_t* lpCurrentBgm, const int32_t* lpLoop);
 
 LRESULT StaticWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 

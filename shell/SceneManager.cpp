@@ -11,6 +11,7 @@
 #include "core/Log.h"
 #include "core/MainWindow.h"
 #include "core/MessageBox.h"
+#include "data/EdStage.h"
 #include "data/EdSystem.h"
 #include "media/graphics/BitmapTable.h"
 #include "media/graphics/ColorPalette.h"
@@ -53,9 +54,11 @@ bool DirectDrawActive()
     return lpDTCon == nullptr && lpDD != nullptr;
 }
 
+// The stage's own setting decides, not the pacing rate: a fast stage's fade-out paces at 60 again
+// but is still shown without waiting for the vertical blank.
 bool StagePlaysAbove60()
 {
-    return lpStagePlayScene.load() != nullptr && SceneManager.FrameRate.load() > 60;
+    return lpStagePlayScene.load() != nullptr && g_Stage.m_nFrameRate > 60;
 }
 
 bool RestoreSurface(DDSURFACEDATA& sd)

@@ -36,7 +36,8 @@ public:
     virtual void FromControl() {}
     virtual void OnChange() {}
     virtual int32_t OnNotify(int32_t, void*) { return 0; }
-    virtual int32_t Slot6() { return 0; }
+    // Every scroll request (WM_HSCROLL, WM_VSCROLL) the dialog gets, once it has moved its own bar.
+    virtual int32_t OnScroll(UINT, WPARAM, LPARAM) { return 0; }
     virtual void Slot7() {}
     virtual void OnListRefresh() {}   // slot 8
     virtual void OnKillFocus() {}     // slot 9

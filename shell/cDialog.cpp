@@ -4,7 +4,24 @@
 #include "core/MessageBox.h"
 #include "platform/win/WinKeyboard.h"
 #include "platform/win/WinMessage.h"
+#include "platform/win/WinScrollBar.h"
 #include "shell/WindowList.h"
+
+namespace {
+
+// The requests the keys make of the dialog's scroll bars: {key, message, request}.
+struct KeyScroll {
+    int32_t nKey;
+    UINT nMessage;
+    WORD nRequest;
+};
+constexpr KeyScroll kKeyScrolls[] = {
+    {VK_PRIOR, WM_VSCROLL, SB_PAGEUP},  {VK_NEXT, WM_VSCROLL, SB_PAGEDOWN},  {VK_HOME, WM_HSCROLL, SB_PAGELEFT},
+    {VK_END, WM_HSCROLL, SB_PAGERIGHT}, {VK_LEFT, WM_HSCROLL, SB_LINELEFT},  {VK_RIGHT, WM_HSCROLL, SB_LINERIGHT},
+    {VK_UP, WM_VSCROLL, SB_LINEUP},     {VK_DOWN, WM_VSCROLL, SB_LINEDOWN},
+};
+
+}  // namespace
 
 cDialog::cDialog(uint16_t nResourceId, cWindow* lpOwner, int32_t bModal, cWindowList* lpList)
 {
@@ -106,6 +123,13 @@ void cDialog::OnInitDialog()
             SetClientSize(m_nClientW, m_nClientH);
         }
     }
+    // The scroll bars stand in the room the scroll options added to the client area.
+    const int32_t nScrollW = GetSystemMetrics(SM_CXVSCROLL), nScrollH = GetSystemMetrics(SM_CYHSCROLL);
+    if ((m_nScrollOptions & 1) && m_HScroll.Create(this, false, RECT{0, 0, m_nClientW, nScrollH}))
+        AddControl(&m_HScroll);
+    if ((m_nScrollOptions & 2) && m_VScroll.Create(this, true, RECT{0, 0, nScrollW, m_nClientH}))
+        AddControl(&m_VScroll);
+    LayOutScrollBars(m_nClientW, m_nClientH);
     CenterWindow();
     if (!m_Hook.KeyboardHook(m_hWnd, m_bModeless)) ErrorBoxF("KeyboardHookに失敗!");
     GetCursorClientPos(0, 7);
@@ -142,6 +166,15 @@ void cDialog::OnCommand(WPARAM wParam, LPARAM)
     }
 }
 
+void cDialog::LayOutScrollBars(int32_t nClientW, int32_t nClientH)
+{
+    const int32_t nScrollW = GetSystemMetrics(SM_CXVSCROLL), nScrollH = GetSystemMetrics(SM_CYHSCROLL);
+    const bool bH = m_HScroll.m_hWnd != nullptr, bV = m_VScroll.m_hWnd != nullptr;
+    // With both, the corner between them belongs to neither.
+    if (bH) m_HScroll.Move(RECT{0, nClientH - nScrollH, nClientW - (bV ? nScrollW : 0), nClientH});
+    if (bV) m_VScroll.Move(RECT{nClientW - nScrollW, 0, nClientW, nClientH - (bH ? nScrollH : 0)});
+}
+
 void cDialog::OnRefresh()
 {
     for (cControl* c : m_vControls)
@@ -161,7 +194,23 @@ LRESULT cDialog::OnMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam
         for (cControl* c : m_vControls)
             if (c->OnNotify(static_cast<int32_t>(wParam), reinterpret_cast<void*>(lParam))) break;
         break;
+    case WM_SIZE:
+        LayOutScrollBars(LOWORD(static_cast<uintptr_t>(lParam)), HIWORD(static_cast<uintptr_t>(lParam)));
+        break;
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+        for (cScrollBar* bar : {&m_HScroll, &m_VScroll}) {
+            if (bar->m_hWnd == nullptr || reinterpret_cast<HWND>(lParam) != bar->m_hWnd) continue;
+            if (bar->Scroll(LOWORD(wParam), HIWORD(wParam))) OnPaint();
+        }
+        for (cControl* c : m_vControls) c->OnScroll(message, wParam, lParam);
+        break;
     case WM_KEYDOWN:
+        for (const KeyScroll& k : kKeyScrolls) {
+            if (static_cast<int32_t>(wParam) != k.nKey) continue;
+            const cScrollBar& bar = k.nMessage == WM_VSCROLL ? m_VScroll : m_HScroll;
+            PostMessage(hWnd, k.nMessage, MAKEWPARAM(k.nRequest, 0), reinterpret_cast<LPARAM>(bar.m_hWnd));
+        }
         if (!m_bModeless) {
             const int32_t ctrl = (GetAsyncKeyState(VK_CONTROL) & 0x8000) ? 1 : 0;
             for (cControl* c : m_vControls) c->OnKey(static_cast<int32_t>(wParam), lParam, ctrl);

@@ -8,7 +8,11 @@
 
 #include "shell/cControl.h"
 #include "shell/cHook.h"
+#include "shell/cScrollBar.h"
 #include "shell/cWindow.h"
+
+// The control ids of a dialog's own scroll bars, horizontal and vertical.
+constexpr uint16_t kDialogScrollBarIds[2] = {0x7F01, 0x7F02};
 
 class cDialog : public cWindow {
 public:
@@ -31,12 +35,18 @@ public:
     LRESULT OnMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnRefresh() override;
     virtual void OnInitDialog();
+    // Places the scroll bars along the bottom and right edges of a client area of this size.
+    void LayOutScrollBars(int32_t nClientW, int32_t nClientH);
 
     // The ids and windows of the dialog's own controls are found through these.
     template <class T>
     T* FindDlgControl(std::vector<std::unique_ptr<T>>& vControls, uint16_t nId);
 
     cHook m_Hook;
+    // The scroll bars the scroll options ask for (bit 0 horizontal, bit 1 vertical), made when the
+    // dialog starts with the range and page of their set-up.
+    cScrollBar m_HScroll{SCROLLBARSETUP{kDialogScrollBarIds[0]}};
+    cScrollBar m_VScroll{SCROLLBARSETUP{kDialogScrollBarIds[1]}};
     std::vector<cControl*> m_vControls;   // in attach order; not owned
     int32_t m_nModalOptions = 0;
     INT_PTR m_nEndCode = 0;

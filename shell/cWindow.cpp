@@ -265,9 +265,14 @@ LRESULT cWindow::OnMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam
         if (m_hSizeChild) SendMessage(m_hSizeChild, WM_SIZE, wParam, lParam);
         if (m_hStatusBar) SendMessage(m_hStatusBar, WM_SIZE, wParam, lParam);
         return 1;
-    case WM_PAINT:
+    case WM_PAINT: {
+        // Painting validates the window; otherwise its paint would come again and again.
+        PAINTSTRUCT ps;
+        BeginPaint(hWnd, &ps);
         OnPaint();
+        EndPaint(hWnd, &ps);
         return 1;
+    }
     case WM_GETMINMAXINFO:
         FillMinMaxInfo(reinterpret_cast<MINMAXINFO*>(lParam));
         return 1;

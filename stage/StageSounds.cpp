@@ -21,9 +21,9 @@ void PlayProjectSound(int16_t n)
 
 void RequestStageBgm(int32_t nNumber, int32_t nOption)
 {
+    // The main window records the music it starts in the live progress record (the music that
+    // set-up compares the next stage's music with) and plays it with the loop flag stored there.
+    SetStageBgmRecord(&g_SaveData.nBgm, &g_SaveData.nBgmOption);
     g_SaveData.nBgmOption = nOption;
-    // The music now playing is what set-up compares the next stage's music with.
-    g_SaveData.nBgm = nNumber;
-    StageBgmLoop = nOption;
     SendMessage(hMainWnd.load(), UM_PLAYBGM, 4, static_cast<LPARAM>(nNumber));
 }

@@ -1,6 +1,7 @@
 #include "platform/graphics/DDraw.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -14,6 +15,14 @@ namespace {
 
 std::mutex g_PaletteMutex;
 IDirectDrawPalette* g_lpDisplayPalette = nullptr;
+bool g_bForeignPalette = false;   // another program's palette is on the display (RealiseForeignPalette)
+
+// The window's thread repaints from the back buffer (WM_PAINT) while a game thread draws and
+// presents: every call on the primary surface, and a back buffer's taking back of its frame from
+// it, take turns, so the two never exchange or copy pixel storage under each other. A repaint in
+// the middle of a frame shows the frame as far as it is drawn. (Recursive: a blit onto the primary
+// makes its back buffer take its frame back.)
+std::recursive_mutex g_DisplayChainMutex;
 
 class cPalette final : public IDirectDrawPalette {
 public:
@@ -57,6 +66,7 @@ public:
         : m_Pixels(format, width, height), m_dwCaps(caps), m_nVideoBytes(videoBytes),
           m_nLossGeneration(gfx::SurfaceLossGeneration()) {}
     ~cSurface() override {
+        const auto chain = ChainLock();
         for (cSurface* back : m_vBackBuffers) {
             back->TakeBackFrame();
             back->Release();
@@ -80,6 +90,7 @@ public:
     }
 
     HRESULT Blt(RECT* destRect, IDirectDrawSurface7* source, RECT* sourceRect, DWORD flags, DDBLTFX* fx) override {
+        const auto chain = ChainLock();
         if (Lost()) return DDERR_SURFACELOST;
         if (m_bLocked) return DDERR_SURFACEBUSY;
         RECT dst = destRect ? *destRect : RECT{0, 0, m_Pixels.Width(), m_Pixels.Height()};
@@ -113,6 +124,7 @@ public:
     }
 
     HRESULT BltFast(DWORD x, DWORD y, IDirectDrawSurface7* source, RECT* sourceRect, DWORD flags) override {
+        const auto chain = ChainLock();
         if (Lost()) return DDERR_SURFACELOST;
         auto* src = static_cast<cSurface*>(source);
         if (src == nullptr) return DDERR_INVALIDPARAMS;
@@ -134,6 +146,7 @@ public:
     }
 
     HRESULT Lock(RECT* rect, DDSURFACEDESC2* desc, DWORD, HANDLE) override {
+        const auto chain = ChainLock();
         if (desc == nullptr) return DDERR_INVALIDPARAMS;
         if (Lost()) return DDERR_SURFACELOST;
         if (m_bLocked) return DDERR_SURFACEBUSY;
@@ -153,6 +166,7 @@ public:
         return DD_OK;
     }
     HRESULT Unlock(RECT*) override {
+        const auto chain = ChainLock();
         if (!m_bLocked) return DDERR_INVALIDPARAMS;
         m_bLocked = false;
         AfterWrite();
@@ -174,11 +188,15 @@ public:
         *key = m_Key;
         return DD_OK;
     }
+    // Setting the palette the surface already has realises it again on the display.
     HRESULT SetPalette(IDirectDrawPalette* palette) override {
+        const auto chain = ChainLock();
         if (m_Pixels.Format() != PixelFormat::P8) return DDERR_INVALIDPARAMS;
-        if (palette) palette->AddRef();
-        if (m_lpPalette) m_lpPalette->Release();
-        m_lpPalette = palette;
+        if (palette != m_lpPalette) {
+            if (palette) palette->AddRef();
+            if (m_lpPalette) m_lpPalette->Release();
+            m_lpPalette = palette;
+        }
         if (m_dwCaps & DDSCAPS_PRIMARYSURFACE) gfx::SetDisplayPalette(palette);
         return DD_OK;
     }
@@ -203,8 +221,12 @@ public:
         *caps = DDSCAPS2{m_dwCaps, 0, 0, 0};
         return DD_OK;
     }
-    HRESULT IsLost() override { return Lost() ? DDERR_SURFACELOST : DD_OK; }
+    HRESULT IsLost() override {
+        const auto chain = ChainLock();
+        return Lost() ? DDERR_SURFACELOST : DD_OK;
+    }
     HRESULT Restore() override {
+        const auto chain = ChainLock();
         if (!Lost()) return DD_OK;
         m_nLossGeneration = gfx::SurfaceLossGeneration();
         m_bContentLost = false;
@@ -212,6 +234,7 @@ public:
         return DD_OK;
     }
     HRESULT Flip(IDirectDrawSurface7*, DWORD flags) override {
+        auto chain = ChainLock();
         if ((m_dwCaps & DDSCAPS_PRIMARYSURFACE) == 0 || m_vBackBuffers.empty()) return DDERR_INVALIDPARAMS;
         if (Lost() || m_vBackBuffers[0]->Lost()) return DDERR_SURFACELOST;
         // The back buffer keeps its content: the game redraws only what changes. Rather than
@@ -220,7 +243,7 @@ public:
         // back buffer that was not touched since the last flip still has its frame on the
         // primary surface.
         cSurface* back = m_vBackBuffers[0];
-        if (back->m_lpFrameHolder != this) {
+        if (back->m_lpFrameHolder.load() != this) {
             BeforeWrite(true);
             if (m_bLocked || back->m_bLocked || gfx::GeneralPixelPathsForced()) {
                 m_Pixels.CopyFrom(back->m_Pixels);
@@ -229,11 +252,17 @@ public:
                 back->m_lpFrameHolder = this;
             }
         }
-        if (flags & DDFLIP_WAIT) gfx::WaitForVerticalBlank();
+        if (flags & DDFLIP_WAIT) {
+            // The turn is not held through the wait: a repaint may go on meanwhile.
+            chain.unlock();
+            gfx::WaitForVerticalBlank();
+            chain.lock();
+        }
         PresentSelf();
         return DD_OK;
     }
     HRESULT GetDC(HDC* dc) override {
+        const auto chain = ChainLock();
         if (dc == nullptr) return DDERR_INVALIDPARAMS;
         if (Lost()) return DDERR_SURFACELOST;
         if (m_bLocked) return DDERR_SURFACEBUSY;
@@ -243,6 +272,7 @@ public:
         return DD_OK;
     }
     HRESULT ReleaseDC(HDC dc) override {
+        const auto chain = ChainLock();
         if (dc == nullptr || !m_bLocked) return DDERR_INVALIDPARAMS;
         gfx::DeleteSurfaceContext(dc);
         m_bLocked = false;
@@ -250,11 +280,18 @@ public:
         return DD_OK;
     }
     cPixelBuffer* Pixels() override {
+        const auto chain = ChainLock();
         BeforeWrite();
         return &m_Pixels;
     }
 
 private:
+    // The turn of a call on the primary surface; other surfaces go on at once.
+    std::unique_lock<std::recursive_mutex> ChainLock() const {
+        if (m_dwCaps & DDSCAPS_PRIMARYSURFACE) return std::unique_lock<std::recursive_mutex>(g_DisplayChainMutex);
+        return {};
+    }
+
     bool InVideoMemory() const { return (m_dwCaps & DDSCAPS_SYSTEMMEMORY) == 0; }
     bool Lost() {
         if (!InVideoMemory() || m_nLossGeneration == gfx::SurfaceLossGeneration()) return false;
@@ -269,8 +306,11 @@ private:
 
     // A back buffer whose frame went to the primary surface by the flip's exchange takes it back.
     void TakeBackFrame() {
-        if (m_lpFrameHolder == nullptr) return;
-        m_Pixels.CopyFrom(m_lpFrameHolder->m_Pixels);
+        if (m_lpFrameHolder.load() == nullptr) return;
+        std::lock_guard<std::recursive_mutex> chain(g_DisplayChainMutex);
+        cSurface* holder = m_lpFrameHolder.load();
+        if (holder == nullptr) return;
+        m_Pixels.CopyFrom(holder->m_Pixels);
         m_lpFrameHolder = nullptr;
     }
     void BeforeRead() { TakeBackFrame(); }
@@ -414,7 +454,8 @@ private:
 
     void PresentSelf() {
         PALETTEENTRY palette[256];
-        const bool hasPalette = m_lpPalette && SUCCEEDED(m_lpPalette->GetEntries(0, 0, 256, palette));
+        const bool hasPalette =
+            !gfx::ForeignPaletteShown() && m_lpPalette && SUCCEEDED(m_lpPalette->GetEntries(0, 0, 256, palette));
         gfx::PresentBuffer(m_Pixels, hasPalette ? palette : nullptr);
     }
 
@@ -471,7 +512,7 @@ private:
     IDirectDrawPalette* m_lpPalette = nullptr;
     cClipper* m_lpClipper = nullptr;
     std::vector<cSurface*> m_vBackBuffers;
-    cSurface* m_lpFrameHolder = nullptr;   // see Flip
+    std::atomic<cSurface*> m_lpFrameHolder{nullptr};   // see Flip
 };
 
 class cDirectDraw final : public IDirectDraw7 {
@@ -609,6 +650,11 @@ HRESULT DirectDrawCreateEx(GUID*, void** directDraw, REFIID iid, void*) {
     return DD_OK;
 }
 
+void RealiseForeignPalette() {
+    std::lock_guard<std::mutex> lock(g_PaletteMutex);
+    if (g_lpDisplayPalette) g_bForeignPalette = true;
+}
+
 namespace gfx {
 
 bool DisplayPalette(PALETTEENTRY out[256]) {
@@ -619,6 +665,12 @@ bool DisplayPalette(PALETTEENTRY out[256]) {
 void SetDisplayPalette(IDirectDrawPalette* palette) {
     std::lock_guard<std::mutex> lock(g_PaletteMutex);
     g_lpDisplayPalette = palette;   // the primary surface holds the reference
+    g_bForeignPalette = false;
+}
+
+bool ForeignPaletteShown() {
+    std::lock_guard<std::mutex> lock(g_PaletteMutex);
+    return g_bForeignPalette;
 }
 
 uint8_t NearestPaletteIndex(const PALETTEENTRY* palette, uint32_t rgb) {

@@ -8,6 +8,7 @@
 
 #include "platform/graphics/BitmapFile.h"
 #include "platform/graphics/GraphicsInternal.h"
+#include "platform/win/WinMessage.h"
 
 namespace gfx {
 
@@ -184,6 +185,21 @@ HDC GetDC(HWND) {
 int ReleaseDC(HWND, HDC dc) {
     if (dc == nullptr) return 0;
     delete Context(dc);
+    return 1;
+}
+
+HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
+    if (paint == nullptr) return nullptr;
+    *paint = PAINTSTRUCT{};
+    if (!ValidateRect(window, nullptr)) return nullptr;
+    GetClientRect(window, &paint->rcPaint);
+    paint->hdc = GetDC(window);
+    return paint->hdc;
+}
+
+BOOL EndPaint(HWND window, const PAINTSTRUCT* paint) {
+    if (paint == nullptr) return 0;
+    ReleaseDC(window, paint->hdc);
     return 1;
 }
 

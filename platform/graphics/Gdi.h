@@ -83,6 +83,16 @@ int GetDeviceCaps(HDC dc, int index);
 HDC GetDC(HWND window);
 int ReleaseDC(HWND window, HDC dc);
 
+// Painting a window that is due a WM_PAINT: BeginPaint validates it (see platform/win/WinMessage.h)
+// and gives its device context and client rectangle; EndPaint releases the context.
+struct PAINTSTRUCT {
+    HDC hdc;
+    BOOL fErase;
+    RECT rcPaint;
+};
+HDC BeginPaint(HWND window, PAINTSTRUCT* paint);
+BOOL EndPaint(HWND window, const PAINTSTRUCT* paint);
+
 // Text through the text rasterizer (TextRasterizer.h).
 constexpr int TRANSPARENT = 1;
 constexpr int OPAQUE = 2;

@@ -54,6 +54,11 @@ void RegainDirect3DDevice();
 // Every DirectDraw surface in video memory (and the primary chain) reports DDERR_SURFACELOST
 // and loses its pixels until restored.
 void LoseDirectDrawSurfaces();
+// Another program realises its own palette on an 8-bit display: the frames show its colours (a
+// grey ramp, entry i as (i, i, i)) until the game sets its palette on the primary surface again.
+// The window manager's part, telling the game's window (WM_PALETTECHANGED, WM_QUERYNEWPALETTE),
+// is the caller's. Nothing happens on a display without a palette.
+void RealiseForeignPalette();
 
 // Presented frames: 32-bit pixels 0xFFRRGGBB, top row first.
 struct PresentedFrame {

@@ -54,7 +54,10 @@ void PresentBuffer(const cPixelBuffer& buffer, const PALETTEENTRY* palette);
 // The palette attached to the DirectDraw primary surface (null when none), for presentation
 // and for colour matching on 8-bit targets. Copies the entries into out.
 bool DisplayPalette(PALETTEENTRY out[256]);
+// Setting the primary surface's palette realises it: the display shows the game's colours again.
 void SetDisplayPalette(IDirectDrawPalette* palette);
+// Whether another program's palette is on the display (frames then show its grey ramp).
+bool ForeignPaletteShown();
 // The nearest entry of a palette to a colour (0xRRGGBB).
 uint8_t NearestPaletteIndex(const PALETTEENTRY* palette, uint32_t rgb);
 

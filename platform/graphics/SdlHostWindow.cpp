@@ -12,6 +12,7 @@
 
 #include "platform/graphics/GraphicsControl.h"
 #include "platform/host/Host.h"
+#include "platform/win/DialogInternal.h"
 #include "platform/win/HostDialog.h"
 #include "platform/win/HostInput.h"
 #include "platform/win/WinKernel.h"
@@ -47,6 +48,13 @@ void PumpHostEvents()
             if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 HostReleaseAllKeys();
                 if (target != nullptr) PostMessage(target, WM_ACTIVATEAPP, 0, 0);
+            }
+            // Uncovered: the game's window repaints itself (with no frames running, nothing else
+            // would). While a dialog is open the dialogs' screen, the game's last frame under the
+            // dialogs, is shown again instead: the game's paint would cover the dialogs.
+            if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                if (DialogIsOpen()) dlg::MarkDirty();
+                else if (target != nullptr) InvalidateRect(target, nullptr, 0);
             }
             break;
         default:

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/win/DialogInternal.h"
+#include "platform/win/DialogScrollBar.h"
 #include "platform/win/WinMessage.h"
 
 namespace dlg {
@@ -170,6 +171,37 @@ void DrawList(Canvas& cv, const Control& c, const RECT& r, bool focused)
     }
 }
 
+// A small solid triangle pointing along the bar, centred in the arrow's box.
+void DrawArrowHead(Canvas& cv, const RECT& box, bool vertical, bool towardsEnd, uint32_t colour)
+{
+    const int32_t cx = (box.left + box.right) / 2, cy = (box.top + box.bottom) / 2;
+    for (int32_t row = 0; row < 4; ++row) {
+        const int32_t tip = towardsEnd ? 2 - row : row - 2;   // from the tip back to the base
+        for (int32_t across = -row; across <= row; ++across) {
+            if (vertical) cv.Put(cx + across, cy + tip, colour);
+            else cv.Put(cx + tip, cy + across, colour);
+        }
+    }
+}
+
+void DrawScrollBar(Canvas& cv, const Control& c, const RECT& r)
+{
+    SCROLLBARLAYOUT parts;
+    if (!ScrollBarLayout(c, r, &parts)) return;
+    cv.Fill(r.left, r.top, r.right, r.bottom, kGroupLine);
+    // Without a thumb the whole range is in sight: the arrows are greyed, nothing scrolls.
+    const uint32_t ink = parts.bThumb && c.enabled ? kMark : kGreyText;
+    for (const RECT* arrow : {&parts.rcLess, &parts.rcMore}) {
+        cv.Fill(arrow->left, arrow->top, arrow->right, arrow->bottom, kButtonFace);
+        cv.Frame(arrow->left, arrow->top, arrow->right, arrow->bottom, kButtonEdge);
+        DrawArrowHead(cv, *arrow, parts.bVertical, arrow == &parts.rcMore, ink);
+    }
+    if (!parts.bThumb) return;
+    const RECT& t = parts.rcThumb;
+    cv.Fill(t.left, t.top, t.right, t.bottom, kButtonFace);
+    cv.Frame(t.left, t.top, t.right, t.bottom, kFieldEdge);
+}
+
 void DrawControl(Canvas& cv, const Control& c, int32_t ox, int32_t oy, bool focused, bool isDefault)
 {
     const RECT r{c.rc.left + ox, c.rc.top + oy, c.rc.right + ox, c.rc.bottom + oy};
@@ -223,6 +255,9 @@ void DrawControl(Canvas& cv, const Control& c, int32_t ox, int32_t oy, bool focu
         return;
     case DialogItemKind::ListBox:
         DrawList(cv, c, r, focused);
+        return;
+    case DialogItemKind::ScrollBar:
+        DrawScrollBar(cv, c, r);
         return;
     }
 }

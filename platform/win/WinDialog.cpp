@@ -15,6 +15,7 @@
 
 #include "platform/host/Host.h"
 #include "platform/win/DialogInternal.h"
+#include "platform/win/DialogScrollBar.h"
 #include "platform/win/HostDialog.h"
 #include "platform/win/HostInput.h"
 #include "platform/win/WinKernel.h"
@@ -196,6 +197,7 @@ void RegisterClasses()
     }
     WNDCLASSEX cls{sizeof(WNDCLASSEX), 0, DialogWindowProc, nullptr, kDialogClass};
     RegisterClassEx(&cls);
+    RegisterScrollBarClass();
 }
 
 const char* ClassOf(DialogItemKind kind)
@@ -1163,6 +1165,8 @@ bool DialogHostClick(int32_t x, int32_t y)
             }
         } else if (c.kind == DialogItemKind::Edit) {
             c.selStart = c.selEnd = static_cast<int>(WindowTextOf(c.hwnd).size());
+        } else if (c.kind == DialogItemKind::ScrollBar) {
+            ClickScrollBar(*d, c, cx, cy);
         } else {
             ClickControl(*d, c);
         }

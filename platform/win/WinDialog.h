@@ -45,6 +45,7 @@ enum class DialogItemKind {
     StaticPicture,
     Edit,
     ListBox,   // used by the layer's own file choosers
+    ScrollBar, // made by the program in its dialogs (platform/win/WinScrollBar.h)
 };
 
 struct DIALOGITEM {

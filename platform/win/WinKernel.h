@@ -57,6 +57,9 @@ struct KernelWindow {
     std::shared_ptr<KernelThread> owner;
     HWND parent = nullptr;
     int id = 0;
+    DWORD style = 0;           // as created
+    RECT created{};            // the rectangle asked for at creation (a child's: in its parent's client area)
+    bool needsPaint = false;   // invalidated and not yet validated: WM_PAINT is due
     bool destroying = false;   // DestroyWindow has begun: sends from other threads return 0
 };
 

@@ -48,8 +48,19 @@ bool Matches(const MSG& msg, HWND hwnd, UINT filterMin, UINT filterMax)
     return msg.message >= filterMin && msg.message <= filterMax;
 }
 
+// The first window of the thread that is due a WM_PAINT passing the filter; null when none is.
+HWND WindowDuePaint(const KernelThread& self, HWND hwnd, UINT filterMin, UINT filterMax)
+{
+    for (auto& [key, window] : TheKernel().windows) {
+        if (!window->needsPaint || window->destroying || window->owner.get() != &self) continue;
+        if (Matches(MSG{window->handle, WM_PAINT, 0, 0, 0, {0, 0}}, hwnd, filterMin, filterMax)) return window->handle;
+    }
+    return nullptr;
+}
+
 // Takes (or copies) the first message that passes the filter; the quit of PostQuitMessage comes
-// after every posted message.
+// after every posted message, and a due WM_PAINT after that. Taking a WM_PAINT leaves it due: only
+// validating the window ends it.
 bool TakeMessage(KernelThread& self, MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, bool remove)
 {
     for (auto it = self.queue.begin(); it != self.queue.end(); ++it) {
@@ -58,10 +69,32 @@ bool TakeMessage(KernelThread& self, MSG* msg, HWND hwnd, UINT filterMin, UINT f
         if (remove) self.queue.erase(it);
         return true;
     }
-    if (!self.quitPosted) return false;
-    if (msg) *msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(self.quitCode), 0, timeGetTime(), {0, 0}};
-    if (remove) self.quitPosted = false;
+    if (self.quitPosted) {
+        if (msg) *msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(self.quitCode), 0, timeGetTime(), {0, 0}};
+        if (remove) self.quitPosted = false;
+        return true;
+    }
+    HWND due = WindowDuePaint(self, hwnd, filterMin, filterMax);
+    if (!due) return false;
+    if (msg) *msg = MSG{due, WM_PAINT, 0, 0, timeGetTime(), {0, 0}};
     return true;
+}
+
+// Whether a message call of the thread would find anything.
+bool HasMessage(const KernelThread& self)
+{
+    return !self.queue.empty() || self.quitPosted || WindowDuePaint(self, nullptr, 0, 0);
+}
+
+BOOL SetNeedsPaint(HWND hwnd, bool due)
+{
+    Kernel& k = TheKernel();
+    KernelLock lock(k.lock);
+    std::shared_ptr<KernelWindow> window = LiveWindow(hwnd);
+    if (!window) return 0;
+    window->needsPaint = due;
+    if (due) k.changed.notify_all();
+    return 1;
 }
 
 bool Post(KernelThread& thread, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -116,7 +149,7 @@ BOOL WaitMessage()
     Kernel& k = TheKernel();
     KernelLock lock(k.lock);
     KernelThread& self = KernelSelf(lock);
-    KernelWait(lock, self, [&] { return !self.queue.empty() || self.quitPosted; }, std::nullopt);
+    KernelWait(lock, self, [&] { return HasMessage(self); }, std::nullopt);
     return 1;
 }
 
@@ -144,7 +177,7 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll
                 return true;
             }
         }
-        if (!self.queue.empty() || self.quitPosted) {
+        if (HasMessage(self)) {
             result = WAIT_OBJECT_0 + count;
             return true;
         }
@@ -216,7 +249,18 @@ LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM, LPARAM)
 {
     if (message == WM_CLOSE) DestroyWindow(hwnd);
+    if (message == WM_PAINT) ValidateRect(hwnd, nullptr);
     return 0;
+}
+
+BOOL InvalidateRect(HWND hwnd, const RECT*, BOOL)
+{
+    return SetNeedsPaint(hwnd, true);
+}
+
+BOOL ValidateRect(HWND hwnd, const RECT*)
+{
+    return SetNeedsPaint(hwnd, false);
 }
 
 ATOM RegisterClassEx(const WNDCLASSEX* windowClass)
@@ -230,8 +274,8 @@ ATOM RegisterClassEx(const WNDCLASSEX* windowClass)
     return k.nextAtom++;
 }
 
-HWND CreateWindowEx(DWORD, const char* className, const char* caption, DWORD, int, int, int, int,
-                    HWND parent, void* menu, HINSTANCE, void* param)
+HWND CreateWindowEx(DWORD, const char* className, const char* caption, DWORD style, int x, int y, int width,
+                    int height, HWND parent, void* menu, HINSTANCE, void* param)
 {
     Kernel& k = TheKernel();
     HWND hwnd;
@@ -251,6 +295,8 @@ HWND CreateWindowEx(DWORD, const char* className, const char* caption, DWORD, in
         window->owner = KernelSelfShared(lock);
         window->parent = parent;
         window->id = parent ? static_cast<int>(reinterpret_cast<intptr_t>(menu)) : 0;
+        window->style = style;
+        window->created = RECT{x, y, x + std::max(width, 0), y + std::max(height, 0)};
         k.windows[reinterpret_cast<uintptr_t>(hwnd)] = window;
     }
     // WM_CREATE carries the creation parameter itself as lParam; -1 refuses the window.

@@ -28,7 +28,15 @@ LRESULT DispatchMessage(const MSG* msg);
 
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// WM_CLOSE destroys the window; WM_PAINT validates it.
 LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Painting. A window whose picture is spoilt (the host uncovered it, or InvalidateRect) is due a
+// WM_PAINT, which its thread's message calls give once nothing else is queued for it, and give
+// again until the window is validated (ValidateRect, BeginPaint, or DefWindowProc's answer to
+// WM_PAINT). The layer keeps no regions: any rectangle stands for the whole window.
+BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
+BOOL ValidateRect(HWND hwnd, const RECT* rect);
 
 struct WNDCLASSEX {
     UINT cbSize;

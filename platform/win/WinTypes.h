@@ -86,6 +86,8 @@ constexpr UINT WM_TIMER = 0x0113;
 constexpr UINT WM_MOUSEMOVE = 0x0200;
 constexpr UINT WM_LBUTTONDOWN = 0x0201;
 constexpr UINT WM_LBUTTONUP = 0x0202;
+constexpr UINT WM_QUERYNEWPALETTE = 0x030F;   // the window is to realise its palette
+constexpr UINT WM_PALETTECHANGED = 0x0311;    // wParam: the window that realised one
 constexpr UINT WM_USER = 0x0400;
 
 // PeekMessage removal flags

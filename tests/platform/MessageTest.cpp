@@ -244,6 +244,36 @@ TEST_F(Messages, PeekFiltersAndQuitComesAfterPostedMessages)
     DestroyWindow(hwnd);
 }
 
+TEST_F(Messages, AnInvalidatedWindowIsPaintedAfterItsOtherMessagesUntilValidated)
+{
+    HWND hwnd = Make();
+    HWND other = Make("other");
+    MSG m;
+    EXPECT_FALSE(PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE)) << "a new window is not due a paint";
+    ASSERT_TRUE(InvalidateRect(hwnd, nullptr, 0));
+    PostMessage(hwnd, WM_USER + 1, 0, 0);
+    ASSERT_TRUE(PeekMessage(&m, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(m.message, WM_USER + 1u) << "posted messages come first";
+    EXPECT_FALSE(PeekMessage(&m, other, 0, 0, PM_NOREMOVE)) << "only the invalidated window is due";
+    // Taken, even removed, the paint stays due while the procedure leaves the window as it is.
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(PeekMessage(&m, nullptr, 0, 0, PM_REMOVE));
+        EXPECT_EQ(m.message, WM_PAINT);
+        EXPECT_EQ(m.hwnd, hwnd);
+    }
+    EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, 0, 0, QS_ALLINPUT), WAIT_OBJECT_0) << "a due paint ends a wait";
+    DefWindowProc(hwnd, WM_PAINT, 0, 0);
+    EXPECT_FALSE(PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE)) << "the default answer validated it";
+    InvalidateRect(hwnd, nullptr, 0);
+    ValidateRect(hwnd, nullptr);
+    EXPECT_FALSE(PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE));
+    InvalidateRect(hwnd, nullptr, 0);
+    DestroyWindow(hwnd);
+    EXPECT_FALSE(PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE)) << "a destroyed window is not painted";
+    EXPECT_FALSE(InvalidateRect(hwnd, nullptr, 0));
+    DestroyWindow(other);
+}
+
 // A script's keys of frame 0 come before the program has made its window: they wait for it.
 TEST_F(Messages, KeyMessagesWithNoWindowToTakeThemGoToTheNextWindowThatDoes)
 {

@@ -1,13 +1,18 @@
-// The scene switch, the colour pulse helper and the start of the colour cycles.
+// The scene switch, the colour pulse helper, the start of the colour cycles and the presentation's
+// wait for the vertical blank.
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "data/EdStage.h"
 #include "data/EdSystem.h"
 #include "media/graphics/ColorPalette.h"
+#include "platform/graphics/GraphicsControl.h"
+#include "platform/host/Host.h"
 #include "shell/SceneManager.h"
+#include "shell/ShellGlobals.h"
 #include "tests/media_graphics/GraphicsTestSupport.h"
 
 namespace {
@@ -202,3 +207,73 @@ TEST_P(ColourCycling, StartsAfreshAtEveryReset)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ColourCycling, testing::ValuesIn(ModesWhere(HasColourCycles)), ModeName);
+
+namespace {
+
+class IdleScene : public cScene {
+public:
+    int RunFrame() override { return 1; }
+};
+
+// PresentFrame under DirectDraw, in window mode (parameter 1) and full screen (0): whether it waits
+// for the display's vertical blank, seen on the headless host's virtual clock, which only a wait
+// moves.
+class StagePresentation : public testing::TestWithParam<int32_t> {
+protected:
+    void SetUp() override
+    {
+        HostSelect(HostKind::Headless);
+        HostSetClockDriver(0);
+        ResetGraphicsProfile();
+        ASSERT_TRUE(DDInit(0, nullptr, 640, 480, 32, 0, GetParam(), 1, 60, 0, nullptr, nullptr, 0, 0));
+        bWindowMode = GetParam();
+        bTimerPacing = 0;
+        rcClient = RECT{0, 0, 640, 480};
+    }
+    void TearDown() override
+    {
+        lpStagePlayScene = nullptr;
+        g_Stage.m_nFrameRate = 0;
+        SceneManager.FrameRate = 0;
+        DDUnInit();
+        ResetGraphicsProfile();
+    }
+};
+
+}  // namespace
+
+TEST_P(StagePresentation, AStageSetAboveSixtyFramesNeverWaitsForTheVerticalBlank)
+{
+    struct Case {
+        const char* lpName;
+        bool bStagePlays;
+        int32_t nStageRate;   // the stage's own setting
+        int32_t nPacing;      // the rate the frames are paced at
+        bool bWaits;
+    };
+    const Case cases[] = {
+        {"no stage: a menu paced at 120", false, 120, 120, true},
+        {"a stage at 60", true, 60, 60, true},
+        {"a stage at 61", true, 61, 61, false},
+        {"a fast stage's fade-out, paced at 60 again", true, 120, 60, false},
+        {"a stage at 60 paced faster", true, 60, 120, true},
+    };
+    IdleScene scene;
+    uint32_t nStart = 100000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lpName);
+        lpStagePlayScene = c.bStagePlays ? &scene : nullptr;
+        g_Stage.m_nFrameRate = c.nStageRate;
+        SceneManager.FrameRate = c.nPacing;
+        // Just past a blank, so that a wait for the next one moves the clock.
+        nStart += 100000;
+        HostSetVirtualTime(nStart + 1);
+        PresentFrame();
+        EXPECT_EQ(HostVirtualTime() != nStart + 1, c.bWaits);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowAndFullScreen, StagePresentation, testing::Values(1, 0),
+                         [](const testing::TestParamInfo<int32_t>& info) {
+                             return std::string(info.param != 0 ? "Window" : "FullScreen");
+                         });

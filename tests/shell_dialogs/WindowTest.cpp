@@ -67,6 +67,39 @@ TEST(WindowCommandGuard, OnlyACommandInsideACommandIsRefused)
     EXPECT_EQ(window.m_bInCommand, 0);
 }
 
+// A window served by the window class's dispatcher, counting its paints.
+class cPaintingWindow : public cWindow {
+public:
+    void OnPaint() override { ++m_nPaints; }
+    int32_t m_nPaints = 0;
+    static cPaintingWindow* s_lpTarget;
+};
+cPaintingWindow* cPaintingWindow::s_lpTarget = nullptr;
+
+TEST(WindowPaint, APaintIsServedOnceAndValidatesTheWindow)
+{
+    ResetDialogHost();
+    cPaintingWindow window;
+    cPaintingWindow::s_lpTarget = &window;
+    WNDCLASSEX cls{sizeof(WNDCLASSEX), 0,
+                   [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT { return cPaintingWindow::s_lpTarget->OnMessage(h, m, w, l); },
+                   nullptr, "WindowPaintTest"};
+    RegisterClassEx(&cls);
+    HWND hwnd = CreateWindowEx(0, "WindowPaintTest", "", 0, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(hwnd, nullptr);
+    InvalidateRect(hwnd, nullptr, 0);
+    MSG msg;
+    int32_t nServed = 0;
+    // A window that stayed invalid would be painted for ever: the loop stops after a few.
+    while (nServed < 3 && PeekMessage(&msg, hwnd, 0, 0, PM_REMOVE)) {
+        DispatchMessage(&msg);
+        ++nServed;
+    }
+    EXPECT_EQ(nServed, 1);
+    EXPECT_EQ(window.m_nPaints, 1);
+    DestroyWindow(hwnd);
+}
+
 class ChooserPalette : public GraphicsFixture {
 protected:
     void SetUp() override
