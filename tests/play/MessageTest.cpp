@@ -59,6 +59,29 @@ public:
         return v;
     }
 
+    // Where a 20 x 10 message of the given placing, following the character with key 12, stands.
+    struct PlaceCase {
+        int32_t nMode, nX, nY, nOffsetX, nOffsetY, bKeepInside, bFixed;
+    };
+    static void PlaceOf(const PlaceCase& c, int32_t& x, int32_t& y)
+    {
+        cMessageObject message;
+        MessageSetup setup;
+        setup.nKind = 0;
+        setup.nPositionMode = c.nMode;
+        setup.nX = c.nX;
+        setup.nY = c.nY;
+        setup.nOffsetX = c.nOffsetX;
+        setup.nOffsetY = c.nOffsetY;
+        setup.nFollowKey = 12;
+        setup.bKeepInside = c.bKeepInside;
+        setup.bFixedOnScreen = c.bFixed;
+        message.Setup(setup, 0);
+        message.m_nWidth = 20;
+        message.m_nHeight = 10;
+        ASSERT_EQ(message.Place(x, y), 1);
+    }
+
     std::vector<int32_t> m_SavedVars;
     int32_t m_bSavedActive = 0;
     cChara m_Self;
@@ -286,22 +309,8 @@ TEST_F(MessageFixture, PlacesByModeFixedOrScrollingAndKeptInside)
         {7, 1000, 1, 1, 2 * 32 + 3, 480 - 10},
     };
     for (const auto& c : cases) {
-        cMessageObject message;
-        MessageSetup setup;
-        setup.nKind = 0;
-        setup.nPositionMode = c.nMode;
-        setup.nX = 2;
-        setup.nY = 1;
-        setup.nOffsetX = 3;
-        setup.nOffsetY = c.nOffsetY;
-        setup.nFollowKey = 12;
-        setup.bKeepInside = c.bKeepInside;
-        setup.bFixedOnScreen = c.bFixed;
-        message.Setup(setup, 0);
-        message.m_nWidth = 20;
-        message.m_nHeight = 10;
         int32_t x = 0, y = 0;
-        ASSERT_EQ(message.Place(x, y), 1);
+        PlaceOf({c.nMode, 2, 1, 3, c.nOffsetY, c.bKeepInside, c.bFixed}, x, y);
         EXPECT_EQ(x, c.x) << c.nMode << " " << c.nOffsetY;
         EXPECT_EQ(y, c.y) << c.nMode << " " << c.nOffsetY;
     }
@@ -368,22 +377,8 @@ TEST_F(MessageFixture, PlacesAreHeldWithinAnInt32WhateverThePositionsAndOffsets)
         hero.m_dY = c.dHeroY;
         m_State.m_ScrollX.m_dPosition = c.dViewX;
         m_State.m_ScrollY.m_dPosition = c.dViewY;
-        cMessageObject message;
-        MessageSetup setup;
-        setup.nKind = 0;
-        setup.nPositionMode = c.nMode;
-        setup.nX = c.nX;
-        setup.nY = c.nY;
-        setup.nOffsetX = c.nOffsetX;
-        setup.nOffsetY = c.nOffsetY;
-        setup.nFollowKey = 12;
-        setup.bKeepInside = c.bKeepInside;
-        setup.bFixedOnScreen = c.bFixed;
-        message.Setup(setup, 0);
-        message.m_nWidth = 20;
-        message.m_nHeight = 10;
         int32_t x = 0, y = 0;
-        ASSERT_EQ(message.Place(x, y), 1);
+        PlaceOf({c.nMode, c.nX, c.nY, c.nOffsetX, c.nOffsetY, c.bKeepInside, c.bFixed}, x, y);
         EXPECT_EQ(x, c.x);
         EXPECT_EQ(y, c.y);
     }
