@@ -81,6 +81,9 @@ void OnFramePresented(uint64_t frameCount)
         // The frame at the limit is the one kept: the frames shown while the close runs vary.
         if (!DumpPath.empty() && !Dumped.exchange(true)) WriteFrameBmp(LastPresentedFrame(), DumpPath);
         PostMessage(hMainWnd.load(), WM_CLOSE, 0, 0);
+        // As with the input script's keys: the clock stands still until the window's thread has
+        // taken the close, so the close comes on this frame however busy the machine is.
+        if (IsHeadless()) HostAwaitKeyWindowRest();
     }
 }
 
