@@ -71,7 +71,8 @@ int32_t CreateFromFileD3D(DDSURFACEDATA* lpSD, const char* lpFileName, int32_t b
     }
     int32_t nWidth = 0, nHeight = 0;
     if (!ReadBitmapSize(lpFileName, &nWidth, &nHeight)) {
-        if (lpFileName && lpFileName[0]) WriteReportTrace("LoadImage Err %s", lpFileName);
+        // A read given up because the program is closing is no fault of the file.
+        if (lpFileName && lpFileName[0] && !cThread::StopRequested()) WriteReportTrace("LoadImage Err %s", lpFileName);
         return LOADIMAGE_ERR;
     }
     // A large picture takes a while to read twice: a thread asked to stop meanwhile goes no further.
@@ -106,7 +107,7 @@ int32_t CreateFromFileD3D(DDSURFACEDATA* lpSD, const char* lpFileName, int32_t b
                 nType = DTMEMORYTYPE_SYSTEM;
                 lpDT->dwDTMemoryType = DTMEMORYTYPE_SYSTEM;
             } else if (FAILED(hr)) {
-                WriteReportTrace("テクスチャの作成に失敗。(%s)", lpFileName);
+                if (!cThread::StopRequested()) WriteReportTrace("テクスチャの作成に失敗。(%s)", lpFileName);
                 return hr;
             }
         }
@@ -119,6 +120,7 @@ int32_t CreateFromFileD3D(DDSURFACEDATA* lpSD, const char* lpFileName, int32_t b
                 D3DUSAGE_DYNAMIC, lpDTCon->fmtTexture, D3DPOOL_SYSTEMMEM, D3DX_FILTER_NONE, D3DX_DEFAULT, dwColorKey,
                 nullptr, nullptr, &lpDT->lpTexture);
             if (FAILED(hr)) {
+                if (cThread::StopRequested()) return hr;
                 WriteReportTrace("D3DXCreateTextureFromFileEx Err %x %s", static_cast<unsigned>(hr), lpFileName);
                 if (!lpDTCon->strTextureError.empty()) ErrorBoxF("%s", lpDTCon->strTextureError.c_str());
                 PostCloseRequest();
@@ -158,7 +160,7 @@ int32_t CreateFromFileDirectDraw(DDSURFACEDATA* lpSD, const char* lpFileName, in
                                  int32_t nMirrorHeight) {
     int32_t nWidth = 0, nHeight = 0;
     if (!ReadBitmapSize(lpFileName, &nWidth, &nHeight)) {
-        WriteTraceLog(lpFileName ? lpFileName : "");
+        if (!cThread::StopRequested()) WriteTraceLog(lpFileName ? lpFileName : "");
         return LOADIMAGE_ERR;
     }
     if (cThread::StopRequested()) return LOADIMAGE_ERR;
