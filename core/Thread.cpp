@@ -1,6 +1,7 @@
 #include "core/Thread.h"
 
 #include "core/Log.h"
+#include "platform/win/LongStep.h"
 #include "platform/win/WinMessage.h"
 #include "platform/win/WinTime.h"
 
@@ -54,6 +55,8 @@ bool cThread::StopRequested()
 bool cThread::Start(THREAD_START_ROUTINE routine, void* argument)
 {
     if (StopRequested()) return false;
+    // The platform's long steps (a picture read in pieces) give up as soon as this thread is asked to stop.
+    SetLongStepStopQuery(&cThread::StopRequested);
     m_bStopRequested = 0;
     m_lpfnRoutine = routine;
     m_lpArgument = argument;

@@ -12,6 +12,7 @@
 #include "media/graphics/SceneTarget.h"
 #include "platform/graphics/D3DX9.h"
 #include "platform/graphics/Gdi.h"
+#include "platform/win/LongStep.h"
 
 namespace {
 
@@ -71,7 +72,8 @@ int32_t CreateFromFileD3D(DDSURFACEDATA* lpSD, const char* lpFileName, int32_t b
     }
     int32_t nWidth = 0, nHeight = 0;
     if (!ReadBitmapSize(lpFileName, &nWidth, &nHeight)) {
-        if (lpFileName && lpFileName[0]) WriteReportTrace("LoadImage Err %s", lpFileName);
+        // A read given up because the program is closing is no fault of the file.
+        if (lpFileName && lpFileName[0] && !cThread::StopRequested()) WriteReportTrace("LoadImage Err %s", lpFileName);
         return LOADIMAGE_ERR;
     }
     // A large picture takes a while to read twice: a thread asked to stop meanwhile goes no further.
@@ -106,7 +108,7 @@ int32_t CreateFromFileD3D(DDSURFACEDATA* lpSD, const char* lpFileName, int32_t b
                 nType = DTMEMORYTYPE_SYSTEM;
                 lpDT->dwDTMemoryType = DTMEMORYTYPE_SYSTEM;
             } else if (FAILED(hr)) {
-                WriteReportTrace("テクスチャの作成に失敗。(%s)", lpFileName);
+                if (!cThread::StopRequested()) WriteReportTrace("テクスチャの作成に失敗。(%s)", lpFileName);
                 return hr;
             }
         }
@@ -119,6 +121,7 @@ int32_t CreateFromFileD3D(DDSURFACEDATA* lpSD, const char* lpFileName, int32_t b
                 D3DUSAGE_DYNAMIC, lpDTCon->fmtTexture, D3DPOOL_SYSTEMMEM, D3DX_FILTER_NONE, D3DX_DEFAULT, dwColorKey,
                 nullptr, nullptr, &lpDT->lpTexture);
             if (FAILED(hr)) {
+                if (cThread::StopRequested()) return hr;
                 WriteReportTrace("D3DXCreateTextureFromFileEx Err %x %s", static_cast<unsigned>(hr), lpFileName);
                 if (!lpDTCon->strTextureError.empty()) ErrorBoxF("%s", lpDTCon->strTextureError.c_str());
                 PostCloseRequest();
@@ -158,7 +161,7 @@ int32_t CreateFromFileDirectDraw(DDSURFACEDATA* lpSD, const char* lpFileName, in
                                  int32_t nMirrorHeight) {
     int32_t nWidth = 0, nHeight = 0;
     if (!ReadBitmapSize(lpFileName, &nWidth, &nHeight)) {
-        WriteTraceLog(lpFileName ? lpFileName : "");
+        if (!cThread::StopRequested()) WriteTraceLog(lpFileName ? lpFileName : "");
         return LOADIMAGE_ERR;
     }
     if (cThread::StopRequested()) return LOADIMAGE_ERR;
@@ -312,10 +315,20 @@ bool CopyBitmap(DDSURFACEDATA* lpSD, const char* lpFileName, int32_t nDepth, int
     const auto* lpBits = static_cast<const uint8_t*>(ds.dsBm.bmBits);
     const int64_t nMW = std::max(nMirrorWidth, 0), nMH = std::max(nMirrorHeight, 0);
 
+    // A large picture is converted in pieces of about a million pixels; a thread asked to stop
+    // gives up between them.
+    const int32_t nRowsPerPiece = std::max<int32_t>(1, (1 << 20) / std::max<int32_t>(nWidth, 1));
+    bool bGivenUp = false;
+    auto giveUpAt = [&](int32_t y) {
+        if (y != 0 && y % nRowsPerPiece == 0 && LongStepShouldStop()) bGivenUp = true;
+        return bGivenUp;
+    };
+
     // Walks image pixels in order, each mapped to its destination; a mapped position outside
     // the surface ends the row (columns) or the copy (rows).
     auto forEachPixel = [&](int32_t nSurfaceWidth, int32_t nSurfaceHeight, auto&& fn) {
         for (int32_t y = 0; y < nHeight; ++y) {
+            if (giveUpAt(y)) return;
             const int64_t dy = nMH ? MirrorPosition(y, nMH) : y;
             if (dy >= nSurfaceHeight) break;
             const uint8_t* lpRow = lpBits + static_cast<size_t>(nHeight - 1 - y) * nStride;
@@ -381,13 +394,15 @@ bool CopyBitmap(DDSURFACEDATA* lpSD, const char* lpFileName, int32_t nDepth, int
                     StretchBlt(hSurface, 0, static_cast<int>(fy * nMH + nMH - 1), nWidth, static_cast<int>(-nMH),
                                hMemory, 0, static_cast<int>(fy * nMH), nWidth, static_cast<int>(nMH), SRCCOPY);
             } else {
-                BitBlt(hSurface, 0, 0, nWidth, nHeight, hMemory, 0, 0, SRCCOPY);
+                for (int32_t y = 0; y < nHeight && !giveUpAt(y); y += nRowsPerPiece)
+                    BitBlt(hSurface, 0, y, nWidth, std::min(nRowsPerPiece, nHeight - y), hMemory, 0, y, SRCCOPY);
             }
             lpSD->lpDDraw->lpDDSurface->ReleaseDC(hSurface);
         }
     }
     DeleteDC(hMemory);
     DeleteObject(static_cast<HGDIOBJ>(hBitmap));
+    if (bGivenUp) return false;
     lpSD->nWidth = nWidth;
     lpSD->nHeight = nHeight;
     lpSD->nMirrorWidth = nMirrorWidth;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/win/LongStep.h"
 #include "platform/win/WinFile.h"
 
 namespace {
@@ -39,6 +40,10 @@ bool ContiguousMask(uint32_t mask) {
 }
 
 constexpr int32_t kMaxSide = 32768;
+// Reading and copying go in pieces of about this many bytes, with a look between pieces at whether
+// the thread should give up: a close never waits for the rest of a large picture, and one look a
+// megabyte costs nothing.
+constexpr size_t kPieceBytes = 1u << 20;
 
 }  // namespace
 
@@ -131,13 +136,15 @@ bool DecodeBitmap(const uint8_t* data, size_t size, DECODEDBITMAP* out, std::str
     const uint64_t imageBytes = static_cast<uint64_t>(result.nStride) * static_cast<uint64_t>(height);
     if (offBits < 14 + headerSize || offBits > size || size - offBits < imageBytes)
         return Fail(error, "pixel data missing or cut short");
-    result.vBits.resize(static_cast<size_t>(imageBytes));
+    // Rows are appended, never cleared first: a large picture is touched once.
+    result.vBits.reserve(static_cast<size_t>(imageBytes));
     const uint8_t* pixels = data + offBits;
+    const int64_t rowsPerPiece = std::max<int64_t>(1, static_cast<int64_t>(kPieceBytes) / result.nStride);
     for (int64_t row = 0; row < height; ++row) {
+        if (row % rowsPerPiece == 0 && row != 0 && LongStepShouldStop()) return Fail(error, "given up");
         // Stored bottom row first whatever the file's order.
-        const int64_t sourceRow = topDown ? height - 1 - row : row;
-        std::memcpy(result.vBits.data() + row * result.nStride, pixels + sourceRow * result.nStride,
-                    static_cast<size_t>(result.nStride));
+        const uint8_t* source = pixels + (topDown ? height - 1 - row : row) * result.nStride;
+        result.vBits.insert(result.vBits.end(), source, source + result.nStride);
     }
     *out = std::move(result);
     return true;
@@ -147,9 +154,6 @@ bool LoadBitmapFile(const char* projectPath, DECODEDBITMAP* out, std::string* er
     if (projectPath == nullptr || projectPath[0] == '\0') return Fail(error, "no file name");
     FILE* file = PlatformFopen(projectPath, "rb");
     if (file == nullptr) return Fail(error, "file not found");
-    std::vector<uint8_t> bytes;
-    uint8_t chunk[65536];
-    size_t got;
     constexpr size_t kMaxFile = 256u << 20;
     // A file beyond the bound is refused before anything of it is read.
     struct stat st {};
@@ -157,11 +161,25 @@ bool LoadBitmapFile(const char* projectPath, DECODEDBITMAP* out, std::string* er
         std::fclose(file);
         return Fail(error, "file too large");
     }
+    std::vector<uint8_t> bytes;
+    // One buffer the size the file says it has (it may still change while it is read).
+    if (st.st_size > 0) bytes.reserve(static_cast<size_t>(st.st_size));
+    uint8_t chunk[65536];
+    size_t got;
+    size_t sinceLook = 0;
     while ((got = std::fread(chunk, 1, sizeof(chunk), file)) > 0) {
         bytes.insert(bytes.end(), chunk, chunk + got);
         if (bytes.size() > kMaxFile) {
             std::fclose(file);
             return Fail(error, "file too large");
+        }
+        sinceLook += got;
+        if (sinceLook >= kPieceBytes) {
+            sinceLook = 0;
+            if (LongStepShouldStop()) {
+                std::fclose(file);
+                return Fail(error, "given up");
+            }
         }
     }
     std::fclose(file);

@@ -7,6 +7,7 @@
 #include "platform/graphics/BitmapFile.h"
 #include "platform/graphics/D3DResources.h"
 #include "platform/graphics/GraphicsInternal.h"
+#include "platform/win/LongStep.h"
 
 namespace {
 
@@ -136,7 +137,14 @@ HRESULT D3DXCreateTextureFromFileExA(IDirect3DDevice9* device, const char* file,
     cPixelBuffer& pixels = *level->Pixels();
     const int32_t w = std::min<int32_t>(bitmap.nWidth, pixels.Width());
     const int32_t h = std::min<int32_t>(bitmap.nHeight, pixels.Height());
+    // About a million pixels between looks at whether the thread gives up.
+    const int32_t rowsPerPiece = std::max<int32_t>(1, (1 << 20) / std::max<int32_t>(w, 1));
     for (int32_t y = 0; y < h; ++y) {
+        if (y % rowsPerPiece == 0 && y != 0 && LongStepShouldStop()) {
+            level->Release();
+            created->Release();
+            return D3DERR_INVALIDCALL;
+        }
         for (int32_t x = 0; x < w; ++x) {
             uint32_t argb = DecodedBitmapPixel(bitmap, x, y);
             if (colorKey != 0 && argb == (colorKey | 0xFF000000u)) argb = 0;

@@ -1,0 +1,11 @@
+#pragma once
+// Long steps of the platform layer (reading and decoding a large picture) run in pieces and ask
+// between pieces whether the calling thread should give up, so that a close never waits for a
+// whole file. The layer knows nothing of the program's threads: the program tells it how to ask.
+
+using LongStepStopQuery = bool (*)();
+
+// The question long steps ask; null (the default) lets every step run to its end.
+void SetLongStepStopQuery(LongStepStopQuery query);
+// True when the calling thread's long step should give up now.
+bool LongStepShouldStop();
