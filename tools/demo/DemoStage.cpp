@@ -138,6 +138,8 @@ bool BuildStage(cEdStage& stage, const std::vector<const char*>& rows, int16_t n
     stage.m_bBgmLoop = 1;
     stage.m_bTimeLimit = 1;
     stage.m_nTimeLimit = 300;
+    // The hero has no SP: a stage played from its file lists no SP left in its results either.
+    stage.m_vResultKind[4] = 0;
     stage.m_bScrollLimitLeft = 1;
     stage.m_bScrollLimitRight = 1;
     stage.m_bScrollLimitTop = 1;
