@@ -287,9 +287,10 @@ bool StartProject()
     if (!g_CommonPalette.LoadFromFile(ProjectPathTable[7])) return false;
     SceneManager.FrameRate = 60;
     InputStates.resize(std::max<size_t>(InputStates.size(), 1));
+    if (!ChooseDemoStage() || !WriteDemoCopy()) return false;
     for (int32_t nCharas : kCrowdSizes)
         if (!WriteCrowdStage(nCharas)) return false;
-    return WriteWideStage() && ChooseDemoStage() && WriteDemoCopy();
+    return WriteWideStage();
 }
 
 void RemoveProject()
