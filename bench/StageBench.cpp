@@ -7,9 +7,10 @@
 //           400, 800 and 1,600 characters (the same density on a wider stage; the screen shows as
 //           much as before), to show how the rules' cost grows with the characters.
 //   demo    the demo project's busiest stage, its hero walking to and fro about his start,
-//           jumping and shooting. The stage is played from a copy in which nothing can end the
-//           hero's play (see WriteDemoCopy), so that every frame measured is a frame of play
-//           whatever the demo's layout becomes.
+//           jumping and shooting. It is played from a copy in which neither the characters nor
+//           the blocks can end his play (see WriteDemoCopy), so that every frame measured is a
+//           frame of play however the demo's stages change; a play that still ends before its
+//           frames are measured ends the case with an error.
 //   load    a 1,000 x 30-block stage (a block in every cell, 200 characters, 200 items): the
 //           file read and the set-up that builds the play state from it.
 //   floor   the memory copy of one 640 x 480 frame of 32-bit pixels.
