@@ -18,6 +18,9 @@ int8_t TraceLogStarted = 0;
 
 namespace {
 
+// The cQuietLogs alive on this thread.
+thread_local int t_nQuietLogs = 0;
+
 void CopyPath(char (&destination)[260], const char* path)
 {
     std::strncpy(destination, path != nullptr ? path : "", sizeof destination - 1);
@@ -27,7 +30,7 @@ void CopyPath(char (&destination)[260], const char* path)
 // The report log is opened for every line and closed again; it is never created here.
 FILE* OpenReportLog()
 {
-    if (ReportLogPath[0] == '\0') return nullptr;
+    if (ReportLogPath[0] == '\0' || t_nQuietLogs > 0) return nullptr;
     FILE* file = PlatformFopen(ReportLogPath, "rt+");
     if (file != nullptr) std::fseek(file, 0, SEEK_END);
     return file;
@@ -37,6 +40,7 @@ FILE* OpenReportLog()
 // The started flag is set even when that first open fails.
 int WriteTraceLine(const char* text)
 {
+    if (t_nQuietLogs > 0) return 0;
     FILE* file;
     if (TraceLogStarted) {
         file = PlatformFopen(TraceLogPath, "rt+");
@@ -72,6 +76,10 @@ bool ReportAndTrace(const std::string& text, bool withBox)
 }
 
 }  // namespace
+
+cQuietLogs::cQuietLogs() { ++t_nQuietLogs; }
+
+cQuietLogs::~cQuietLogs() { --t_nQuietLogs; }
 
 bool CreateReportLog(const char* path)
 {

@@ -491,6 +491,9 @@ int WinMain(HINSTANCE instance, HINSTANCE, char* lpCmdLine, int nCmdShow)
     bTestPlay = nCmdShow == TestPlayShowCommand ? 1 : 0;
     hMutex = CreateMutex(nullptr, 0, "ゲーム");
     if (hMutex != nullptr && GetLastError() == ERROR_ALREADY_EXISTS) {
+        // Asked before start-up has read anything, yet its buttons speak the player's language.
+        SetLayerLanguage(ReadEnglishSetting("System.ini", "data\\System.dat") != 0 ? LayerLanguage::English
+                                                                                   : LayerLanguage::Japanese);
         // "No" is the default: Enter, or a run that nobody answers, ends this start and never the
         // copy that is running (and may hold an unsaved game).
         const int answer = MessageBoxA(nullptr,

@@ -327,6 +327,8 @@ int MessageBoxA(HWND, const char* text, const char* caption, UINT type)
     const std::vector<Button> buttons = ButtonsOf(type);
     int answer = buttons[DefaultButton(type, buttons.size())].id;
     HostTakeMessageBoxAnswer(&answer);
-    HostRecordMessageBox({textCp932, captionCp932, textUtf8, captionUtf8, type, answer});
+    std::string labels;
+    for (const Button& b : buttons) labels += (labels.empty() ? "" : " / ") + std::string(b.label);
+    HostRecordMessageBox({textCp932, captionCp932, textUtf8, captionUtf8, type, answer, labels});
     return answer;
 }

@@ -2,6 +2,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include "CoreTestSupport.h"
 #include "core/Log.h"
@@ -158,6 +159,24 @@ TEST_F(LogTest, FatalBoxIsShownEvenWithoutAReportLog)
     EXPECT_EQ(boxes[0].captionUtf8, "\xE3\x82\xA8\xE3\x83\xA9\xE3\x83\xBC");
     EXPECT_EQ(boxes[1].text, "second");
     EXPECT_FALSE(Exists("Report_Game.txt"));
+}
+
+// A quiet look at a file writes nothing, on its own thread only, and the logs go on after it.
+TEST_F(LogTest, QuietLogsDropTheLinesOfTheirOwnThreadWhileTheyLive)
+{
+    StartReportLog();
+    SetTraceLog(1, "EC_Game.txt");
+    {
+        cQuietLogs quiet;
+        EXPECT_FALSE(WriteReportLog("quiet report"));
+        EXPECT_FALSE(WriteReportTrace("quiet both"));
+        WriteTraceLogF("quiet trace");
+        std::thread other([] { WriteReportTrace("another thread"); });
+        other.join();
+    }
+    WriteReportTrace("after");
+    EXPECT_EQ(ReadBytes("Report_Game.txt"), "another thread\r\nafter\r\n");
+    EXPECT_EQ(ReadBytes("EC_Game.txt"), "another thread\r\nafter\r\n");
 }
 
 }  // namespace

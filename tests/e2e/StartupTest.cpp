@@ -313,8 +313,12 @@ TEST(PlayerRun, SecondCopyAsksAndEndsOnNoOrUnansweredOrEndsTheFirstOnYes)
     const std::string runtime = MakeTempFolder("runtime");
     const std::string first = MakeTempFolder("first");
     const std::string second = MakeTempFolder("second");
+    const std::string english = MakeTempFolder("english");
     WriteTestProject(first, TestProjectSpec{});
     WriteTestProject(second, TestProjectSpec{});
+    TestProjectSpec inEnglish;
+    inEnglish.systemIni = "Direct3D=1\nWindowMode=1\nShowFps=0\nEnglish=1\nExit\n";
+    WriteTestProject(english, inEnglish);
     // The first copy runs until it is ended.
     const std::string firstErr = first + "/stderr.txt";
     const int pid = StartPlayer(first, {"--frame-log=frames.txt"}, runtime, firstErr);
@@ -326,7 +330,7 @@ TEST(PlayerRun, SecondCopyAsksAndEndsOnNoOrUnansweredOrEndsTheFirstOnYes)
     PlayerResult unanswered = RunPlayer(second, {"--frames=5"}, runtime);
     EXPECT_EQ(unanswered.exitCode, 0);
     EXPECT_NE(unanswered.errorText.find("二重起動 | 既に起動しています。"), std::string::npos) << unanswered.errorText;
-    EXPECT_NE(unanswered.errorText.find("| answer 7"), std::string::npos) << unanswered.errorText;
+    EXPECT_NE(unanswered.errorText.find("| answer 7 | buttons はい / いいえ"), std::string::npos) << unanswered.errorText;
     // The first copy is a child of this test: an ended one would be a zombie, still in /proc.
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the running copy was ended";
@@ -336,6 +340,13 @@ TEST(PlayerRun, SecondCopyAsksAndEndsOnNoOrUnansweredOrEndsTheFirstOnYes)
     EXPECT_NE(refused.errorText.find("二重起動 | 既に起動しています。"), std::string::npos) << refused.errorText;
     EXPECT_FALSE(fs::exists(second + "/frames.txt"));
     EXPECT_TRUE(fs::exists(std::string("/proc/") + std::to_string(pid)));
+
+    // The box comes before start-up reads System.ini, yet it takes the language set there.
+    PlayerResult refusedInEnglish = RunPlayer(english, {"--frames=5", "--box-answers=7"}, runtime);
+    EXPECT_EQ(refusedInEnglish.exitCode, 0);
+    EXPECT_NE(refusedInEnglish.errorText.find("| answer 7 | buttons Yes / No"), std::string::npos)
+        << refusedInEnglish.errorText;
+    EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the running copy was ended";
 
     PlayerResult replaced = RunPlayer(second, {"--frames=5", "--box-answers=6", "--frame-log=frames.txt"}, runtime);
     EXPECT_EQ(replaced.exitCode, 0) << replaced.errorText;
