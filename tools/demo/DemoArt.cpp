@@ -7,6 +7,7 @@
 
 #include "tools/demo/DemoCanvas.h"
 #include "tools/demo/DemoPalette.h"
+#include "tools/demo/DemoProject.h"
 
 namespace {
 
@@ -644,6 +645,20 @@ cDemoCanvas MakeSuperPicture()
     return c;
 }
 
+// The plate under the results' hint: a box as the player draws its windows, the top of the
+// window picture inside a frame of the frame colour.
+cDemoCanvas MakeHintPlate(const cDemoCanvas& window)
+{
+    const DemoRect r = DemoHintPlate();
+    cDemoCanvas c(r.w, r.h);
+    c.Blit(1, 1, window, 0, 0, r.w - 2, r.h - 2, false);
+    c.FillRect(0, 0, r.w, 1, ColFrame);
+    c.FillRect(0, r.h - 1, r.w, 1, ColFrame);
+    c.FillRect(0, 0, 1, r.h, ColFrame);
+    c.FillRect(r.w - 1, 0, 1, r.h, ColFrame);
+    return c;
+}
+
 cDemoCanvas MakeMarkSheet()
 {
     cDemoCanvas c(256, 480);
@@ -1059,6 +1074,7 @@ const std::vector<DemoBitmapFile>& DemoBitmapFiles()
         {"bmp\\Character8.bmp", 640, 480},    {"bmp\\Shot.bmp", 128, 480},
         {"bmp\\Burst.bmp", 128, 32},      {"bmp\\SwordL.bmp", 96, 16},
         {"bmp\\SwordR.bmp", 96, 16},     {"bmp\\Super.bmp", 160, 48},
+        {"bmp\\Plate.bmp", DemoHintPlate().w, DemoHintPlate().h},
         {"bmp\\Item.bmp", 128, 480},          {"bmp\\Item_Mini.bmp", 64, 240},
         {"bmp\\Mark.bmp", 256, 480},          {"bmp\\Window.bmp", 640, 480},
         {"bmp\\StatusWindow.bmp", 640, 64},  {"bmp\\Title.bmp", 640, 480},
@@ -1096,7 +1112,9 @@ bool WriteDemoBitmaps(std::string* failed)
     pictures.push_back({"bmp\\Item.bmp", items});
     pictures.push_back({"bmp\\Item_Mini.bmp", MakeItemMiniSheet()});
     pictures.push_back({"bmp\\Mark.bmp", MakeMarkSheet()});
-    pictures.push_back({"bmp\\Window.bmp", MakeWindow()});
+    const cDemoCanvas window = MakeWindow();
+    pictures.push_back({"bmp\\Window.bmp", window});
+    pictures.push_back({"bmp\\Plate.bmp", MakeHintPlate(window)});
     pictures.push_back({"bmp\\StatusWindow.bmp", MakeStatusWindow()});
     pictures.push_back({"bmp\\Title.bmp", MakeTitle(blocks, charas)});
     pictures.push_back({"bmp\\GameMode.bmp", MakeGameMode()});

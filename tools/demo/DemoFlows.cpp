@@ -1,5 +1,6 @@
 #include "tools/demo/DemoFlows.h"
 
+#include "tools/demo/DemoProject.h"
 #include "tools/demo/DemoStage.h"
 
 namespace {
@@ -238,6 +239,23 @@ cEdCommand ShowPicture(int32_t n, int32_t nTenths)
     return cmd;
 }
 
+// Item "ピクチャーの表示": the plate under the results' hint, at its place on the screen, in
+// front of the stage, until the stage ends (the results and the ranking are still the stage).
+cEdCommand HintPlate()
+{
+    const DemoRect r = DemoHintPlate();
+    cEdCommand cmd = ItemCommand(17, 15);
+    cmd.m_vParam[0] = 2;
+    cmd.m_vParam[1] = 3;     // at screen coordinates
+    cmd.m_vParam[4] = r.x;
+    cmd.m_vParam[5] = r.y;
+    cmd.m_vParam[6] = 1;     // in front
+    cmd.m_vParam[7] = 100;   // its own size
+    cmd.m_vParam[8] = 1;     // until the stage ends
+    cmd.m_vParam[11] = 1;    // fixed on the screen
+    return cmd;
+}
+
 }   // namespace
 
 void AddDemoFlows(cEdChara& chara)
@@ -303,6 +321,8 @@ void AddDemoItemCommands(cEdItem& item, bool bGoal)
 {
     item.m_vCommand.clear();
     if (bGoal) {
+        // The plate goes down first: the clear ends the list.
+        item.m_vCommand.push_back(HintPlate());
         cEdCommand clear = ItemCommand(2, 9);   // "ステージクリア"
         item.m_vCommand.push_back(clear);
         return;

@@ -1,5 +1,6 @@
 #include "tools/demo/DemoProject.h"
 
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -21,6 +22,13 @@ const char* const DemoStageFiles[3] = {"data\\stg4\\Stage1.stg4_000", "data\\stg
                                       "data\\stg4\\Stage3.stg4_000"};
 const char* const DemoChallengeFiles[3] = {"data\\stg4\\c01-1.stg4_000", "data\\stg4\\c02-1.stg4_000",
                                           "data\\stg4\\c03-1.stg4_000"};
+const char* const DemoRankingHint = "F3: sign the ranking (3 letters)";
+
+DemoRect DemoHintPlate()
+{
+    const int32_t nCells = static_cast<int32_t>(std::strlen(DemoRankingHint));
+    return {320 - 8 * nCells - 16, 452, 16 * nCells + 32, 24};
+}
 
 namespace {
 
@@ -68,19 +76,22 @@ bool WriteSystemIni(std::string* error)
 }
 
 // The texts the menus, prompts, captions and results show, by their fixed numbers. The fonts give
-// every letter a full cell, so the texts are kept short; the challenge list's label has the four
-// letters that line its best scores up under their heading. A result kind's name follows
-// "Ranking" and five blanks in the head of its ranking, whose window has room for five letters
-// more: "Time" is the time left, which the results show under the stage's own counter, and
-// "Speed" the clear time, which they show as a clock.
+// every letter a full cell, and a box of texts is as wide as its longest text and a cell for the
+// cursor in front, so the longest text of each box ends on a blank that keeps its last letter off
+// the box's right edge (the notice, which has no cursor, has one at each end). The challenge
+// list's label has the four letters that line its best scores up under their heading. A result
+// kind's name follows "Ranking" and five blanks in the head of its ranking, whose window has room
+// for five letters more: the names have four at most, so the last one stands clear of the edge.
+// "Left" is the time left, which the results show under the stage's own counter, and "Time" the
+// clear time, which they show as a clock. The ranking's hint says how long a name may be.
 const char* const kSystemTexts[28] = {
     "No. ", "Stage", "Best ", "Best", "Total ",
-    "Score", "Time", "Speed", "HP", "SP",   // the five result kinds
-    "Play this stage", "Not now", "Save here", "Cancel", "Auto-save on", "Auto-save off",
-    "Choose a slot with Save first!", "Back to the title", "Cancel",
-    "Quit", "Continue", "Retry",   // the pause menu
-    "Retry", "Back to the map",    // after a lost life
-    "V: next ranking", "Space: back to the title", "Space: quit", "F3: enter the ranking",
+    "Pts", "Left", "Time", "HP", "SP",   // the five result kinds
+    "Play this stage ", "Not now", "Save here ", "Cancel", "Auto-save on", "Auto-save off ",
+    " Choose a slot with Save first! ", "Back to the title ", "Cancel",
+    "Quit", "Continue ", "Retry",   // the pause menu
+    "Retry", "Back to the map ",    // after a lost life
+    "V: next ranking", "Space: back to the title", "Space: quit", DemoRankingHint,
 };
 
 void SetTexts(std::vector<cEdSystemText>& list, std::initializer_list<const char*> texts)
@@ -99,7 +110,7 @@ bool WriteSystem(std::string* error)
     system.m_strGameTitle = DemoGameTitle;
     system.m_vText.assign(std::begin(kSystemTexts), std::end(kSystemTexts));
     SetTexts(system.m_vTitleMenu, {"New game", "Continue", "Challenge", "Free play", "Replay", "Options", "Exit"});
-    SetTexts(system.m_vMapMenu, {"Save", "Auto-save", "Close", "Back to the title"});
+    SetTexts(system.m_vMapMenu, {"Save", "Auto-save", "Close", "Back to the title "});
     system.m_vRankingModeName = {"Ask for a name", "Fixed name", "Automatic, ask for a name", "Automatic, fixed name"};
     static const char* const kStatusNames[5] = {"Score", "Stage", "HP", "SP", "Lives"};
     for (size_t i = 0; i < system.m_vStatus.size() && i < 5; ++i) system.m_vStatus[i].m_strName = kStatusNames[i];
@@ -193,12 +204,16 @@ bool WriteDatabase(std::string* error)
     db.m_vSwordType.resize(1);
     db.m_vSwordType.push_back(sword);
 
-    // Picture 1: what a star shows for a moment.
+    // Picture 1: what a star shows for a moment; 2: the plate the key lays under the results' hint.
     cEdPicture super = db.m_vPicture[0];
     super.m_strName = "Super";
     super.m_strFile = "bmp\\Super.bmp";
+    cEdPicture plate = db.m_vPicture[0];
+    plate.m_strName = "Plate";
+    plate.m_strFile = "bmp\\Plate.bmp";
     db.m_vPicture.resize(1);
     db.m_vPicture.push_back(super);
+    db.m_vPicture.push_back(plate);
 
     // The animations' names, as the editor lists them.
     db.m_vAnime[0].m_strName = "None";
