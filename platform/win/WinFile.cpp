@@ -165,11 +165,12 @@ int MarkedByte(const std::string& text, size_t i)
 
 // How many marks from text[i] keep one host character, grouped as ProjectForm grouped them: a
 // byte that begins a UTF-8 character together with the marks of its continuation bytes, any other
-// byte alone. 0 when no mark begins there.
+// byte alone. 0 when no mark begins there; of the ASCII characters ProjectForm keeps only "?",
+// "\" and ":" so, and a text that reads like the mark of another ("Why?41") is that text.
 size_t MarkedCharacterMarks(const std::string& text, size_t i)
 {
     const int first = MarkedByte(text, i);
-    if (first < 0) return 0;
+    if (first < 0 || (first < 0x80 && first != kByteMark && first != '\\' && first != ':')) return 0;
     const size_t n = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
     for (size_t k = 1; k < n; ++k) {
         const int next = MarkedByte(text, i + 3 * k);

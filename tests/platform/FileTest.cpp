@@ -388,6 +388,7 @@ TEST(PathForms, ProjectTextShowsAsTheHostWroteItAndStandsInForItInCodePage932)
         {"?3F?5C?3A", "?\\:", "?\\:", 3},                       // kept ASCII
         {"\x95\x5C?C3?A9", "表é", "\x95\x5C?", 2},              // a trail byte 0x5C stays in its character
         {"Why?", "Why?", "Why?", 1},                             // a "?" that keeps no byte
+        {"Why?41", "Why?41", "Why?41", 1},                       // nor one ProjectForm never writes
         {"?c3?bc", "?c3?bc", "?c3?bc", 1},                       // marks are upper case
     };
     for (const Case& c : cases) {
