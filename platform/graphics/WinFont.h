@@ -1,10 +1,9 @@
 #pragma once
 // The glyph renderer behind the GDI text calls and the Direct3D font helper: code-page-932 text
 // (and, for the layer's dialogs, Unicode text) rasterised with FreeType from installed fonts, one
-// bit per pixel (no anti-aliasing), so that
-// text written in a palette colour stays exactly that colour and never blends with the colour
-// key. Face names are mapped to installed font files; characters the mapped face lacks come
-// from the Japanese gothic fallback.
+// bit per pixel (no anti-aliasing), so that text written in a palette colour stays exactly that
+// colour and never blends with the colour key. Face names are mapped to installed font files;
+// characters the mapped face lacks come from the Japanese gothic fallback.
 #include <cstdint>
 #include <memory>
 #include <string>
