@@ -84,6 +84,20 @@ TEST_F(LogTest, ReportLinesAreAppendedWithCrLfAndTextIsNeverReformatted)
     EXPECT_EQ(ReadBytes("EC_Game.txt"), "100%d\r\n50%d done\r\n");
 }
 
+TEST_F(LogTest, AHostNamesCharacterCodePage932CannotHoldIsWrittenAsItsStandIn)
+{
+    // The game names the folder \home\Müller\ゲーム with the marks the file layer keeps for
+    // "ü"; the log, a code-page-932 file, reads "M?ller". Marked "?" and ":" are themselves, and
+    // text without marks is written as it is.
+    StartReportLog();
+    SetTraceLog(1, "EC_Game.txt");
+    const std::string game = "\x83\x51\x81\x5B\x83\x80";   // ゲーム
+    EXPECT_TRUE(WriteReportLog("open %s", ("\\home\\M?C3?BCller\\" + game).c_str()));
+    EXPECT_TRUE(WriteReportTrace("%s", "a?3Fb?3Ac What?"));
+    EXPECT_EQ(ReadBytes("Report_Game.txt"), "open \\home\\M?ller\\" + game + "\r\na?b:c What?\r\n");
+    EXPECT_EQ(ReadBytes("EC_Game.txt"), "a?b:c What?\r\n");
+}
+
 TEST_F(LogTest, LongTextsAreWrittenWhole)
 {
     StartReportLog();
