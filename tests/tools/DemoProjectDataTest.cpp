@@ -317,10 +317,10 @@ TEST_F(DemoProjectTest, CommonPaletteLoadsWithDrawnDefinitions)
     g_Database.SetDefaults();
 }
 
-// Every stage the world map leads to loads through the stage loader with a hero standing on solid
-// ground, enemies and items to meet, a key whose taking clears the stage (the end every greeting
-// names and the map waits for), every placement drawn from a filled cell, and every sign inside
-// the stage.
+// Every stage the world map leads to, and the second part the riverside path's first leads to,
+// loads through the stage loader with a hero standing on solid ground, enemies and items to meet,
+// a key whose taking clears the stage (the end every greeting names and the map waits for), every
+// placement drawn from a filled cell, and every sign inside the stage.
 TEST_F(DemoProjectTest, StagesOfTheWorldMapLoadWithAHeroOnGroundEnemiesItemsAndAGoal)
 {
     g_Database.SetDefaults();
@@ -332,6 +332,8 @@ TEST_F(DemoProjectTest, StagesOfTheWorldMapLoadWithAHeroOnGroundEnemiesItemsAndA
     // ("data\stg4\cNN-1." and the newest numbered file).
     std::vector<std::pair<std::string, int32_t>> files;
     for (const cEdWorldEntry& entry : map.m_vEntry) files.push_back({entry.m_vEntryItem[0].m_strStageFile, 0});
+    // The riverside path's second part, to which the first part's key leads.
+    files.push_back({DemoStoryFiles[2], 0});
     cEdSystem system;
     ASSERT_EQ(system.LoadFromFile("data\\System.dat"), 1);
     EXPECT_EQ(system.m_nChallengeStages, 3);

@@ -788,11 +788,71 @@ void DrawStatusIcons(cDemoCanvas& c)
         {'L', Shade(RampLime, 8)},   {'l', Shade(RampLime, 13)},
     };
     const int32_t y = 32;
-    DrawPixels(c, 6, y, {".WYYYYYO.", "YWYYYYYOY", "Y.WYYYO.Y", ".YWYYYOY.", "...WYO...", "....O....", "....O....", "..YYYYY..", "..OOOOO.."}, legend);
-    DrawPixels(c, 16 + 6, y, {"....C....", ".CCCCCCC.", "CCcCCcCCC", ".CCCCCCC.", ".NNNNNNN.", ".NnNNNNN.", ".NnNNNNN.", "..NNNNN..", "...NNN..."}, legend);
-    DrawPixels(c, 32 + 6, y, {".RR...RR.", "RwRR.RRRR", "RRRRRRRRR", "RRRRRRRRR", ".RRRRRRR.", "..RRRRR..", "...RRR...", "....R....", "........."}, legend);
-    DrawPixels(c, 48 + 6, y, {"...oo....", "...xx....", "...xx....", "..xLLx...", ".xLLLLx..", "xLLLLLLx.", "xLlLLLLx.", ".xLLLLx..", "..xxxx..."}, legend);
-    DrawPixels(c, 64 + 2, y, {"..GGGGG.......", ".GGGGGGG......", "GGgggggGG.....", "GSSSSSSGG.x.x.", "GSKSSKSGG..x..", "GSSSSSSG..x.x.", ".SSSSSS.......", ".oooooo.......", ".............."}, legend);
+    DrawPixels(c, 6, y,   // the cup
+               {
+                   ".WYYYYYO.",
+                   "YWYYYYYOY",
+                   "Y.WYYYO.Y",
+                   ".YWYYYOY.",
+                   "...WYO...",
+                   "....O....",
+                   "....O....",
+                   "..YYYYY..",
+                   "..OOOOO..",
+               },
+               legend);
+    DrawPixels(c, 16 + 6, y,   // the acorn
+               {
+                   "....C....",
+                   ".CCCCCCC.",
+                   "CCcCCcCCC",
+                   ".CCCCCCC.",
+                   ".NNNNNNN.",
+                   ".NnNNNNN.",
+                   ".NnNNNNN.",
+                   "..NNNNN..",
+                   "...NNN...",
+               },
+               legend);
+    DrawPixels(c, 32 + 6, y,   // the heart
+               {
+                   ".RR...RR.",
+                   "RwRR.RRRR",
+                   "RRRRRRRRR",
+                   "RRRRRRRRR",
+                   ".RRRRRRR.",
+                   "..RRRRR..",
+                   "...RRR...",
+                   "....R....",
+                   ".........",
+               },
+               legend);
+    DrawPixels(c, 48 + 6, y,   // the potion
+               {
+                   "...oo....",
+                   "...xx....",
+                   "...xx....",
+                   "..xLLx...",
+                   ".xLLLLx..",
+                   "xLLLLLLx.",
+                   "xLlLLLLx.",
+                   ".xLLLLx..",
+                   "..xxxx...",
+               },
+               legend);
+    DrawPixels(c, 64 + 2, y,   // the head and its cross
+               {
+                   "..GGGGG.......",
+                   ".GGGGGGG......",
+                   "GGgggggGG.....",
+                   "GSSSSSSGG.x.x.",
+                   "GSKSSKSGG..x..",
+                   "GSSSSSSG..x.x.",
+                   ".SSSSSS.......",
+                   ".oooooo.......",
+                   "..............",
+               },
+               legend);
 }
 
 // The status bar's gauge at (x, 128) and the fills the bar cuts to the value's width, normal at
