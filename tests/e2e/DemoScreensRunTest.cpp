@@ -1,11 +1,13 @@
-// The demo's screens after a stage fit: the results panel stands clear of the screen's edge and
-// lists only what the hero has, and the head and lines of every ranking stay inside its window,
-// in both languages of the player's own texts; the hint for the ranking stands on a plate; and the
-// boxes of the demo's texts leave room between their last letter and their right edge. The stage
-// has no backgrounds, so every pixel that is not the dark fill was drawn by the stage's few
-// objects or by the screen under test.
+// The demo's screens fit: the status bar's icons stand in the line of their counts; after a stage
+// the results panel stands clear of the screen's edge and lists only what the hero has, and the
+// head and lines of every ranking stay inside its window, in both languages of the player's own
+// texts; the hint for the ranking stands on a plate; and the boxes of the demo's texts leave room
+// between their last letter and their right edge. The stage has no backgrounds, so every pixel
+// that is not the dark fill was drawn by the stage's few objects or by the screen under test.
 #include <algorithm>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -222,6 +224,67 @@ TEST_F(DemoScreensRun, TheMapsBoxesLeaveRoomAfterTheirTexts)
                             {"back to the title", 260, 300, 225, 256},
                             {"stage prompt", 420, 300, 261, 292}},
                            [this](const std::string& name) { return Dump(name); });
+}
+
+// The status bar, as a stage in free play shows it: each shown item's icon stands in the line of
+// its number, the small font's digits drawn three pixels below the bar's top edge, and the lives
+// are counted in digits. An item is laid out as the bar does it: 16 pixels of icon, then 16 a digit
+// (50 for a gauge), the gaps between them alike.
+TEST_F(DemoScreensRun, EachIconOfTheStatusBarStandsInTheLineOfItsCount)
+{
+    WriteStage("Arena", kArena, HideBackgrounds);
+    WriteWholeFile(m_Folder + "/dialogs.txt", "choose data\\stg4\\Arena.stg4_000\n");
+    const PlayerResult result = RunWithInput(
+        200, Press(60, "DOWN") + Press(66, "DOWN") + Press(72, "DOWN") + Press(78, "Z"), "bar.bmp", {"--dialogs=dialogs.txt"});
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 0) << result.errorText;
+    const Frame bar = Dump("bar.bmp");
+    ASSERT_EQ(bar.pixels.size(), 640u * 480u);
+
+    cEdSystem system;
+    ASSERT_TRUE(InFolder(m_Folder, [&] { return system.LoadFromFile(ProjectPathTable[35]) != 0; }));
+    ASSERT_EQ(system.m_vStatus.size(), 5u);
+    std::vector<int32_t> shown, widths;
+    int32_t nSum = 0;
+    for (int32_t i = 0; i < 5; ++i) {
+        const cEdSystemStatus& item = system.m_vStatus[size_t(i)];
+        if (item.m_bShow == 0) continue;
+        ASSERT_NE(item.m_bIcon, 0) << i;
+        shown.push_back(i);
+        widths.push_back(16 + (i == 2 || i == 3 ? 50 : 16 * item.m_nDigits));
+        nSum += widths.back();
+    }
+    ASSERT_EQ(shown, (std::vector<int32_t>{0, 1, 2, 4}));   // the hero has no SP
+    const int32_t nGap = (638 - nSum) / int32_t(shown.size() + 1);
+
+    // The rows in which a part of the bar shows something over its band.
+    const Sheet band(m_Folder, "bmp\\StatusWindow.bmp");
+    const auto rows = [&](int32_t x0, int32_t x1) {
+        std::pair<int32_t, int32_t> r = {20, -1};
+        for (int32_t y = 0; y < 20; ++y)
+            for (int32_t x = x0; x < x1; ++x)
+                if (bar.pixels[size_t(y) * 640 + size_t(x)] != band.Pixel(x, y)) {
+                    r.first = std::min(r.first, y);
+                    r.second = std::max(r.second, y);
+                }
+        return r;
+    };
+    int32_t x = nGap;
+    for (size_t k = 0; k < shown.size(); ++k) {
+        SCOPED_TRACE(shown[k]);
+        const auto icon = rows(x, x + 16);
+        const auto count = rows(x + 16, x + widths[k]);
+        x += widths[k] + nGap;
+        ASSERT_LE(icon.first, icon.second);
+        ASSERT_LE(count.first, count.second);
+        // Beside a number (the gauge's value is its fill), the icon is no higher than the number
+        // and stands on the same line.
+        EXPECT_GE(icon.first, count.first - 1);
+        EXPECT_LE(icon.second, count.second + 2);
+        if (shown[k] == 2) continue;
+        // A count is digits, the small font's seven pixels high.
+        EXPECT_EQ(count.second - count.first + 1, 7);
+    }
 }
 
 }  // namespace

@@ -13,13 +13,14 @@
 #include "platform/win/WinFile.h"
 #include "tools/demo/DemoArt.h"
 #include "tools/demo/DemoCanvas.h"
+#include "tools/demo/DemoFlows.h"
 #include "tools/demo/DemoSound.h"
 #include "tools/demo/DemoStage.h"
 #include "tools/demo/DemoPalette.h"
 
 const char* const DemoGameTitle = "Sample Game";
-const char* const DemoStageFiles[3] = {"data\\stg4\\Stage1.stg4_000", "data\\stg4\\Stage2.stg4_000",
-                                      "data\\stg4\\Stage3.stg4_000"};
+const char* const DemoStoryFiles[4] = {"data\\stg4\\Stage1.stg4_000", "data\\stg4\\Stage2-1.stg4_000",
+                                       "data\\stg4\\Stage2-2.stg4_000", "data\\stg4\\Stage3.stg4_000"};
 const char* const DemoChallengeFiles[3] = {"data\\stg4\\c01-1.stg4_000", "data\\stg4\\c02-1.stg4_000",
                                           "data\\stg4\\c03-1.stg4_000"};
 const char* const DemoRankingHint = "F3: sign the ranking (3 letters)";
@@ -31,6 +32,9 @@ DemoRect DemoHintPlate()
 }
 
 namespace {
+
+constexpr int32_t kStoryLives = 7;
+constexpr int32_t kChallengeLives = 3;
 
 // The folders the project's files go into, parents first.
 const char* const kFolders[] = {
@@ -135,6 +139,13 @@ bool WriteSystem(std::string* error)
     // The hero has no SP, so no mode ranks it or lists it in the results.
     for (cEdRankingSetting& ranking : system.m_vRanking)
         if (ranking.m_vKind.size() > 4) ranking.m_vKind[4] = 0;
+    // Lives: the story's are carried from place to place, and the score a place makes earns one
+    // more for every thousand points; a challenge stage is played on fewer of its own, and free
+    // play has the story's. The count includes the life in play.
+    system.m_vInfiniteLives = {0, 0, 0, 1};
+    system.m_vStartLives = {kStoryLives, kChallengeLives, kStoryLives, 99};
+    system.m_bExtraLifeByScore = 1;
+    system.m_nExtraLifeScore = 1000;
     system.m_nChallengeStages = 3;
     if (!system.SaveToFile(ProjectPathTable[35])) {
         *error = std::string("cannot write ") + ProjectPathTable[35];
@@ -204,15 +215,20 @@ bool WriteDatabase(std::string* error)
     db.m_vSwordType.resize(1);
     db.m_vSwordType.push_back(sword);
 
-    // Picture 1: what a star shows for a moment; 2: the plate the key lays under the results' hint.
+    // Picture 1: what a star shows for a moment; 2: the end of the story; 3: the plate the key lays
+    // under the results' hint.
     cEdPicture super = db.m_vPicture[0];
     super.m_strName = "Super";
     super.m_strFile = "bmp\\Super.bmp";
+    cEdPicture theEnd = db.m_vPicture[0];
+    theEnd.m_strName = "The end";
+    theEnd.m_strFile = "bmp\\TheEnd.bmp";
     cEdPicture plate = db.m_vPicture[0];
     plate.m_strName = "Plate";
     plate.m_strFile = "bmp\\Plate.bmp";
     db.m_vPicture.resize(1);
     db.m_vPicture.push_back(super);
+    db.m_vPicture.push_back(theEnd);
     db.m_vPicture.push_back(plate);
 
     // The animations' names, as the editor lists them.
@@ -284,12 +300,17 @@ bool WriteWorldMap(std::string* error)
     }
     // Stages in the order the road meets them: the meadow at the start may be walked past; the
     // riverside path on the road east of the bridge must be played to go on; the castle at the
-    // road's end appears once the riverside path is cleared and must be played too.
-    struct Place { int32_t x, y, icon, stage, passable, needFlag; const char* title; const char* file; };
+    // road's end appears once the riverside path is cleared and must be played too. The castle's
+    // key ends the story: its clear leads back to the title.
+    struct Place {
+        int32_t x, y, icon, stage, passable, needFlag, endAction;
+        const char* title;
+        const char* file;
+    };
     const Place kPlaces[3] = {
-        {5, 7, 0, 1, 1, 0, "Stage 1: the meadow", DemoStageFiles[0]},
-        {14, 7, 2, 2, 0, 0, "Stage 2: the riverside path", DemoStageFiles[1]},
-        {16, 11, 1, 3, 0, 2, "Stage 3: the rocky castle", DemoStageFiles[2]},
+        {5, 7, 0, 1, 1, 0, kPlaceEndBackToMap, "Stage 1: the meadow", DemoStoryFiles[0]},
+        {14, 7, 2, 2, 0, 0, kPlaceEndBackToMap, "Stage 2: the riverside path", DemoStoryFiles[1]},
+        {16, 11, 1, 3, 0, 2, kPlaceEndToTitle, "Stage 3: the rocky castle", DemoStoryFiles[3]},
     };
     for (const Place& p : kPlaces) {
         cEdWorldEntry entry;
@@ -303,6 +324,7 @@ bool WriteWorldMap(std::string* error)
         item.m_bStopOnPlace = p.passable;
         item.m_bReplayable = 1;
         item.m_nNeedFlag = p.needFlag;
+        item.m_nSpare = p.endAction;   // what the clear leads to
         item.m_strTitle = p.title;
         item.m_strStageFile = p.file;
         map.m_vEntry.push_back(entry);

@@ -6,8 +6,10 @@
 
 // The project's title as the game shows it.
 extern const char* const DemoGameTitle;
-// The stage files the world map leads to.
-extern const char* const DemoStageFiles[3];
+// The story's stage files in the order they are played: the meadow, the riverside path's two
+// parts and the castle. The world map leads to the meadow, the riverside path's first part and
+// the castle; the first part's key leads on to the second.
+extern const char* const DemoStoryFiles[4];
 // The challenge stages, in challenge order.
 extern const char* const DemoChallengeFiles[3];
 
