@@ -232,7 +232,7 @@ bool WriteWideStage()
 bool ChooseDemoStage()
 {
     size_t best = 0;
-    for (const char* path : DemoStageFiles) {
+    for (const char* path : DemoStoryFiles) {
         cEdStage stage;
         if (!stage.LoadFromFile(path)) return false;
         const size_t weight = (stage.m_vChara.size() + stage.m_vItem.size()) * 100000 + stage.m_vBlock.size();

@@ -18,16 +18,21 @@ int8_t TraceLogStarted = 0;
 
 namespace {
 
+// The cQuietLogs alive on this thread.
+thread_local int t_nQuietLogs = 0;
+
 void CopyPath(char (&destination)[260], const char* path)
 {
     std::strncpy(destination, path != nullptr ? path : "", sizeof destination - 1);
     destination[sizeof destination - 1] = '\0';
 }
 
-// The report log is opened for every line and closed again; it is never created here.
+// The report log is opened for every line and closed again; it is never created here. Both logs
+// are code-page-932 files that people read: a character of a host name that the code page cannot
+// hold is written as its stand-in there (a box shows the character itself).
 FILE* OpenReportLog()
 {
-    if (ReportLogPath[0] == '\0') return nullptr;
+    if (ReportLogPath[0] == '\0' || t_nQuietLogs > 0) return nullptr;
     FILE* file = PlatformFopen(ReportLogPath, "rt+");
     if (file != nullptr) std::fseek(file, 0, SEEK_END);
     return file;
@@ -37,6 +42,7 @@ FILE* OpenReportLog()
 // The started flag is set even when that first open fails.
 int WriteTraceLine(const char* text)
 {
+    if (t_nQuietLogs > 0) return 0;
     FILE* file;
     if (TraceLogStarted) {
         file = PlatformFopen(TraceLogPath, "rt+");
@@ -46,7 +52,7 @@ int WriteTraceLine(const char* text)
         TraceLogStarted = 1;
     }
     if (file == nullptr) return 0;
-    std::fputs(text, file);
+    std::fputs(Cp932StandInOfProjectText(text).c_str(), file);
     std::fputs("\n", file);
     return std::fclose(file);
 }
@@ -63,7 +69,7 @@ bool ReportAndTrace(const std::string& text, bool withBox)
         if (withBox) ErrorBox(text.c_str());
         return false;
     }
-    std::fputs(text.c_str(), file);
+    std::fputs(Cp932StandInOfProjectText(text).c_str(), file);
     std::fputs("\n", file);
     WriteTraceLog(text.c_str());
     if (withBox) ErrorBox(text.c_str());
@@ -72,6 +78,10 @@ bool ReportAndTrace(const std::string& text, bool withBox)
 }
 
 }  // namespace
+
+cQuietLogs::cQuietLogs() { ++t_nQuietLogs; }
+
+cQuietLogs::~cQuietLogs() { --t_nQuietLogs; }
 
 bool CreateReportLog(const char* path)
 {
@@ -86,10 +96,12 @@ bool WriteReportLog(const char* format, ...)
 {
     FILE* file = OpenReportLog();
     if (file == nullptr) return false;
+    std::string text;
     va_list args;
     va_start(args, format);
-    std::vfprintf(file, format, args);
+    FormatStringV(text, format, args);
     va_end(args);
+    std::fputs(Cp932StandInOfProjectText(text).c_str(), file);
     std::fputs("\n", file);
     std::fclose(file);
     return true;

@@ -20,3 +20,13 @@ int WriteTraceLog(const char* text);
 int WriteTraceText(const char* text);
 void WriteTraceLogF(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void TraceAndClose(HWND window, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// While one lives, the thread that made it writes no line to either log: for a look at a file
+// that start-up reads again later, where what is wrong with the file is reported once.
+class cQuietLogs {
+public:
+    cQuietLogs();
+    ~cQuietLogs();
+    cQuietLogs(const cQuietLogs&) = delete;
+    cQuietLogs& operator=(const cQuietLogs&) = delete;
+};

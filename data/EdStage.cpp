@@ -1,8 +1,8 @@
 #include "data/EdStage.h"
 
 #include <algorithm>
-#include <limits>
 
+#include "core/ClampToInt32.h"
 #include "data/EdDatabase.h"
 #include "data/EdPalette.h"
 #include "data/PaletteInheritance.h"
@@ -12,12 +12,6 @@ cEdStage g_Stage;
 cEdStage g_StageStart;
 
 namespace {
-
-int32_t ClampToInt32(int64_t n)
-{
-    return static_cast<int32_t>(std::clamp<int64_t>(n, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
-}
 
 // value := at most nLimit (signed); the limit is computed wide so that no width overflows it.
 void LimitTo(int32_t& nValue, int64_t nLimit)

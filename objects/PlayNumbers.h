@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "core/ClampToInt32.h"
 #include "data/EdStage.h"
 
 // Truncation toward zero; a non-finite value gives 0, one beyond an int32 its limit.
@@ -14,14 +15,6 @@ inline int32_t TruncToInt32(double d)
     if (d >= 2147483647.0) return INT32_MAX;
     if (d <= -2147483648.0) return INT32_MIN;
     return static_cast<int32_t>(d);
-}
-
-// A wide result held at the int32 limits.
-inline int32_t ClampToInt32(int64_t n)
-{
-    if (n > INT32_MAX) return INT32_MAX;
-    if (n < INT32_MIN) return INT32_MIN;
-    return static_cast<int32_t>(n);
 }
 
 // A wide value held within lo..hi; lo is tested first, so an empty range (lo > hi) gives lo below

@@ -179,6 +179,39 @@ bool StartGraphics(HWND hwnd, int& nCmdShow)
 
 }  // namespace
 
+namespace {
+
+// The report log could not be made: the line names what stands in its way. A folder the player
+// may not write comes first, whatever it holds, since the player's own files could not be kept
+// there either; in a folder that may be written, the thing of that name that is no file, or the
+// file that refuses to be written over.
+void FailReportLog()
+{
+    const char* const lpLog = "Report_Game.txt";
+    if (!HostMayWrite("")) {
+        std::string strFolder = ".";
+        MakePathAbsolute(strFolder);
+        FailStartup("the folder %s cannot be written (it keeps the report log %s and user_data)", strFolder.c_str(), lpLog);
+        return;
+    }
+    switch (HostEntryKindOf(lpLog)) {
+    case HostEntryKind::Folder: FailStartup("the report log %s is a folder, not a file", lpLog); return;
+    case HostEntryKind::NamedPipe: FailStartup("the report log %s is a named pipe, not a file", lpLog); return;
+    case HostEntryKind::Device: FailStartup("the report log %s is a device, not a file", lpLog); return;
+    case HostEntryKind::Socket: FailStartup("the report log %s is a socket, not a file", lpLog); return;
+    case HostEntryKind::File:
+        if (!HostMayWrite(lpLog)) {
+            FailStartup("the report log %s is read-only", lpLog);
+            return;
+        }
+        break;
+    case HostEntryKind::None: break;
+    }
+    FailStartup("the report log %s cannot be created", lpLog);
+}
+
+}  // namespace
+
 bool FailStartup(const char* format, ...)
 {
     va_list args;
@@ -476,21 +509,15 @@ unsigned GameLoop(void*)
 int WinMain(HINSTANCE instance, HINSTANCE, char* lpCmdLine, int nCmdShow)
 {
     if (!OpenProgramLogs()) {
-        // While the log's name is free, the folder itself refused the new file: the player's
-        // files could not be kept there either, so the line names the folder.
-        std::string strFolder = ".";
-        if (GetFileAttributes("Report_Game.txt") == INVALID_FILE_ATTRIBUTES) {
-            MakePathAbsolute(strFolder);
-            FailStartup("the folder %s cannot be written (it keeps the report log Report_Game.txt and user_data)",
-                        strFolder.c_str());
-        } else {
-            FailStartup("the report log Report_Game.txt cannot be created");
-        }
+        FailReportLog();
         return 1;
     }
     bTestPlay = nCmdShow == TestPlayShowCommand ? 1 : 0;
     hMutex = CreateMutex(nullptr, 0, "ゲーム");
     if (hMutex != nullptr && GetLastError() == ERROR_ALREADY_EXISTS) {
+        // Asked before start-up has read anything, yet its buttons speak the player's language.
+        SetLayerLanguage(ReadEnglishSetting("System.ini", "data\\System.dat") != 0 ? LayerLanguage::English
+                                                                                   : LayerLanguage::Japanese);
         // "No" is the default: Enter, or a run that nobody answers, ends this start and never the
         // copy that is running (and may hold an unsaved game).
         const int answer = MessageBoxA(nullptr,

@@ -5,8 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 
+#include "core/Log.h"
+#include "data/EdSystem.h"
 #include "platform/win/WinFile.h"
 
 SYSTEMINI SystemIni;
@@ -93,4 +97,20 @@ int ReadSystemIni(const char* path, SYSTEMINI& ini, const std::vector<cEdSystemO
     const int result = ReadEntries(fp, ini, options);
     std::fclose(fp);
     return result;
+}
+
+int32_t ReadEnglishSetting(const char* lpIniPath, const char* lpSystemPath)
+{
+    // Start-up reads both files again in its own order, and reports there what is wrong with them.
+    cQuietLogs quiet;
+    try {
+        auto lpSystem = std::make_unique<cEdSystem>();
+        if (!lpSystem->LoadFromFile(lpSystemPath)) return 0;
+        SYSTEMINI ini{};
+        SetSystemIniDefaults(ini, lpSystem->m_vOption);
+        if (!ReadSystemIni(lpIniPath, ini, lpSystem->m_vOption)) return 0;
+        return ini.English;
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
 }

@@ -29,3 +29,7 @@ void SetSystemIniDefaults(SYSTEMINI& ini, const std::vector<cEdSystemOption>& op
 // opened, ends before either, or holds a key or value too long for the buffers. Fields present
 // in the file are overwritten, the others keep their values.
 int ReadSystemIni(const char* path, SYSTEMINI& ini, const std::vector<cEdSystemOption>& options);
+// The "English" value as start-up will take it from the two files (the project settings name the
+// key), for a box shown before start-up reads them. Keeps nothing and logs nothing; 0 when either
+// file cannot be read.
+int32_t ReadEnglishSetting(const char* lpIniPath, const char* lpSystemPath);

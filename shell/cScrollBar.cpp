@@ -1,8 +1,8 @@
 #include "shell/cScrollBar.h"
 
 #include <algorithm>
-#include <limits>
 
+#include "core/ClampToInt32.h"
 #include "platform/win/WinMessage.h"
 #include "platform/win/WinScrollBar.h"
 #include "platform/win/WinWindowState.h"
@@ -11,12 +11,6 @@
 namespace {
 
 const char* const kScrollProperty = "CTRL_SCROLL_CLASS";
-
-int32_t Saturate(int64_t value)
-{
-    return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
-}
 
 }  // namespace
 
@@ -96,7 +90,7 @@ bool cScrollBar::Scroll(uint16_t nRequest, uint16_t nThumb)
     case SB_BOTTOM: nPos = info.nMax; break;
     default: return false;   // SB_ENDSCROLL: the request before it has moved the bar already
     }
-    SCROLLINFO next{sizeof(SCROLLINFO), SIF_POS, 0, 0, 0, Saturate(nPos), 0};
+    SCROLLINFO next{sizeof(SCROLLINFO), SIF_POS, 0, 0, 0, ClampToInt32(nPos), 0};
     SetScrollInfo(m_hWnd, SB_CTL, &next, m_Setup.bRedraw);
     ReadPos();
     return m_nPos != nBefore;

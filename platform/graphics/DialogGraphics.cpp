@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 #include "platform/graphics/GraphicsControl.h"
 #include "platform/graphics/WinFont.h"
@@ -15,10 +16,36 @@ std::vector<uint32_t> g_GameFrame;   // the game's own last picture, without dia
 int32_t g_nGameWidth = 0, g_nGameHeight = 0;
 uint64_t g_nDialogFrameCount = 0;    // the presented-frame count right after our own present
 
-bool RenderDialogText(const char* text, int32_t count, int32_t pixelHeight, DIALOGTEXTMASK* out)
+// The code points of UTF-8 text; what is no character is U+FFFD, the host's own stand-in.
+std::vector<uint32_t> CodePoints(const char* text, int32_t count)
+{
+    std::vector<uint32_t> codes;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    for (int32_t i = 0; i < count;) {
+        const unsigned char lead = bytes[i];
+        const int32_t n = lead < 0x80 ? 1 : lead >= 0xF0 && lead < 0xF5 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 && lead < 0xE0 ? 2 : 0;
+        uint32_t code = n == 1 ? lead : lead & (0x7F >> n);
+        bool whole = n > 0 && i + n <= count;
+        for (int32_t k = 1; whole && k < n; ++k) {
+            whole = (bytes[i + k] & 0xC0) == 0x80;
+            code = code << 6 | (bytes[i + k] & 0x3F);
+        }
+        static const uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (!whole || code < kLeast[n] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+            codes.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        codes.push_back(code);
+        i += n;
+    }
+    return codes;
+}
+
+bool RenderDialogText(const char* text, int32_t count, int32_t pixelHeight, bool bBackslash, DIALOGTEXTMASK* out)
 {
     cTextRasterizer* rasterizer = GetTextRasterizer();
-    if (!rasterizer || !out) return false;
+    if (!rasterizer || !out || !text || count < 0) return false;
     TEXTFONTSPEC spec{};
     // The dialogs' face, "ＭＳ Ｐゴシック", in code page 932; the face table maps it to the
     // proportional Japanese gothic.
@@ -27,8 +54,10 @@ bool RenderDialogText(const char* text, int32_t count, int32_t pixelHeight, DIAL
     spec.nHeight = -pixelHeight;
     spec.nWeight = 400;
     spec.nCharSet = 128;
+    const std::vector<uint32_t> codes = CodePoints(text, count);
     TEXTMASK mask;
-    if (!rasterizer->RenderLine(spec, text, count, &mask)) return false;
+    if (!rasterizer->RenderCodePoints(spec, codes.data(), static_cast<int32_t>(codes.size()), bBackslash, &mask))
+        return false;
     out->nWidth = mask.nWidth;
     out->nHeight = mask.nHeight;
     out->vInk = std::move(mask.vCoverage);

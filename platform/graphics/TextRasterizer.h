@@ -29,6 +29,15 @@ public:
     virtual ~cTextRasterizer() = default;
     // Renders count bytes of text (one line) into mask; false when the font cannot be used.
     virtual bool RenderLine(const TEXTFONTSPEC& font, const char* text, int32_t count, TEXTMASK* mask) = 0;
+    // The same for a line of Unicode code points: the layer's own dialogs show the host's text,
+    // which code page 932 need not hold. Japanese faces draw U+005C as a yen sign; with
+    // bBackslash it is drawn as a backslash. False when this rasterizer cannot.
+    virtual bool RenderCodePoints(const TEXTFONTSPEC& font, const uint32_t* codes, int32_t count, bool bBackslash,
+                                  TEXTMASK* mask)
+    {
+        (void)font, (void)codes, (void)count, (void)bBackslash, (void)mask;
+        return false;
+    }
 };
 
 void SetTextRasterizer(cTextRasterizer* rasterizer);

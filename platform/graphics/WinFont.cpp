@@ -37,7 +37,7 @@ struct FaceMapEntry {
 
 constexpr const char* kGothic = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
 constexpr const char* kPGothic = "/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf";
-constexpr const char* kSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* kSans = kLatinFontFile;
 constexpr const char* kSansMono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
 constexpr const char* kSerif = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
 
@@ -81,10 +81,18 @@ struct Glyph {
 struct SizedFace {
     FT_Face face = nullptr;
     FT_Face fallback = nullptr;   // null when the face is the fallback itself
+    FT_Face latin = nullptr;      // the backslash's face, opened when first asked for
+    bool bLatinTried = false;
+    int32_t nHeight = 0;          // the size the faces were opened at
+    int32_t nWidth = 0;
     int32_t nAscent = 0;
     int32_t nCellHeight = 0;
-    std::unordered_map<uint16_t, Glyph> glyphs;
+    std::unordered_map<uint16_t, Glyph> glyphs;          // by code-page-932 code
+    std::unordered_map<uint32_t, Glyph> pointGlyphs;     // by code point (kLatinBackslash: the backslash)
 };
+
+// The key of the backslash drawn from the Latin face, beside every code point.
+constexpr uint32_t kLatinBackslash = 0x80000000u | 0x5C;
 
 }  // namespace
 
@@ -128,6 +136,7 @@ struct cFreeTypeRasterizer::Impl {
         for (auto& [key, sized] : faces) {
             if (sized->face != nullptr) FT_Done_Face(sized->face);
             if (sized->fallback != nullptr) FT_Done_Face(sized->fallback);
+            if (sized->latin != nullptr) FT_Done_Face(sized->latin);
         }
         if (decoder != reinterpret_cast<iconv_t>(-1)) iconv_close(decoder);
         if (library != nullptr) FT_Done_FreeType(library);
@@ -188,6 +197,8 @@ struct cFreeTypeRasterizer::Impl {
         if (auto it = faces.find(key); it != faces.end()) return it->second.get();
 
         auto sized = std::make_unique<SizedFace>();
+        sized->nHeight = height;
+        sized->nWidth = width;
         sized->face = OpenFace(file, height, width);
         if (sized->face == nullptr && file != kFallbackFontFile) sized->face = OpenFace(kFallbackFontFile, height, width);
         if (sized->face == nullptr) return nullptr;
@@ -216,40 +227,89 @@ struct cFreeTypeRasterizer::Impl {
     {
         if (auto it = sized.glyphs.find(code); it != sized.glyphs.end()) return it->second;
         Glyph glyph;
-        if (code >= 0x20 && code != 0x7F) {
-            const uint32_t unicode = ToUnicode(code);
-            FT_Face face = sized.face;
-            FT_UInt index = unicode != 0 ? FT_Get_Char_Index(face, unicode) : 0;
-            if (index == 0 && unicode != 0 && sized.fallback != nullptr) {
-                const FT_UInt other = FT_Get_Char_Index(sized.fallback, unicode);
-                if (other != 0) {
-                    face = sized.fallback;
-                    index = other;
-                }
+        if (code >= 0x20 && code != 0x7F) glyph = RenderGlyph(sized, sized.face, ToUnicode(code));
+        return sized.glyphs.emplace(code, std::move(glyph)).first->second;
+    }
+
+    const Glyph& GlyphForCodePoint(SizedFace& sized, uint32_t code, bool backslash)
+    {
+        const uint32_t key = backslash && code == 0x5C ? kLatinBackslash : code;
+        if (auto it = sized.pointGlyphs.find(key); it != sized.pointGlyphs.end()) return it->second;
+        Glyph glyph;
+        if (key == kLatinBackslash) {
+            if (!sized.bLatinTried) {
+                sized.bLatinTried = true;
+                sized.latin = OpenFace(kLatinFontFile, sized.nHeight, sized.nWidth);
             }
-            if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) == 0) {
-                const FT_GlyphSlot slot = face->glyph;
-                const FT_Bitmap& bitmap = slot->bitmap;
-                glyph.nAdvance = static_cast<int32_t>((slot->advance.x + 32) >> 6);
-                glyph.nLeft = slot->bitmap_left;
-                glyph.nTop = sized.nAscent - slot->bitmap_top;
-                glyph.nWidth = static_cast<int32_t>(bitmap.width);
-                glyph.nRows = static_cast<int32_t>(bitmap.rows);
-                glyph.vInk.assign(static_cast<size_t>(glyph.nWidth) * glyph.nRows, 0);
-                for (int32_t y = 0; y < glyph.nRows; ++y) {
-                    const unsigned char* row = bitmap.buffer + static_cast<ptrdiff_t>(y) * bitmap.pitch;
-                    for (int32_t x = 0; x < glyph.nWidth; ++x) {
-                        bool ink;
-                        if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO)
-                            ink = (row[x >> 3] >> (7 - (x & 7))) & 1;
-                        else
-                            ink = row[x] >= 128;   // a grey embedded bitmap: no half tones here
-                        glyph.vInk[static_cast<size_t>(y) * glyph.nWidth + x] = ink ? 1 : 0;
-                    }
+            // Without the Latin face, the full-width reverse solidus of the Japanese faces.
+            glyph = sized.latin != nullptr ? RenderGlyph(sized, sized.latin, 0x5C) : RenderGlyph(sized, sized.face, 0xFF3C);
+        } else if (code >= 0x20 && code != 0x7F) {
+            glyph = RenderGlyph(sized, sized.face, code);
+        }
+        return sized.pointGlyphs.emplace(key, std::move(glyph)).first->second;
+    }
+
+    // The glyph of a code point from the given face, or from the fallback when the face lacks
+    // it; 0 is no character. Its cell is the sized face's, whichever face draws it.
+    Glyph RenderGlyph(SizedFace& sized, FT_Face face, uint32_t unicode)
+    {
+        Glyph glyph;
+        FT_UInt index = unicode != 0 ? FT_Get_Char_Index(face, unicode) : 0;
+        if (index == 0 && unicode != 0 && sized.fallback != nullptr) {
+            const FT_UInt other = FT_Get_Char_Index(sized.fallback, unicode);
+            if (other != 0) {
+                face = sized.fallback;
+                index = other;
+            }
+        }
+        if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) == 0) {
+            const FT_GlyphSlot slot = face->glyph;
+            const FT_Bitmap& bitmap = slot->bitmap;
+            glyph.nAdvance = static_cast<int32_t>((slot->advance.x + 32) >> 6);
+            glyph.nLeft = slot->bitmap_left;
+            glyph.nTop = sized.nAscent - slot->bitmap_top;
+            glyph.nWidth = static_cast<int32_t>(bitmap.width);
+            glyph.nRows = static_cast<int32_t>(bitmap.rows);
+            glyph.vInk.assign(static_cast<size_t>(glyph.nWidth) * glyph.nRows, 0);
+            for (int32_t y = 0; y < glyph.nRows; ++y) {
+                const unsigned char* row = bitmap.buffer + static_cast<ptrdiff_t>(y) * bitmap.pitch;
+                for (int32_t x = 0; x < glyph.nWidth; ++x) {
+                    bool ink;
+                    if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO)
+                        ink = (row[x >> 3] >> (7 - (x & 7))) & 1;
+                    else
+                        ink = row[x] >= 128;   // a grey embedded bitmap: no half tones here
+                    glyph.vInk[static_cast<size_t>(y) * glyph.nWidth + x] = ink ? 1 : 0;
                 }
             }
         }
-        return sized.glyphs.emplace(code, std::move(glyph)).first->second;
+        return glyph;
+    }
+
+    // The glyphs side by side in one mask of the face's cell height.
+    static void Compose(const SizedFace& sized, const std::vector<const Glyph*>& glyphs, TEXTMASK* mask)
+    {
+        int64_t width = 0;
+        for (const Glyph* glyph : glyphs) width += glyph->nAdvance;
+        if (width > 8192) width = 8192;   // far beyond any surface the text can land on
+        mask->nWidth = static_cast<int32_t>(width);
+        mask->nHeight = sized.nCellHeight;
+        mask->vCoverage.assign(static_cast<size_t>(mask->nWidth) * mask->nHeight, 0);
+        int32_t pen = 0;
+        for (const Glyph* glyph : glyphs) {
+            for (int32_t y = 0; y < glyph->nRows; ++y) {
+                const int32_t my = glyph->nTop + y;
+                if (my < 0 || my >= mask->nHeight) continue;
+                for (int32_t x = 0; x < glyph->nWidth; ++x) {
+                    const int32_t mx = pen + glyph->nLeft + x;
+                    if (mx < 0 || mx >= mask->nWidth) continue;
+                    if (glyph->vInk[static_cast<size_t>(y) * glyph->nWidth + x])
+                        mask->vCoverage[static_cast<size_t>(my) * mask->nWidth + mx] = 1;
+                }
+            }
+            pen += glyph->nAdvance;
+            if (pen >= mask->nWidth) break;
+        }
     }
 };
 
@@ -287,37 +347,34 @@ bool cFreeTypeRasterizer::RenderLine(const TEXTFONTSPEC& font, const char* text,
     SizedFace* sized = m_pImpl->Find(spec);
     if (sized == nullptr) return false;
 
-    // First the glyphs and the width, then the ink.
+    // First the glyphs, then the ink.
     std::vector<const Glyph*> glyphs;
-    int64_t width = 0;
     for (int32_t at = 0; at < count;) {
         int32_t length = 1;
         const uint16_t code = NextCp932Char(text + at, count - at, &length);
         at += length;
         if (code == 0) break;
-        const Glyph& glyph = m_pImpl->GlyphFor(*sized, code);
-        glyphs.push_back(&glyph);
-        width += glyph.nAdvance;
+        glyphs.push_back(&m_pImpl->GlyphFor(*sized, code));
     }
-    if (width > 8192) width = 8192;   // far beyond any surface the text can land on
-    mask->nWidth = static_cast<int32_t>(width);
-    mask->nHeight = sized->nCellHeight;
-    mask->vCoverage.assign(static_cast<size_t>(mask->nWidth) * mask->nHeight, 0);
-    int32_t pen = 0;
-    for (const Glyph* glyph : glyphs) {
-        for (int32_t y = 0; y < glyph->nRows; ++y) {
-            const int32_t my = glyph->nTop + y;
-            if (my < 0 || my >= mask->nHeight) continue;
-            for (int32_t x = 0; x < glyph->nWidth; ++x) {
-                const int32_t mx = pen + glyph->nLeft + x;
-                if (mx < 0 || mx >= mask->nWidth) continue;
-                if (glyph->vInk[static_cast<size_t>(y) * glyph->nWidth + x])
-                    mask->vCoverage[static_cast<size_t>(my) * mask->nWidth + mx] = 1;
-            }
-        }
-        pen += glyph->nAdvance;
-        if (pen >= mask->nWidth) break;
-    }
+    Impl::Compose(*sized, glyphs, mask);
+    return true;
+}
+
+bool cFreeTypeRasterizer::RenderCodePoints(const TEXTFONTSPEC& font, const uint32_t* codes, int32_t count, bool bBackslash,
+                                           TEXTMASK* mask)
+{
+    if (mask == nullptr) return false;
+    *mask = TEXTMASK{};
+    if (codes == nullptr || count < 0) return false;
+    std::lock_guard<std::mutex> guard(m_pImpl->lock);
+    if (!m_pImpl->ready) return false;
+    TEXTFONTSPEC spec = font;
+    spec.szFace[sizeof(spec.szFace) - 1] = '\0';
+    SizedFace* sized = m_pImpl->Find(spec);
+    if (sized == nullptr) return false;
+    std::vector<const Glyph*> glyphs;
+    for (int32_t i = 0; i < count && codes[i] != 0; ++i) glyphs.push_back(&m_pImpl->GlyphForCodePoint(*sized, codes[i], bBackslash));
+    Impl::Compose(*sized, glyphs, mask);
     return true;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // The glyph renderer behind the GDI text calls and the Direct3D font helper: code-page-932 text
-// rasterised with FreeType from installed fonts, one bit per pixel (no anti-aliasing), so that
-// text written in a palette colour stays exactly that colour and never blends with the colour
-// key. Face names are mapped to installed font files; characters the mapped face lacks come
-// from the Japanese gothic fallback.
+// (and, for the layer's dialogs, Unicode text) rasterised with FreeType from installed fonts, one
+// bit per pixel (no anti-aliasing), so that text written in a palette colour stays exactly that
+// colour and never blends with the colour key. Face names are mapped to installed font files;
+// characters the mapped face lacks come from the Japanese gothic fallback.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -12,6 +12,8 @@
 
 // The Japanese gothic face every name falls back to.
 constexpr const char* kFallbackFontFile = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
+// The Latin face a backslash is drawn from where a Japanese face would draw a yen sign.
+constexpr const char* kLatinFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 // Host font file for a face name (code page 932); the fallback file when nothing else fits.
 std::string FontFileForFace(const char* face);
@@ -33,6 +35,8 @@ public:
     // advances, height = the font's cell height (a positive GDI height is the cell height, a
     // negative one the character height). Thread-safe.
     bool RenderLine(const TEXTFONTSPEC& font, const char* text, int32_t count, TEXTMASK* mask) override;
+    bool RenderCodePoints(const TEXTFONTSPEC& font, const uint32_t* codes, int32_t count, bool bBackslash,
+                          TEXTMASK* mask) override;
 
 private:
     struct Impl;

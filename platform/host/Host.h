@@ -40,6 +40,7 @@ struct RecordedMessageBox {
     std::string captionUtf8;
     uint32_t type;
     int answer;
+    std::string buttonsUtf8;   // the labels of its buttons in their order, between " / "
 };
 // Answers for the next boxes, in order; when none is queued a box gets its default button (its
 // style's first button unless the box names another).

@@ -31,8 +31,8 @@ void HostRecordMessageBox(const RecordedMessageBox& box)
     std::lock_guard<std::mutex> lock(g_boxLock);
     g_boxes.push_back(box);
     // A whole-program run shows its boxes to whoever watches it (tests read them back).
-    std::fprintf(stderr, "[box] %s | %s | answer %d\n", box.captionUtf8.c_str(),
-                 box.textUtf8.c_str(), box.answer);
+    std::fprintf(stderr, "[box] %s | %s | answer %d | buttons %s\n", box.captionUtf8.c_str(),
+                 box.textUtf8.c_str(), box.answer, box.buttonsUtf8.c_str());
     std::fflush(stderr);
 }
 

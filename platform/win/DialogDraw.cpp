@@ -3,9 +3,12 @@
 // (one bit per pixel, as every text of the program).
 #include <algorithm>
 
+#include "platform/host/Host.h"
 #include "platform/win/DialogInternal.h"
 #include "platform/win/DialogScrollBar.h"
+#include "platform/win/WinFile.h"
 #include "platform/win/WinMessage.h"
+#include "platform/win/WinSystem.h"
 
 namespace dlg {
 namespace {
@@ -28,6 +31,26 @@ constexpr uint32_t kAccent = 0xFF0078D7;
 constexpr uint32_t kFieldEdge = 0xFF7A7A7A;
 constexpr uint32_t kGroupLine = 0xFFC8C8C8;
 constexpr uint32_t kMark = 0xFF202020;
+
+// One line of shown text in the dialog font. An English system shows its paths with the
+// backslash; a Japanese one with the yen sign its font draws for the same code.
+bool RenderShown(const std::string& utf8, DIALOGTEXTMASK* mask)
+{
+    const DIALOGHOSTHOOKS& hooks = HostHooks();
+    const bool backslash = GetLayerLanguage() == LayerLanguage::English;
+    return hooks.renderText && hooks.renderText(utf8.data(), static_cast<int32_t>(utf8.size()), kTextHeight, backslash, mask);
+}
+
+// Without the font, a character is taken as half the text height wide, twice that when it is
+// not ASCII (as a double-byte character of code page 932 would be).
+int32_t WidthWithoutFont(const std::string& utf8)
+{
+    int32_t halves = 0;
+    for (unsigned char c : utf8)
+        if (c < 0x80) halves += 1;
+        else if ((c & 0xC0) == 0xC0) halves += 2;
+    return halves * kTextHeight / 2;
+}
 
 struct Canvas {
     std::vector<uint32_t>& px;
@@ -61,15 +84,12 @@ struct Canvas {
             Put(r - 1, y, c);
         }
     }
-    // One line of text with its top-left corner at (x, y); returns its width.
-    int32_t Text(int32_t x, int32_t y, const std::string& cp932, uint32_t c)
+    // One line of shown text (UTF-8) with its top-left corner at (x, y); returns its width.
+    int32_t Text(int32_t x, int32_t y, const std::string& utf8, uint32_t c)
     {
-        if (cp932.empty()) return 0;
-        const DIALOGHOSTHOOKS& hooks = HostHooks();
+        if (utf8.empty()) return 0;
         DIALOGTEXTMASK mask;
-        if (!hooks.renderText ||
-            !hooks.renderText(cp932.data(), static_cast<int32_t>(cp932.size()), kTextHeight, &mask))
-            return static_cast<int32_t>(cp932.size()) * kTextHeight / 2;
+        if (!RenderShown(utf8, &mask)) return WidthWithoutFont(utf8);
         if (mask.vInk.size() < static_cast<size_t>(mask.nWidth) * static_cast<size_t>(std::max(mask.nHeight, 0)))
             return 0;
         for (int32_t my = 0; my < mask.nHeight; ++my)
@@ -115,35 +135,37 @@ void DrawEdit(Canvas& cv, const Control& c, const RECT& r, bool focused)
     const int lo = std::clamp(std::min(c.selStart, c.selEnd), 0, n);
     const int hi = std::clamp(std::max(c.selStart, c.selEnd), 0, n);
     const int32_t inner = EditTextRoom(c);
-    const int32_t compWidth = TextWidth(c.composition);
+    auto width = [&c](const std::string& piece) { return ShownWidth(ShownEditText(c, piece)); };
+    const std::string composition = ShownEditText(c, c.composition);
+    const int32_t compWidth = ShownWidth(composition);
     // A box that scrolls shows from the first character that keeps the caret (and an open
     // composition) inside it; one that does not always shows its text from the start.
     int first = 0;
     while ((c.style & ES_AUTOHSCROLL) && first < caret &&
-           TextWidth(text.substr(static_cast<size_t>(first), static_cast<size_t>(caret - first))) + compWidth > inner)
-        first += CharLength(text, static_cast<size_t>(first));
+           width(text.substr(static_cast<size_t>(first), static_cast<size_t>(caret - first))) + compWidth > inner)
+        first += EditCharLength(c, text, static_cast<size_t>(first));
     Canvas inside{cv.px, RECT{std::max(r.left + 2, cv.clip.left), std::max(r.top + 1, cv.clip.top),
                               std::min(r.right - 2, cv.clip.right), std::min(r.bottom - 1, cv.clip.bottom)}};
     const int32_t ty = (r.top + r.bottom - kTextHeight) / 2;
     int32_t x = r.left + 3;
     for (int i = first; i < n;) {
-        if (i == caret && !c.composition.empty()) {
-            const int32_t w = inside.Text(x, ty, c.composition, kBlack);
+        if (i == caret && !composition.empty()) {
+            const int32_t w = inside.Text(x, ty, composition, kBlack);
             inside.Fill(x, ty + kTextHeight, x + w, ty + kTextHeight + 1, kBlack);   // composition underline
             x += w;
         }
-        const int len = CharLength(text, static_cast<size_t>(i));
-        const std::string ch = text.substr(static_cast<size_t>(i), static_cast<size_t>(len));
+        const int len = EditCharLength(c, text, static_cast<size_t>(i));
+        const std::string ch = ShownEditText(c, text.substr(static_cast<size_t>(i), static_cast<size_t>(len)));
         const bool selected = focused && i >= lo && i < hi;
-        const int32_t w = TextWidth(ch);
+        const int32_t w = ShownWidth(ch);
         if (selected) inside.Fill(x, ty - 1, x + w, ty + kTextHeight + 1, kAccent);
         inside.Text(x, ty, ch, selected ? kWhite : kBlack);
         x += w;
         i += len;
     }
-    int32_t caretX = r.left + 3 + TextWidth(text.substr(static_cast<size_t>(first), static_cast<size_t>(caret - first)));
-    if (caret == n && !c.composition.empty()) {
-        const int32_t w = inside.Text(caretX, ty, c.composition, kBlack);
+    int32_t caretX = r.left + 3 + width(text.substr(static_cast<size_t>(first), static_cast<size_t>(caret - first)));
+    if (caret == n && !composition.empty()) {
+        const int32_t w = inside.Text(caretX, ty, composition, kBlack);
         inside.Fill(caretX, ty + kTextHeight, caretX + w, ty + kTextHeight + 1, kBlack);
     }
     if (focused) {
@@ -166,7 +188,7 @@ void DrawList(Canvas& cv, const Control& c, const RECT& r, bool focused)
         const int32_t y = r.top + 2 + i * kListRow;
         const bool selected = top + i == c.current;
         if (selected) inside.Fill(r.left + 2, y, r.right - 2, y + kListRow, focused ? kAccent : 0xFFCCE8FF);
-        inside.Text(r.left + 5, y + (kListRow - kTextHeight) / 2, c.items[static_cast<size_t>(top + i)],
+        inside.Text(r.left + 5, y + (kListRow - kTextHeight) / 2, ShownText(c.items[static_cast<size_t>(top + i)]),
                     selected && focused ? kWhite : kBlack);
     }
 }
@@ -206,6 +228,7 @@ void DrawControl(Canvas& cv, const Control& c, int32_t ox, int32_t oy, bool focu
 {
     const RECT r{c.rc.left + ox, c.rc.top + oy, c.rc.right + ox, c.rc.bottom + oy};
     const std::string text = TextOf(c.hwnd);
+    const std::string shown = ShownText(text);
     const uint32_t ink = c.enabled ? kBlack : kGreyText;
     const int32_t midY = (r.top + r.bottom) / 2;
     switch (c.kind) {
@@ -214,8 +237,8 @@ void DrawControl(Canvas& cv, const Control& c, int32_t ox, int32_t oy, bool focu
         cv.Fill(r.left, r.top, r.right, r.bottom, kButtonFace);
         const bool accent = focused || isDefault;
         cv.Frame(r.left, r.top, r.right, r.bottom, accent ? kAccent : kButtonEdge, accent ? 2 : 1);
-        const int32_t w = TextWidth(text);
-        cv.Text((r.left + r.right - w) / 2, midY - kTextHeight / 2, text, ink);
+        const int32_t w = ShownWidth(shown);
+        cv.Text((r.left + r.right - w) / 2, midY - kTextHeight / 2, shown, ink);
         if (focused) cv.Dotted(r.left + 3, r.top + 3, r.right - 3, r.bottom - 3, kMark);
         return;
     }
@@ -224,28 +247,29 @@ void DrawControl(Canvas& cv, const Control& c, int32_t ox, int32_t oy, bool focu
         cv.Fill(bx, by, bx + 13, by + 13, kWhite);
         cv.Frame(bx, by, bx + 13, by + 13, kMark);
         if (c.checked) DrawCheckMark(cv, bx, by);
-        const int32_t w = cv.Text(bx + 17, midY - kTextHeight / 2, text, ink);
+        const int32_t w = cv.Text(bx + 17, midY - kTextHeight / 2, shown, ink);
         if (focused) cv.Dotted(bx + 15, midY - kTextHeight / 2 - 1, bx + 19 + w, midY + kTextHeight / 2 + 1, kMark);
         return;
     }
     case DialogItemKind::AutoRadioButton: {
         DrawCircle(cv, r.left + 6, midY, 6, kMark, kWhite);
         if (c.checked) DrawCircle(cv, r.left + 6, midY, 3, kMark, kMark);
-        const int32_t w = cv.Text(r.left + 17, midY - kTextHeight / 2, text, ink);
+        const int32_t w = cv.Text(r.left + 17, midY - kTextHeight / 2, shown, ink);
         if (focused) cv.Dotted(r.left + 15, midY - kTextHeight / 2 - 1, r.left + 19 + w, midY + kTextHeight / 2 + 1, kMark);
         return;
     }
     case DialogItemKind::GroupBox: {
         const int32_t lineY = r.top + kTextHeight / 2;
         cv.Frame(r.left, lineY, r.right, r.bottom, kGroupLine);
-        const int32_t w = TextWidth(text);
+        const int32_t w = ShownWidth(shown);
         cv.Fill(r.left + 6, r.top, r.left + 10 + w, r.top + kTextHeight, kFace);
-        cv.Text(r.left + 8, r.top, text, ink);
+        cv.Text(r.left + 8, r.top, shown, ink);
         return;
     }
     case DialogItemKind::Static: {
         const std::vector<std::string> lines = WrapText(text, r.right - r.left);
-        for (size_t i = 0; i < lines.size(); ++i) cv.Text(r.left, r.top + static_cast<int32_t>(i) * kLineStep, lines[i], ink);
+        for (size_t i = 0; i < lines.size(); ++i)
+            cv.Text(r.left, r.top + static_cast<int32_t>(i) * kLineStep, ShownText(lines[i]), ink);
         return;
     }
     case DialogItemKind::StaticPicture:
@@ -284,7 +308,7 @@ std::vector<std::string> WrapText(const std::string& text, int32_t width)
     std::string line;
     size_t lastBlank = std::string::npos;
     for (size_t i = 0; i < text.size();) {
-        const int n = CharLength(text, i);
+        const int n = ShownCharLength(text, i);
         std::string candidate = line + text.substr(i, static_cast<size_t>(n));
         // Closing punctuation never starts a line: it hangs at the end of the line before.
         const bool closing = n == 2 && static_cast<uint8_t>(text[i]) == 0x81 &&
@@ -313,14 +337,27 @@ int32_t EditTextRoom(const Control& edit)
     return edit.rc.right - edit.rc.left - 6;
 }
 
+int32_t ShownWidth(const std::string& utf8)
+{
+    if (utf8.empty()) return 0;
+    DIALOGTEXTMASK mask;
+    if (!RenderShown(utf8, &mask)) return WidthWithoutFont(utf8);
+    return mask.nWidth;
+}
+
 int32_t TextWidth(const std::string& cp932)
 {
-    if (cp932.empty()) return 0;
-    const DIALOGHOSTHOOKS& hooks = HostHooks();
-    DIALOGTEXTMASK mask;
-    if (!hooks.renderText || !hooks.renderText(cp932.data(), static_cast<int32_t>(cp932.size()), kTextHeight, &mask))
-        return static_cast<int32_t>(cp932.size()) * kTextHeight / 2;
-    return mask.nWidth;
+    return ShownWidth(ShownText(cp932));
+}
+
+std::string ShownText(const std::string& cp932)
+{
+    return HostTextOfProjectText(cp932);
+}
+
+std::string ShownEditText(const Control& edit, const std::string& cp932)
+{
+    return edit.projectPath ? HostTextOfProjectText(cp932) : Cp932ToUtf8(cp932);
 }
 
 void DrawDialog(const Dialog& d, std::vector<uint32_t>& screen)
@@ -338,7 +375,7 @@ void DrawDialog(const Dialog& d, std::vector<uint32_t>& screen)
         GetWindowText(d.hwnd, caption, sizeof caption);
         Canvas bar{screen, RECT{std::max<LONG>(r.left + 3, 0), std::max<LONG>(top, 0), std::min<LONG>(r.right - 24, W),
                                 std::min<LONG>(bottom, H)}};
-        bar.Text(r.left + 8, (top + bottom - kTextHeight) / 2, caption, kWhite);
+        bar.Text(r.left + 8, (top + bottom - kTextHeight) / 2, ShownText(caption), kWhite);
         // The close box.
         const int32_t bx = r.right - 21, by = top + 2;
         for (int32_t i = 0; i < 9; ++i) {

@@ -18,8 +18,11 @@ struct DIALOGTEXTMASK {
     std::vector<uint8_t> vInk;   // nWidth * nHeight, 1 = ink
 };
 struct DIALOGHOSTHOOKS {
-    // One line of code-page-932 text at a pixel height in the dialog font; false: draw nothing.
-    bool (*renderText)(const char* text, int32_t count, int32_t pixelHeight, DIALOGTEXTMASK* mask) = nullptr;
+    // One line of UTF-8 text at a pixel height in the dialog font; false: draw nothing. The font
+    // is Japanese and draws U+005C, code page 932's 0x5C, as a yen sign, unless bBackslash asks
+    // for the backslash that an English system shows in its paths.
+    bool (*renderText)(const char* utf8, int32_t count, int32_t pixelHeight, bool bBackslash,
+                       DIALOGTEXTMASK* mask) = nullptr;
     // The picture under the dialogs (the last presented frame), 0xFFRRGGBB top row first.
     bool (*background)(std::vector<uint32_t>* pixels, int32_t* width, int32_t* height) = nullptr;
     // Shows a composed 640 x 480 picture (dialogs over the background).

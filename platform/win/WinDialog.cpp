@@ -18,6 +18,7 @@
 #include "platform/win/DialogScrollBar.h"
 #include "platform/win/HostDialog.h"
 #include "platform/win/HostInput.h"
+#include "platform/win/WinFile.h"
 #include "platform/win/WinKernel.h"
 #include "platform/win/WinKeyboard.h"
 #include "platform/win/WinMessage.h"
@@ -339,7 +340,7 @@ void ApplyAction(Dialog& d, const DIALOGACTION& a)
             TypeIntoEdit(d, *c, a.text);
         } else {
             for (size_t i = 0; i < a.text.size();) {
-                const int n = CharLength(a.text, i);
+                const int n = EditCharLength(*c, a.text, i);
                 TypeIntoEdit(d, *c, a.text.substr(i, static_cast<size_t>(n)));
                 i += static_cast<size_t>(n);
             }
@@ -503,10 +504,10 @@ void DeleteInEdit(Dialog& d, Control& c, bool forward)
         // A line break "\r\n" goes as one, like a double-byte character.
         if (forward) {
             if (hi >= static_cast<int>(text.size())) return;
-            hi += text.compare(static_cast<size_t>(hi), 2, "\r\n") == 0 ? 2 : CharLength(text, static_cast<size_t>(hi));
+            hi += text.compare(static_cast<size_t>(hi), 2, "\r\n") == 0 ? 2 : EditCharLength(c, text, static_cast<size_t>(hi));
         } else {
             if (lo == 0) return;
-            lo = lo >= 2 && text.compare(static_cast<size_t>(lo - 2), 2, "\r\n") == 0 ? lo - 2 : PreviousCharStart(text, lo);
+            lo = lo >= 2 && text.compare(static_cast<size_t>(lo - 2), 2, "\r\n") == 0 ? lo - 2 : EditPreviousCharStart(c, text, lo);
         }
     }
     text.erase(static_cast<size_t>(lo), static_cast<size_t>(hi - lo));
@@ -525,9 +526,9 @@ void MoveCaret(Control& c, int key, bool extend)
     if (!extend && c.selStart != c.selEnd && (key == VK_LEFT || key == VK_RIGHT)) {
         caret = key == VK_LEFT ? std::min(c.selStart, c.selEnd) : std::max(c.selStart, c.selEnd);
     } else if (key == VK_LEFT) {
-        caret = caret > 0 ? PreviousCharStart(text, caret) : 0;
+        caret = caret > 0 ? EditPreviousCharStart(c, text, caret) : 0;
     } else if (key == VK_RIGHT) {
-        if (caret < static_cast<int>(text.size())) caret += CharLength(text, static_cast<size_t>(caret));
+        if (caret < static_cast<int>(text.size())) caret += EditCharLength(c, text, static_cast<size_t>(caret));
     } else if (key == VK_HOME) {
         caret = 0;
     } else if (key == VK_END) {
@@ -566,7 +567,7 @@ void HandleKeyDown(Dialog& d, int key)
         } else if (key == VK_ESCAPE) {
             c->composition.clear();
         } else if (key == VK_BACK) {
-            c->composition.erase(static_cast<size_t>(PreviousCharStart(c->composition, static_cast<int>(c->composition.size()))));
+            c->composition.erase(static_cast<size_t>(EditPreviousCharStart(*c, c->composition, static_cast<int>(c->composition.size()))));
         }
         MarkDirty();
         return;
@@ -682,6 +683,31 @@ int PreviousCharStart(const std::string& text, int position)
     return start;
 }
 
+int ShownCharLength(const std::string& text, size_t i)
+{
+    return i < text.size() ? static_cast<int>(ProjectCharLength(text, i)) : 1;
+}
+
+int PreviousShownCharStart(const std::string& text, int position)
+{
+    int start = 0;
+    for (size_t i = 0; i < text.size() && static_cast<int>(i) < position;) {
+        start = static_cast<int>(i);
+        i += static_cast<size_t>(ShownCharLength(text, i));
+    }
+    return start;
+}
+
+int EditCharLength(const Control& edit, const std::string& text, size_t i)
+{
+    return edit.projectPath ? ShownCharLength(text, i) : CharLength(text, i);
+}
+
+int EditPreviousCharStart(const Control& edit, const std::string& text, int position)
+{
+    return edit.projectPath ? PreviousShownCharStart(text, position) : PreviousCharStart(text, position);
+}
+
 Dialog* FindDialog(HWND hwnd)
 {
     if (!hwnd) return nullptr;
@@ -760,14 +786,14 @@ void ClickControl(Dialog& dialog, Control& control)
 
 namespace {
 
-// The width of a text's widest line (a box's owner may break its text with CR LF).
-int32_t WidestLine(const std::string& text)
+// The width of a box's widest line as the box shows it (its owner may break its text with CR LF).
+int32_t WidestLine(const Control& edit, const std::string& text)
 {
     int32_t widest = 0;
     for (size_t start = 0; start <= text.size();) {
         size_t end = text.find("\r\n", start);
         if (end == std::string::npos) end = text.size();
-        widest = std::max(widest, TextWidth(text.substr(start, end - start)));
+        widest = std::max(widest, ShownWidth(ShownEditText(edit, text.substr(start, end - start))));
         start = end + 2;
     }
     return widest;
@@ -782,7 +808,7 @@ void TypeIntoEdit(Dialog& dialog, Control& c, const std::string& cp932)
     const int lo = std::min(c.selStart, c.selEnd), hi = std::max(c.selStart, c.selEnd);
     if (text.size() - static_cast<size_t>(hi - lo) + cp932.size() > c.limit) return;   // refused like a full box
     text.replace(static_cast<size_t>(lo), static_cast<size_t>(hi - lo), cp932);
-    if (!(c.style & ES_AUTOHSCROLL) && WidestLine(text) > EditTextRoom(c)) return;   // and past its width
+    if (!(c.style & ES_AUTOHSCROLL) && WidestLine(c, text) > EditTextRoom(c)) return;   // and past its width
     SetWindowTextRaw(c.hwnd, text);
     c.selStart = c.selEnd = lo + static_cast<int>(cp932.size());
     MarkDirty();
@@ -1120,17 +1146,18 @@ bool DialogHostText(const std::string& utf8)
     if (!c || c->kind != DialogItemKind::Edit) return ActiveDialog() != nullptr;
     g_bJustCommitted = !c->composition.empty();
     c->composition.clear();
-    // Text the box cannot hold exactly is refused whole, as text past its limit is: a character
-    // put in its place would change what the player typed without a word. A file chooser says
-    // why, since a name is what it asks for.
+    // A box that holds a path takes every character a host name may hold, in the path's own
+    // form. Any other box refuses text it cannot hold exactly whole, as text past its limit: a
+    // character put in its place would change what the player typed without a word.
     std::string text;
-    if (!Utf8ToCp932Exact(utf8, &text)) {
+    if (c->projectPath) {
+        text = ProjectPathOfTypedName(utf8);
+    } else if (!Utf8ToCp932Exact(utf8, &text)) {
         MarkDirty();
-        if (owner->fileChooser) FileChooserTextNotHeld(*owner);
         return true;
     }
     for (size_t i = 0; i < text.size();) {
-        const int n = CharLength(text, i);
+        const int n = EditCharLength(*c, text, i);
         TypeIntoEdit(*owner, *c, text.substr(i, static_cast<size_t>(n)));
         i += static_cast<size_t>(n);
     }
@@ -1141,7 +1168,7 @@ bool DialogHostComposition(const std::string& utf8)
 {
     Control* c = FindControl(g_hFocus);
     if (!c || c->kind != DialogItemKind::Edit) return ActiveDialog() != nullptr;
-    c->composition = Utf8ToCp932(utf8);
+    c->composition = c->projectPath ? ProjectPathOfTypedName(utf8) : Utf8ToCp932(utf8);
     MarkDirty();
     return true;
 }
@@ -1289,8 +1316,9 @@ bool HostLoadDialogScript(const std::string& text, std::string* error)
                      : verb == "keyup" ? DialogActionKind::KeyUp
                      : verb == "click" ? DialogActionKind::Click : DialogActionKind::Focus;
         } else if (verb == "choose") {
+            // Typed into the chooser's name box: a name code page 932 cannot hold is found too.
             a.kind = DialogActionKind::ChooseFile;
-            a.text = Utf8ToCp932(rest);
+            a.text = ProjectPathOfTypedName(rest);
         } else if (verb == "cancel") {
             a.kind = DialogActionKind::Cancel;
         } else if (verb == "close") {

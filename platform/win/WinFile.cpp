@@ -123,7 +123,9 @@ constexpr char kByteMark = '?';
 // own (its slashes become backslashes; a backslash in a name would split it and a colon make it a
 // drive, so both are kept as bytes), or a path the player wrote on the host (the command line),
 // whose separators of either kind and drive mean what they mean in the game's paths.
-enum class HostTextKind { Path, Typed };
+// A name typed into a file chooser is a third kind: its separators of either kind mean what they
+// mean in the game's paths, but the host has no drives, so a colon is a name's own character.
+enum class HostTextKind { Path, Typed, TypedName };
 
 int HexValue(char c)
 {
@@ -152,6 +154,44 @@ size_t Utf8CharLength(const std::string& text, size_t i)
     return n;
 }
 
+// The byte a mark at text[i] keeps, or -1 when no mark begins there.
+int MarkedByte(const std::string& text, size_t i)
+{
+    if (i + 2 >= text.size() || text[i] != kByteMark) return -1;
+    const int high = HexValue(text[i + 1]);
+    const int low = HexValue(text[i + 2]);
+    return high < 0 || low < 0 ? -1 : high * 16 + low;
+}
+
+// How many marks from text[i] keep one host character, grouped as ProjectForm grouped them: a
+// byte that begins a UTF-8 character together with the marks of its continuation bytes, any other
+// byte alone. 0 when no mark begins there; of the ASCII characters ProjectForm keeps only "?",
+// "\" and ":" so, and a text that reads like the mark of another ("Why?41") is that text.
+size_t MarkedCharacterMarks(const std::string& text, size_t i)
+{
+    const int first = MarkedByte(text, i);
+    if (first < 0 || (first < 0x80 && first != kByteMark && first != '\\' && first != ':')) return 0;
+    const size_t n = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+    for (size_t k = 1; k < n; ++k) {
+        const int next = MarkedByte(text, i + 3 * k);
+        if (next < 0 || (next & 0xC0) != 0x80) return 1;
+    }
+    return n;
+}
+
+// The code point of a UTF-8 character of n bytes, or -1 when the bytes are no character (an
+// overlong form, a surrogate, beyond the last code point, a byte that begins none).
+int32_t DecodeUtf8(const unsigned char* bytes, size_t n)
+{
+    static const int32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (n == 1) return bytes[0] < 0x80 ? bytes[0] : -1;
+    if (n > 4) return -1;
+    int32_t cp = bytes[0] & (0x7F >> n);
+    for (size_t k = 1; k < n; ++k) cp = cp << 6 | (bytes[k] & 0x3F);
+    if (cp < kLeast[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return -1;
+    return cp;
+}
+
 std::string ProjectForm(const std::string& host, HostTextKind kind)
 {
     std::string out;
@@ -159,7 +199,8 @@ std::string ProjectForm(const std::string& host, HostTextKind kind)
     for (size_t i = 0; i < host.size();) {
         const unsigned char c = static_cast<unsigned char>(host[i]);
         if (c < 0x80) {
-            if (c == kByteMark || (kind == HostTextKind::Path && (c == '\\' || c == ':'))) AppendByteMark(out, c);
+            if (c == kByteMark || (kind == HostTextKind::Path && c == '\\') || (kind != HostTextKind::Typed && c == ':'))
+                AppendByteMark(out, c);
             else if (c == '/' && kind == HostTextKind::Path) out += '\\';
             else out += static_cast<char>(c);
             ++i;
@@ -358,6 +399,62 @@ std::string ProjectPathOfHostText(const std::string& hostText)
     return ProjectForm(hostText, HostTextKind::Typed);
 }
 
+std::string ProjectPathOfTypedName(const std::string& hostText)
+{
+    return ProjectForm(hostText, HostTextKind::TypedName);
+}
+
+size_t ProjectCharLength(const std::string& text, size_t i)
+{
+    if (i >= text.size()) return 0;
+    if (const size_t marks = MarkedCharacterMarks(text, i)) return 3 * marks;
+    return IsLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
+}
+
+std::string HostTextOfProjectText(const std::string& text)
+{
+    std::string out;
+    std::string run;   // code-page-932 text waiting for its conversion
+    for (size_t i = 0; i < text.size();) {
+        const size_t marks = MarkedCharacterMarks(text, i);
+        if (marks == 0) {
+            const size_t n = ProjectCharLength(text, i);
+            run.append(text, i, n);
+            i += n;
+            continue;
+        }
+        out += Cp932ToUtf8(run);
+        run.clear();
+        unsigned char bytes[4];
+        for (size_t k = 0; k < marks; ++k) bytes[k] = static_cast<unsigned char>(MarkedByte(text, i + 3 * k));
+        // A host name's bytes that are no character (a name written in another encoding) show as
+        // the replacement character, as the host's own programs show them.
+        if (DecodeUtf8(bytes, marks) < 0) out += "\xEF\xBF\xBD";
+        else out.append(reinterpret_cast<const char*>(bytes), marks);
+        i += 3 * marks;
+    }
+    return out + Cp932ToUtf8(run);
+}
+
+std::string Cp932StandInOfProjectText(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        const size_t marks = MarkedCharacterMarks(text, i);
+        if (marks == 0) {
+            out += text[i++];
+            continue;
+        }
+        // A kept "?", "\\" or ":" is that character; anything code page 932 cannot hold is "?",
+        // as its own conversions write it.
+        const int first = MarkedByte(text, i);
+        out += marks == 1 && first < 0x80 ? static_cast<char>(first) : '?';
+        i += 3 * marks;
+    }
+    return out;
+}
+
 FILE* PlatformFopen(const char* projectPath, const char* mode)
 {
     if (!projectPath || !mode) return nullptr;
@@ -383,6 +480,24 @@ FILE* PlatformFopen(const char* projectPath, const char* mode)
     FILE* text = fopencookie(file, hostMode.c_str(), functions);
     if (!text) std::fclose(file);
     return text;
+}
+
+HostEntryKind HostEntryKindOf(const char* projectPath)
+{
+    struct stat st;
+    const std::string host = HostPath(projectPath);
+    if (host.empty() || stat(host.c_str(), &st) != 0) return HostEntryKind::None;
+    if (S_ISREG(st.st_mode)) return HostEntryKind::File;
+    if (S_ISDIR(st.st_mode)) return HostEntryKind::Folder;
+    if (S_ISFIFO(st.st_mode)) return HostEntryKind::NamedPipe;
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return HostEntryKind::Device;
+    return HostEntryKind::Socket;
+}
+
+BOOL HostMayWrite(const char* projectPath)
+{
+    const std::string host = HostPath(projectPath);
+    return access(host.empty() ? "." : host.c_str(), W_OK) == 0;
 }
 
 DWORD GetFileAttributes(const char* projectPath)

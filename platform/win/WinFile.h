@@ -18,6 +18,20 @@ std::string HostPath(const char* projectPath);
 // The project form of a path the player gave on the host (the command line): either separator
 // and a drive keep their meaning, and characters code page 932 cannot hold are kept as above.
 std::string ProjectPathOfHostText(const std::string& hostText);
+// The same for a name typed into a file chooser, where "?" and ":" are a name's own characters
+// like any other the host can store (the host has no drives).
+std::string ProjectPathOfTypedName(const std::string& hostText);
+
+// Project text on its way out to the player. The marks stay inside the program: the screen,
+// standard error and the dialog log show the host's own characters again ("Caf?C3?A9" is
+// "Café"; bytes that are no character show as U+FFFD), converted to UTF-8 with the rest.
+std::string HostTextOfProjectText(const std::string& text);
+// For files in code page 932 that people read (the report log): every host character kept in
+// marks becomes "?", as the code page's own conversions write what it cannot hold.
+std::string Cp932StandInOfProjectText(const std::string& text);
+// The bytes of the character at text[i]: a host character kept in marks is one character (three
+// bytes a mark), any other a code-page-932 character (1 or 2 bytes); 0 at the end.
+size_t ProjectCharLength(const std::string& text, size_t i);
 
 // fopen on a project path. Text modes ("t", or no "b") keep CR LF line ends on disk as the
 // original's text-mode files did: "\n" is written as CR LF, and CR LF reads back as "\n".
@@ -29,6 +43,15 @@ constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
 constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
 
 DWORD GetFileAttributes(const char* projectPath);
+
+// What stands at a project path, for the lines that say why a file cannot be made there (the
+// file layer takes only regular files for files, so a pipe or a device is "not there" to
+// GetFileAttributes).
+enum class HostEntryKind { None, File, Folder, NamedPipe, Device, Socket };
+HostEntryKind HostEntryKindOf(const char* projectPath);
+// Whether this process may write the file or folder at a project path ("" is the current
+// folder): false on a read-only disk and without the right to.
+BOOL HostMayWrite(const char* projectPath);
 BOOL CreateDirectory(const char* projectPath, void* securityAttributes);
 BOOL DeleteFile(const char* projectPath);
 BOOL CopyFile(const char* from, const char* to, BOOL failIfExists);

@@ -283,13 +283,6 @@ void Accept(HWND dialog, Chooser& ch)
         return;
     }
     const bool exists = GetFileAttributes(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-    // "?" is a wildcard and never part of a name the player types; in a listed name it keeps a
-    // byte of a host name code page 932 cannot hold, so only a name that is there may hold it.
-    if (!exists && typed.find('?') != std::string::npos) {
-        MessageBoxA(dialog, (Quoted(typed) + Say("\nこの名前はファイル名に使えません。", "\nThis name cannot be used for a file.")).c_str(),
-                    Title(ch).c_str(), MB_OK | MB_ICONWARNING);
-        return;
-    }
     if (!ch.save && (ch.ofn->Flags & OFN_FILEMUSTEXIST) && !exists) {
         MessageBoxA(dialog,
                     (Quoted(path) + Say("\nファイルが見つかりません。\nファイル名を確かめてください。",
@@ -333,6 +326,10 @@ INT_PTR ChooserProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM)
         if (ch->ofn->lpstrFile && ch->ofn->nMaxFile > 0)
             start.assign(ch->ofn->lpstrFile, strnlen(ch->ofn->lpstrFile, ch->ofn->nMaxFile));
         const size_t slash = LastSeparator(start);
+        // The name box holds a path as the file layer writes it: what the player types there, or
+        // takes from the list, is any name the host can store, shown with its own characters.
+        if (dlg::Dialog* d = dlg::FindDialog(hwnd))
+            if (dlg::Control* name = dlg::FindControlById(*d, kFileChooserName)) name->projectPath = true;
         FillList(hwnd, *ch, slash == std::string::npos ? start : start.substr(slash + 1));
         if (!start.empty()) SetDlgItemText(hwnd, kFileChooserName, start.c_str());
         FocusListWhenNoName(hwnd);
@@ -452,13 +449,6 @@ bool FileChooserAction(Dialog& dialog, const DIALOGACTION& action)
         return true;
     }
     return false;
-}
-
-void FileChooserTextNotHeld(Dialog& dialog)
-{
-    if (!g_lpChooser) return;
-    MessageBoxA(dialog.hwnd, Say("この文字はファイル名に使えません。", "This character cannot be used in a file name.").c_str(),
-                Title(*g_lpChooser).c_str(), MB_OK | MB_ICONWARNING);
 }
 
 }  // namespace dlg

@@ -4,7 +4,8 @@
 // folder, and hand back only files the filter takes; the player cannot leave the program's
 // folder. While no name is typed the list has the focus and Enter opens its selected entry. The chosen file is returned as a
 // project path relative to the current directory ("data\stg4\a.stg4_000"), which the choosers
-// never change.
+// never change. Names are listed, shown and typed as the host names them; the name box keeps
+// them in the file layer's project form, so every name the host can store can be typed.
 #include "platform/win/WinDialog.h"
 
 using LPOFNHOOKPROC = uintptr_t (*)(HWND, UINT, WPARAM, LPARAM);

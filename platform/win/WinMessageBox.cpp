@@ -15,6 +15,7 @@
 #include "platform/host/Host.h"
 #include "platform/win/DialogInternal.h"
 #include "platform/win/HostDialog.h"
+#include "platform/win/WinFile.h"
 #include "platform/win/WinKernel.h"
 #include "platform/win/WinMessage.h"
 #include "platform/win/WinSystem.h"
@@ -316,8 +317,8 @@ int MessageBoxA(HWND, const char* text, const char* caption, UINT type)
 {
     std::string textCp932 = text ? text : "";
     std::string captionCp932 = caption ? caption : "";
-    std::string textUtf8 = Cp932ToUtf8(textCp932);
-    std::string captionUtf8 = Cp932ToUtf8(captionCp932);
+    std::string textUtf8 = HostTextOfProjectText(textCp932);
+    std::string captionUtf8 = HostTextOfProjectText(captionCp932);
     if (!IsHeadless()) {
         int answer = 0;
         if (HostShowMessageBoxInWindow(textCp932.c_str(), captionCp932.c_str(), type, &answer)) return answer;
@@ -327,6 +328,8 @@ int MessageBoxA(HWND, const char* text, const char* caption, UINT type)
     const std::vector<Button> buttons = ButtonsOf(type);
     int answer = buttons[DefaultButton(type, buttons.size())].id;
     HostTakeMessageBoxAnswer(&answer);
-    HostRecordMessageBox({textCp932, captionCp932, textUtf8, captionUtf8, type, answer});
+    std::string labels;
+    for (const Button& b : buttons) labels += (labels.empty() ? "" : " / ") + std::string(b.label);
+    HostRecordMessageBox({textCp932, captionCp932, textUtf8, captionUtf8, type, answer, labels});
     return answer;
 }

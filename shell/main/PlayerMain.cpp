@@ -135,14 +135,14 @@ void WriteDialogLog(const std::string& hostPath)
     for (const RECORDEDDIALOG& dialog : HostRecordedDialogs()) {
         std::fprintf(fp, "dialog %d %ld %ld %ld %ld %s\n", dialog.nResourceId, static_cast<long>(dialog.rc.left),
                      static_cast<long>(dialog.rc.top), static_cast<long>(dialog.rc.right),
-                     static_cast<long>(dialog.rc.bottom), Cp932ToUtf8(dialog.caption).c_str());
+                     static_cast<long>(dialog.rc.bottom), HostTextOfProjectText(dialog.caption).c_str());
         for (const auto& control : dialog.controls)
-            std::fprintf(fp, "  %d %s\n", control.first, Cp932ToUtf8(control.second).c_str());
+            std::fprintf(fp, "  %d %s\n", control.first, HostTextOfProjectText(control.second).c_str());
     }
     const FILECHOOSERLISTING listing = HostLastFileChooserListing();
     if (!listing.folder.empty()) {
-        std::fprintf(fp, "chooser %s\n", Cp932ToUtf8(listing.folder).c_str());
-        for (const std::string& entry : listing.entries) std::fprintf(fp, "  %s\n", Cp932ToUtf8(entry).c_str());
+        std::fprintf(fp, "chooser %s\n", HostTextOfProjectText(listing.folder).c_str());
+        for (const std::string& entry : listing.entries) std::fprintf(fp, "  %s\n", HostTextOfProjectText(entry).c_str());
     }
     std::fclose(fp);
 }
@@ -151,7 +151,7 @@ void WriteDialogLog(const std::string& hostPath)
 // gives.
 void PrintStartupFailure(const char* advice)
 {
-    std::fprintf(stderr, "start-up failed: %s%s\n", Cp932ToUtf8(StartupFailure()).c_str(), advice);
+    std::fprintf(stderr, "start-up failed: %s%s\n", HostTextOfProjectText(StartupFailure()).c_str(), advice);
 }
 
 }  // namespace

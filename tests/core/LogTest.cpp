@@ -2,6 +2,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include "CoreTestSupport.h"
 #include "core/Log.h"
@@ -83,6 +84,20 @@ TEST_F(LogTest, ReportLinesAreAppendedWithCrLfAndTextIsNeverReformatted)
     EXPECT_EQ(ReadBytes("EC_Game.txt"), "100%d\r\n50%d done\r\n");
 }
 
+TEST_F(LogTest, AHostNamesCharacterCodePage932CannotHoldIsWrittenAsItsStandIn)
+{
+    // The game names the folder \home\Müller\ゲーム with the marks the file layer keeps for
+    // "ü"; the log, a code-page-932 file, reads "M?ller". Marked "?" and ":" are themselves, and
+    // text without marks is written as it is.
+    StartReportLog();
+    SetTraceLog(1, "EC_Game.txt");
+    const std::string game = "\x83\x51\x81\x5B\x83\x80";   // ゲーム
+    EXPECT_TRUE(WriteReportLog("open %s", ("\\home\\M?C3?BCller\\" + game).c_str()));
+    EXPECT_TRUE(WriteReportTrace("%s", "a?3Fb?3Ac What?"));
+    EXPECT_EQ(ReadBytes("Report_Game.txt"), "open \\home\\M?ller\\" + game + "\r\na?b:c What?\r\n");
+    EXPECT_EQ(ReadBytes("EC_Game.txt"), "a?b:c What?\r\n");
+}
+
 TEST_F(LogTest, LongTextsAreWrittenWhole)
 {
     StartReportLog();
@@ -158,6 +173,24 @@ TEST_F(LogTest, FatalBoxIsShownEvenWithoutAReportLog)
     EXPECT_EQ(boxes[0].captionUtf8, "\xE3\x82\xA8\xE3\x83\xA9\xE3\x83\xBC");
     EXPECT_EQ(boxes[1].text, "second");
     EXPECT_FALSE(Exists("Report_Game.txt"));
+}
+
+// A quiet look at a file writes nothing, on its own thread only, and the logs go on after it.
+TEST_F(LogTest, QuietLogsDropTheLinesOfTheirOwnThreadWhileTheyLive)
+{
+    StartReportLog();
+    SetTraceLog(1, "EC_Game.txt");
+    {
+        cQuietLogs quiet;
+        EXPECT_FALSE(WriteReportLog("quiet report"));
+        EXPECT_FALSE(WriteReportTrace("quiet both"));
+        WriteTraceLogF("quiet trace");
+        std::thread other([] { WriteReportTrace("another thread"); });
+        other.join();
+    }
+    WriteReportTrace("after");
+    EXPECT_EQ(ReadBytes("Report_Game.txt"), "another thread\r\nafter\r\n");
+    EXPECT_EQ(ReadBytes("EC_Game.txt"), "another thread\r\nafter\r\n");
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
-// The demo as a newcomer plays it, on the real stages the generator writes: each stage of the story
-// and each challenge is cleared by a short script of ordinary key presses, which is the proof that
-// a way through exists; and a story goes from a new game over the world map through the three
-// stages to the last one's results, its ranking entry and the auto-save of the slot.
+// The demo as a newcomer plays it, on the real stages the generator writes and with the lives the
+// project gives: each stage of the story and each challenge is cleared by a short script of
+// ordinary key presses, which is the proof that a way through exists; and a story in which the hero
+// loses lives on every stage goes from a new game over the world map through the three stages to
+// the ending and back to the title, with the ranking entry and the auto-save of the slot on its way.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -26,19 +27,40 @@ public:
     DemoRouteRun() : DemoProjectRun("route") {}
 };
 
-// ---- every stage and challenge, started on the command line ----
+// ---- every stage and challenge, started as a newcomer starts it ----
 
-// A stage named on the command line is in play from frame 90; free play gives the hero lives
-// without end, so a route that goes wrong starts the stage again and never reaches its results.
-constexpr int32_t kDirectPlay = 90;
+// A story stage is played in free play: the title's fourth item, and the stage chosen in the file
+// chooser; its first banner shows from frame 100. A challenge is chosen from the challenge list
+// (the title's third item): its line, and its banner shows from frame 152. Both modes have lives
+// that run out, so a route that goes wrong ends in a game over and never reaches its results. The
+// results stand 50 frames after the clear, or 80 when the score earns an extra life first.
+constexpr int32_t kFreePlayBanners = 100, kChallengeBanners = 152, kResultsShown = 90;
 
-class StageRouteRun : public DemoRouteRun, public ::testing::WithParamInterface<const Route*> {};
+struct StageRoute {
+    const Route* lpRoute;
+    int32_t nChallenge;   // the stage's line in the challenge list, from 1; 0: a story stage
+};
+
+class StageRouteRun : public DemoRouteRun, public ::testing::WithParamInterface<StageRoute> {};
 
 TEST_P(StageRouteRun, AScriptOfOrdinaryKeysTakesTheKey)
 {
-    const Route& route = *GetParam();
-    const int32_t nFrames = kDirectPlay + route.nCleared + 60;
-    const PlayerResult result = RunWithInput(nFrames, RouteScript(route, kDirectPlay), "cleared.bmp", {route.lpStageFile});
+    const Route& route = *GetParam().lpRoute;
+    const int32_t nChallenge = GetParam().nChallenge;
+    std::string input;
+    int32_t nPlay = 0;
+    WriteWholeFile(m_Folder + "/dialogs.txt", std::string("choose ") + route.lpStageFile + "\n");
+    if (nChallenge == 0) {
+        input = Press(60, "DOWN") + Press(66, "DOWN") + Press(72, "DOWN") + Press(78, "Z");
+        nPlay = kFreePlayBanners + route.nBanners * kBannerFrames;
+    } else {
+        input = Press(60, "DOWN") + Press(66, "DOWN") + Press(72, "Z");
+        for (int32_t i = 1; i < nChallenge; ++i) input += Press(100 + 6 * i, "DOWN");
+        input += Press(130, "Z");
+        nPlay = kChallengeBanners + route.nBanners * kBannerFrames;
+    }
+    const PlayerResult result = RunWithInput(nPlay + route.nCleared + kResultsShown, input + RouteScript(route, nPlay),
+                                             "cleared.bmp", {"--dialogs=dialogs.txt"});
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 0) << result.errorText;
     const Frame frame = Dump("cleared.bmp");
@@ -47,10 +69,51 @@ TEST_P(StageRouteRun, AScriptOfOrdinaryKeysTakesTheKey)
 }
 
 INSTANTIATE_TEST_SUITE_P(Demo, StageRouteRun,
-                         ::testing::Values(&kMeadow, &kRiverside, &kCastle, &kSlimeField, &kBatValley, &kCastleChallenge),
-                         [](const ::testing::TestParamInfo<const Route*>& info) { return info.param->lpName; });
+                         ::testing::Values(StageRoute{&kMeadow, 0}, StageRoute{&kRiversidePart1, 0},
+                                           StageRoute{&kRiversidePart2, 0}, StageRoute{&kCastle, 0},
+                                           StageRoute{&kSlimeField, 1}, StageRoute{&kBatValley, 2},
+                                           StageRoute{&kCastleChallenge, 3}),
+                         [](const ::testing::TestParamInfo<StageRoute>& info) { return info.param.lpRoute->lpName; });
 
 // ---- the story ----
+
+// An input script built along the story: each step adds its keys and says when the next begins.
+class StoryScript {
+public:
+    void Press(int32_t nFrame, const char* lpKey) { m_Input += ::Press(nFrame, lpKey); }
+    // The route played from frame nPlay.
+    void Play(const Route& route, int32_t nPlay) { m_Input += RouteScript(route, nPlay); }
+    // Play from nPlay, a life lost the way the steps go, whose retry prompt stands nPrompt frames
+    // after nPlay: its first answer, "Retry", starts the stage again. Returns the frame play begins
+    // again, after the stage's banners.
+    int32_t LoseALife(const Route& route, const std::vector<RouteStep>& steps, int32_t nPlay, int32_t nPrompt)
+    {
+        m_Input += RouteScript(Route{"", "", steps, 0}, nPlay);
+        const int32_t nRetry = nPlay + nPrompt + 20;
+        Press(nRetry, "Z");
+        return nRetry + 2 + route.nBanners * kBannerFrames;
+    }
+    const std::string& Input() const { return m_Input; }
+
+private:
+    std::string m_Input;
+};
+
+// The meadow's route without its jump over the water, into which the hero walks at its end.
+std::vector<RouteStep> MeadowIntoTheWater()
+{
+    std::vector<RouteStep> steps;
+    int32_t nCarry = 0;
+    for (const RouteStep& step : kMeadow.steps) {
+        if (std::string(step.lpKey) == "Z" && step.nHold == 14) {
+            nCarry = step.nAfter;
+            continue;
+        }
+        steps.push_back({step.nAfter + nCarry, step.lpKey, step.nHold});
+        nCarry = 0;
+    }
+    return steps;
+}
 
 // New story; the map menu: save into slot 1 (yes), back to the menu, auto-save on, back to the map;
 // the meadow under the cursor: confirm opens its prompt on the second answer, up and confirm play
@@ -61,56 +124,99 @@ const std::string kNewStoryWithAutoSave = Press(60, "Z") + Press(100, "X") + Pre
                                           Press(300, "Z") + Press(320, "UP") + Press(330, "Z");
 constexpr int32_t kMeadowPlay = 431;
 // From the results left at frame n: steps on the map from n + 60, the place's prompt (which opens on
-// its second answer) answered by up and confirm, and play from n + 261.
-constexpr int32_t kNextPlayAfterResults = 261;
+// its second answer) answered by up and confirm, and the stage's banners from n + 182.
+constexpr int32_t kBannersAfterResults = 182;
+// From the results of a part left at frame n, the next part's banners begin at n + 22.
+constexpr int32_t kBannersAfterPart = 22;
+// The picture of the story's end, which stands over the stage from the castle's key on.
+constexpr int32_t kTheEndX = 160, kTheEndY = 64, kTheEndW = 320, kTheEndH = 96;
 
-TEST_F(DemoRouteRun, AStoryGoesOverTheMapThroughEveryStageToTheRankingAndTheAutoSave)
+TEST_F(DemoRouteRun, ANewcomerWhoLosesLivesOnEveryStageStillReachesTheEndingOfTheStory)
 {
-    std::string input = kNewStoryWithAutoSave;
-    int32_t nPlay = kMeadowPlay;
-    // The meadow, then nine steps east to the riverside path.
-    input += RouteScript(kMeadow, nPlay);
+    StoryScript story;
+    // The meadow: the hero walks into the water at its end once, then clears it.
+    int32_t nPlay = story.LoseALife(kMeadow, MeadowIntoTheWater(), kMeadowPlay, 824);
+    story.Play(kMeadow, nPlay);
     int32_t nLeave = nPlay + kMeadow.nCleared + 110;
-    input += Press(nLeave, "Z");
-    for (int32_t i = 0; i < 9; ++i) input += Press(nLeave + 60 + 8 * i, "RIGHT");
-    input += Press(nLeave + 150, "UP") + Press(nLeave + 160, "Z");
-    nPlay = nLeave + kNextPlayAfterResults;
-    // The riverside path, then two steps east and four south to the castle it opened.
-    input += RouteScript(kRiverside, nPlay);
-    nLeave = nPlay + kRiverside.nCleared + 110;
-    input += Press(nLeave, "Z");
-    for (int32_t i = 0; i < 6; ++i) input += Press(nLeave + 60 + 8 * i, i < 2 ? "RIGHT" : "DOWN");
-    input += Press(nLeave + 150, "UP") + Press(nLeave + 160, "Z");
-    nPlay = nLeave + kNextPlayAfterResults;
-    // The castle; on its results F3 enters the ranking under the name the dialog takes, the decision
-    // key closes the table and the next leaves the results for the map, which saves the slot.
-    input += RouteScript(kCastle, nPlay);
-    const int32_t nCleared = nPlay + kCastle.nCleared;
-    input += Press(nCleared + 80, "F3") + Press(nCleared + 140, "Z") + Press(nCleared + 180, "Z");
+    story.Press(nLeave, "Z");
+    // Nine steps east to the riverside path. In each part the hero falls into the water twice: the
+    // first part's first pit, the river before the cloud has come back.
+    for (int32_t i = 0; i < 9; ++i) story.Press(nLeave + 60 + 8 * i, "RIGHT");
+    story.Press(nLeave + 150, "UP");
+    story.Press(nLeave + 160, "Z");
+    nPlay = nLeave + kBannersAfterResults + kRiversidePart1.nBanners * kBannerFrames;
+    for (int i = 0; i < 2; ++i) nPlay = story.LoseALife(kRiversidePart1, {{1, "X", 1}, {9, "RIGHT", 150}}, nPlay, 201);
+    story.Play(kRiversidePart1, nPlay);
+    nLeave = nPlay + kRiversidePart1.nCleared + 140;
+    story.Press(nLeave, "Z");
+    nPlay = nLeave + kBannersAfterPart + kRiversidePart2.nBanners * kBannerFrames;
+    for (int i = 0; i < 2; ++i) nPlay = story.LoseALife(kRiversidePart2, {{10, "X", 1}, {10, "RIGHT", 120}}, nPlay, 172);
+    story.Play(kRiversidePart2, nPlay);
+    nLeave = nPlay + kRiversidePart2.nCleared + 110;
+    story.Press(nLeave, "Z");
+    // Two steps east and four south to the castle the riverside path opened; the hero walks into
+    // its first spikes twice.
+    for (int32_t i = 0; i < 6; ++i) story.Press(nLeave + 60 + 8 * i, i < 2 ? "RIGHT" : "DOWN");
+    story.Press(nLeave + 150, "UP");
+    story.Press(nLeave + 160, "Z");
+    nPlay = nLeave + kBannersAfterResults + kCastle.nBanners * kBannerFrames;
+    for (int i = 0; i < 2; ++i) nPlay = story.LoseALife(kCastle, {{10, "RIGHT", 150}, {1, "X", 1}}, nPlay, 167);
+    // The castle's key: the picture of the end and the closing words stop the game until the route's
+    // last Z; then the results, on which F3 enters the ranking under the name the dialog takes, the
+    // decision key closes the table and the next leaves the results for the title.
+    story.Play(kCastle, nPlay);
+    const int32_t nClear = nPlay + kCastle.nCleared;
+    story.Press(nClear + 110, "F3");
+    story.Press(nClear + 170, "Z");
+    story.Press(nClear + 210, "Z");
+    const std::string input = kNewStoryWithAutoSave + story.Input();
 
+    // The run to the closing words: the slot, and the frame of the words.
     WriteWholeFile(m_Folder + "/dialogs.txt", "type abc\nclick 1000\n");
-    const PlayerResult result = RunWithInput(nCleared + 300, input, "map.bmp", {"--dialogs=dialogs.txt"});
+    PlayerResult result = RunWithInput(nClear - 20, input, "ending.bmp", {"--dialogs=dialogs.txt"});
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 0) << result.errorText;
     EXPECT_EQ(result.errorText.find("[box]"), std::string::npos) << result.errorText;
 
+    // Back on the map after the riverside path, the auto-save wrote the slot: the cursor on the
+    // path's cell, a best score for each of the two places cleared, and the lives left. Of the
+    // seven the story gives, one is in play and six are left; the meadow's extra life, taken on the
+    // try that ended in the water and again on the next, and the extra life its score of more than
+    // a thousand points earns make eight after the one lost; on the riverside path, whose first
+    // part's thousand points earn one more, four falls leave five.
+    const std::string slot = ReadWholeFile(m_Folder + "/user_data/story/Story01.dat");
+    ASSERT_GE(slot.size(), 104u);
+    EXPECT_EQ(U32At(slot, 12), 14u);   // nMapX
+    EXPECT_EQ(U32At(slot, 16), 7u);    // nMapY
+    EXPECT_EQ(U32At(slot, 40), 5u);    // nLives
+    EXPECT_EQ(Occurrences(slot, "Stage1."), 1);
+    EXPECT_EQ(Occurrences(slot, "Stage3."), 0);
+    // The riverside path's name stands twice: under its best score and as the stage last played.
+    EXPECT_EQ(Occurrences(slot, "Stage2."), 2);
+
+    // The closing words, in their window, under the picture of the end.
+    const Frame ending = Dump("ending.bmp");
+    ASSERT_EQ(ending.pixels.size(), 640u * 480u);
+    EXPECT_EQ(Sheet(m_Folder, "bmp\\TheEnd.bmp").Mismatches(ending, kTheEndX, kTheEndY, 0, 0, kTheEndW, kTheEndH), 0);
+    EXPECT_GT(WhitePixels(ending, 0, 180, 640, 300), 500);
+
+    // The whole story, on to the title.
+    result = RunWithInput(nClear + 280, input, "story.bmp", {"--dialogs=dialogs.txt"});
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 0) << result.errorText;
+    EXPECT_EQ(result.errorText.find("[box]"), std::string::npos) << result.errorText;
     // The castle's ranking holds the name in each of the four tables the mode ranks (the hero has
     // no SP, so its table stays empty).
     EXPECT_EQ(Occurrences(ReadWholeFile(m_Folder + "/user_data/story/Stage3.rkg"), "abc"), 4);
-    // The slot was saved back on the map: the cursor on the castle's cell, a best score for each
-    // of the three stages under its name, and their total.
-    const std::string slot = ReadWholeFile(m_Folder + "/user_data/story/Story01.dat");
-    ASSERT_GE(slot.size(), 104u);
-    EXPECT_EQ(U32At(slot, 12), 16u);
-    EXPECT_EQ(U32At(slot, 16), 11u);
-    EXPECT_GT(U32At(slot, 52), 0u);
-    for (const char* lpStage : {"Stage1.", "Stage2."}) EXPECT_EQ(Occurrences(slot, lpStage), 1) << lpStage;
-    // The castle's name stands twice: under its best score and as the stage last played.
-    EXPECT_EQ(Occurrences(slot, "Stage3."), 2);
-    // On the map the castle shows its best score under its name.
-    const Frame map = Dump("map.bmp");
-    ASSERT_EQ(map.pixels.size(), 640u * 480u);
-    EXPECT_GT(WhitePixels(map, 0, 204, 640, 220), 100);
+    // The story has ended on the title, as a new start of the program shows it, its cursor on the
+    // story's item.
+    const Frame title = Dump("story.bmp");
+    ASSERT_EQ(title.pixels.size(), 640u * 480u);
+    const PlayerResult start = RunWithInput(300, "", "title.bmp");
+    ASSERT_FALSE(start.timedOut);
+    const Frame fresh = Dump("title.bmp");
+    ASSERT_EQ(fresh.pixels.size(), 640u * 480u);
+    EXPECT_TRUE(title.pixels == fresh.pixels);
 }
 
 }   // namespace

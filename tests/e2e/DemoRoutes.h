@@ -17,8 +17,12 @@ struct Route {
     const char* lpName;
     const char* lpStageFile;
     std::vector<RouteStep> steps;
-    int32_t nCleared;   // frames after the first frame of play by which the key is taken
+    int32_t nCleared;      // frames after the first frame of play by which the stage is cleared
+    int32_t nBanners = 1;  // banners of 79 frames before play: the start, and a part's number
 };
+
+// Frames a banner is shown before play.
+constexpr int32_t kBannerFrames = 79;
 
 // The hero walks 2.5 pixels a frame; a held jump rises four blocks and a third and carries him four
 // blocks forward, a tap less than one block up. X fires three shots a press, C swings the sword a
@@ -39,24 +43,35 @@ inline const Route kMeadow = {"Meadow", "data\\stg4\\Stage1.stg4_000",
                               },
                               842};
 
-inline const Route kRiverside = {"Riverside", "data\\stg4\\Stage2.stg4_000",
-                                 {
-                                     {10, "RIGHT", 140},  // to the first pit
-                                     {1, "X", 1},         // the slime ahead
-                                     {100, "Z", 12},      // over the pit
-                                     {40, "X", 1},        // the beetle, from the far side
-                                     {31, "RIGHT", 220},  // to the river
-                                     {2, "Z", 25},        // onto the shelf of acorns
-                                     {103, "Z", 14},      // over the second pit
-                                     {42, "X", 1},        // the slime by the river
-                                     {191, "RIGHT", 31},  // the cloud has come back: onto it, and stand
-                                     {1, "Z", 6},
-                                     {123, "RIGHT", 318}, // at its far end: off to the bank, and on to the key
-                                     {1, "Z", 25},
-                                     {52, "X", 1},        // the slime on the bank
-                                     {121, "Z", 20},      // over the last pit
-                                 },
-                                 952};
+// The riverside path's first part; its score, a thousand points, earns an extra life at the clear.
+inline const Route kRiversidePart1 = {"RiversidePart1", "data\\stg4\\Stage2-1.stg4_000",
+                                      {
+                                          {10, "RIGHT", 140},  // to the first pit
+                                          {1, "X", 1},         // the slime ahead
+                                          {100, "Z", 12},      // over the pit
+                                          {40, "X", 1},        // the beetle, from the far side
+                                          {31, "RIGHT", 320},  // on to the key
+                                          {2, "Z", 25},        // onto the shelf of acorns
+                                          {103, "Z", 14},      // over the second pit
+                                          {42, "X", 1},        // the slime by the key
+                                      },
+                                      470,
+                                      2};
+
+// The second part: the river, crossed on the cloud as its signs say.
+inline const Route kRiversidePart2 = {"RiversidePart2", "data\\stg4\\Stage2-2.stg4_000",
+                                      {
+                                          {10, "X", 1},         // the slime on the near bank
+                                          {20, "RIGHT", 56},    // to the river, to wait for the cloud
+                                          {206, "RIGHT", 31},   // it has come back: onto it, and stand
+                                          {1, "Z", 6},
+                                          {114, "RIGHT", 400},  // near its far end: off to the bank, and on
+                                          {1, "Z", 25},
+                                          {64, "X", 1},         // the slime on the far bank
+                                          {75, "Z", 14},        // over the last pit, to the key
+                                      },
+                                      720,
+                                      2};
 
 inline const Route kCastle = {"Castle", "data\\stg4\\Stage3.stg4_000",
                               {
@@ -71,8 +86,9 @@ inline const Route kCastle = {"Castle", "data\\stg4\\Stage3.stg4_000",
                                   {44, "X", 1},        // the beetle
                                   {31, "X", 1},        // the second robot, two volleys
                                   {31, "X", 1},
+                                  {181, "Z", 1},       // the key: Z closes the story's closing words
                               },
-                              816};
+                              880};
 
 inline const Route kSlimeField = {"SlimeField", "data\\stg4\\c01-1.stg4_000",
                                   {

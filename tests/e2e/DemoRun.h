@@ -14,6 +14,7 @@
 #include "data/EdStage.h"
 #include "data/EdSystem.h"
 #include "data/ProjectPaths.h"
+#include "platform/graphics/BitmapFile.h"
 #include "tests/e2e/PlayerRun.h"
 #include "tests/e2e/TestProject.h"
 #include "tools/demo/DemoProject.h"
@@ -88,6 +89,44 @@ inline std::string WalkToTheRiverside()
     std::string script = Press(60, "Z");
     for (int i = 0; i < 9; ++i) script += Press(100 + 8 * i, "RIGHT");
     return script;
+}
+
+// A sheet of the project's pictures, and how far a frame is from showing one of its cells: the
+// pixels of the cell's opaque part that the frame shows otherwise at (x, y).
+class Sheet {
+public:
+    Sheet(const std::string& folder, const char* path)
+    {
+        std::string error;
+        EXPECT_TRUE(InFolder(folder, [&] { return LoadBitmapFile(path, &m_Bitmap, &error); })) << path << error;
+    }
+    int Mismatches(const Frame& f, int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t w = 32, int32_t h = 32) const
+    {
+        int n = 0;
+        for (int32_t j = 0; j < h; ++j)
+            for (int32_t i = 0; i < w; ++i) {
+                if (DecodedBitmapRaw(m_Bitmap, sx + i, sy + j) == 0) continue;
+                const size_t at = size_t(y + j) * size_t(f.width) + size_t(x + i);
+                if (at >= f.pixels.size() || f.pixels[at] != (DecodedBitmapPixel(m_Bitmap, sx + i, sy + j) & 0xFFFFFF)) ++n;
+            }
+        return n;
+    }
+
+    // The sheet's colour at (x, y), as a frame holds it.
+    uint32_t Pixel(int32_t x, int32_t y) const { return DecodedBitmapPixel(m_Bitmap, x, y) & 0xFFFFFF; }
+
+private:
+    DECODEDBITMAP m_Bitmap;
+};
+
+// The pixels of a w x h cell of two frames, or of one frame at two places, are the same.
+inline bool SameCell(const Frame& a, int32_t ax, int32_t ay, const Frame& b, int32_t bx, int32_t by, int32_t w, int32_t h)
+{
+    for (int32_t j = 0; j < h; ++j)
+        for (int32_t i = 0; i < w; ++i)
+            if (a.pixels.at(size_t(ay + j) * a.width + (ax + i)) != b.pixels.at(size_t(by + j) * b.width + (bx + i)))
+                return false;
+    return true;
 }
 
 class DemoProjectRun : public ::testing::Test {

@@ -1,12 +1,18 @@
-// The demo's screens after a stage fit: the results panel stands clear of the screen's edge and
-// lists only what the hero has, and the head and lines of every ranking stay inside its window,
-// in both languages of the player's own texts. The stage has no backgrounds, so every pixel that
-// is not the dark fill was drawn by the stage's few objects or by the screen under test.
+// The demo's screens fit: the status bar's icons stand in the line of their counts; after a stage
+// the results panel stands clear of the screen's edge and lists only what the hero has, and the
+// head and lines of every ranking stay inside its window, in both languages of the player's own
+// texts; the hint for the ranking stands on a plate; and the boxes of the demo's texts leave room
+// between their last letter and their right edge. The stage has no backgrounds, so every pixel
+// that is not the dark fill was drawn by the stage's few objects or by the screen under test.
 #include <algorithm>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "tests/e2e/DemoRun.h"
+#include "tools/demo/DemoPalette.h"
 
 namespace {
 
@@ -95,6 +101,189 @@ TEST_F(DemoScreensRun, ResultsAndRankingsStayInsideTheirWindows)
             EXPECT_EQ(window.right, 455);
             EXPECT_EQ(window.top, 64);
         }
+    }
+}
+
+uint32_t Rgb(uint8_t index)
+{
+    const DemoColour c = DemoPalette()[index];
+    return uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
+}
+
+bool IsText(uint32_t p) { return (p & 0xF0F0F0u) == 0xF0F0F0u; }
+
+// The narrowest room, over the rows from y0 to y1, between the last text pixel of a row and the
+// box's right frame: each row is read from x0, inside the box, to the first pixel of the frame
+// colour. -1 when a row meets no frame.
+int32_t RoomRightOfText(const Frame& f, int32_t x0, int32_t y0, int32_t y1)
+{
+    const uint32_t frame = Rgb(ColFrame);
+    int32_t room = 640;
+    for (int32_t y = y0; y < y1; ++y) {
+        int32_t lastText = x0;
+        int32_t x = x0;
+        while (x < f.width && f.pixels[size_t(y) * f.width + x] != frame) {
+            if (IsText(f.pixels[size_t(y) * f.width + x])) lastText = x;
+            ++x;
+        }
+        if (x == f.width) return -1;
+        room = std::min(room, x - lastText - 1);
+    }
+    return room;
+}
+
+// A box to measure: the dumped frame it is in, a point inside it and the rows of its texts.
+struct TextBox {
+    const char* lpName;
+    int frame;
+    int32_t x0, y0, y1;
+};
+
+void ExpectRoomRightOfTexts(const std::string& shots, const std::vector<TextBox>& boxes,
+                            const std::function<Frame(const std::string&)>& dump)
+{
+    for (const TextBox& box : boxes) {
+        SCOPED_TRACE(box.lpName);
+        const Frame f = dump(shots + "_" + std::to_string(box.frame) + ".bmp");
+        ASSERT_EQ(f.pixels.size(), 640u * 480u);
+        EXPECT_GE(RoomRightOfText(f, box.x0, box.y0, box.y1), 12);
+    }
+}
+
+// Free play of the arena: a pause at frame 250 (its menu at 260, left with cancel at 262), the
+// clear, the results with the ranking's hint and the panel at 530, F3 at 540 and the ranking under
+// the name "abc" at 570; V steps to the next kind at 580 and 600.
+std::string PauseClearAndEnter()
+{
+    std::string input = Press(60, "DOWN") + Press(66, "DOWN") + Press(72, "DOWN") + Press(78, "Z");
+    input += Press(250, "SPACE") + Press(262, "X") + "270 down RIGHT\n";
+    for (int f = 280; f < 460; f += 12) input += Press(f, "X");
+    return input + "470 up RIGHT\n" + Press(540, "F3") + Press(580, "V") + Press(600, "V");
+}
+
+TEST_F(DemoScreensRun, TheRankingHintStandsOnAPlateAndBoxesLeaveRoomAfterTheirTexts)
+{
+    WriteStage("Arena", kArena, HideBackgrounds);
+    WriteWholeFile(m_Folder + "/dialogs.txt", "choose data\\stg4\\Arena.stg4_000\ntype abc\nclick 1000\n");
+    const DemoRect plate = DemoHintPlate();
+    // What the plate may show: the frame, the top of the window picture and the hint's letters.
+    std::vector<uint32_t> plateColours = {Rgb(ColFrame)};
+    for (int32_t s = 0; s < 6; ++s) plateColours.push_back(Rgb(Shade(RampBlue, s)));
+    const auto onPlate = [&](uint32_t p) {
+        return IsText(p) || std::find(plateColours.begin(), plateColours.end(), p) != plateColours.end();
+    };
+    for (const int direct3d : {1, 0}) {
+        SCOPED_TRACE(direct3d ? "Direct3D" : "DirectDraw");
+        // The player's own texts in English, as the demo's System.ini has them: their ranking head is
+        // the longer.
+        WriteWholeFile(m_Folder + "/System.ini", "Direct3D=" + std::to_string(direct3d) +
+                                                     "\nWindowMode=1\nBpp=32\nVSync=0\nShowFps=0\nEnglish=1\nExit\n");
+        const PlayerResult result =
+            RunWithInput(620, PauseClearAndEnter(), "shot.bmp", {"--dialogs=dialogs.txt", "--dump-every=10"});
+        ASSERT_FALSE(result.timedOut);
+        EXPECT_EQ(result.exitCode, 0) << result.errorText;
+
+        // The hint's letters stand on the plate, a cell clear of its ends; nothing of the ground
+        // or the water shows through.
+        const Frame results = Dump("shot_530.bmp");
+        ASSERT_EQ(results.pixels.size(), 640u * 480u);
+        EXPECT_EQ(CountPixels(results, plate.x, plate.y, plate.x + plate.w, plate.y + plate.h,
+                              [&](uint32_t p) { return !onPlate(p); }),
+                  0);
+        EXPECT_GT(WhitePixels(results, plate.x, plate.y, plate.x + plate.w, plate.y + plate.h), 200);
+        EXPECT_EQ(WhitePixels(results, plate.x, plate.y, plate.x + 16, plate.y + plate.h), 0);
+        EXPECT_EQ(WhitePixels(results, plate.x + plate.w - 16, plate.y, plate.x + plate.w, plate.y + plate.h), 0);
+
+        // The pause menu (quit, continue, retry) centred on 320 from y 272; the results panel at
+        // (336, 224); the heads of the rankings of the score, the time left and the clear time in
+        // their window from (184, 64). Each is read from a point inside it.
+        ExpectRoomRightOfTexts("shot",
+                               {{"pause menu", 260, 300, 273, 320},
+                                {"results panel", 530, 400, 225, 288},
+                                {"score's ranking head", 570, 300, 65, 80},
+                                {"time left's ranking head", 590, 300, 65, 80},
+                                {"clear time's ranking head", 610, 300, 65, 80}},
+                               [this](const std::string& name) { return Dump(name); });
+    }
+}
+
+TEST_F(DemoScreensRun, TheMapsBoxesLeaveRoomAfterTheirTexts)
+{
+    // New story; the map menu at 130; down to its last item and confirm: the question whether to
+    // go back to the title; cancel it and the menu; on the map, confirm on the meadow: its prompt.
+    const std::string input = Press(60, "Z") + Press(130, "X") + Press(210, "DOWN") + Press(216, "DOWN") +
+                              Press(222, "DOWN") + Press(230, "Z") + Press(270, "X") + Press(280, "X") +
+                              Press(380, "Z");
+    const PlayerResult result = RunWithInput(430, input, "map.bmp", {"--dump-every=10"});
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 0) << result.errorText;
+    // The menu at (264, 192), four items; the question and the prompt centred from y 224 and 260.
+    // Each is read from a point inside it.
+    ExpectRoomRightOfTexts("map",
+                           {{"map menu", 200, 400, 193, 256},
+                            {"back to the title", 260, 300, 225, 256},
+                            {"stage prompt", 420, 300, 261, 292}},
+                           [this](const std::string& name) { return Dump(name); });
+}
+
+// The status bar, as a stage in free play shows it: each shown item's icon stands in the line of
+// its number, the small font's digits drawn three pixels below the bar's top edge, and the lives
+// are counted in digits. An item is laid out as the bar does it: 16 pixels of icon, then 16 a digit
+// (50 for a gauge), the gaps between them alike.
+TEST_F(DemoScreensRun, EachIconOfTheStatusBarStandsInTheLineOfItsCount)
+{
+    WriteStage("Arena", kArena, HideBackgrounds);
+    WriteWholeFile(m_Folder + "/dialogs.txt", "choose data\\stg4\\Arena.stg4_000\n");
+    const PlayerResult result = RunWithInput(
+        200, Press(60, "DOWN") + Press(66, "DOWN") + Press(72, "DOWN") + Press(78, "Z"), "bar.bmp", {"--dialogs=dialogs.txt"});
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 0) << result.errorText;
+    const Frame bar = Dump("bar.bmp");
+    ASSERT_EQ(bar.pixels.size(), 640u * 480u);
+
+    cEdSystem system;
+    ASSERT_TRUE(InFolder(m_Folder, [&] { return system.LoadFromFile(ProjectPathTable[35]) != 0; }));
+    ASSERT_EQ(system.m_vStatus.size(), 5u);
+    std::vector<int32_t> shown, widths;
+    int32_t nSum = 0;
+    for (int32_t i = 0; i < 5; ++i) {
+        const cEdSystemStatus& item = system.m_vStatus[size_t(i)];
+        if (item.m_bShow == 0) continue;
+        ASSERT_NE(item.m_bIcon, 0) << i;
+        shown.push_back(i);
+        widths.push_back(16 + (i == 2 || i == 3 ? 50 : 16 * item.m_nDigits));
+        nSum += widths.back();
+    }
+    ASSERT_EQ(shown, (std::vector<int32_t>{0, 1, 2, 4}));   // the hero has no SP
+    const int32_t nGap = (638 - nSum) / int32_t(shown.size() + 1);
+
+    // The rows in which a part of the bar shows something over its band.
+    const Sheet band(m_Folder, "bmp\\StatusWindow.bmp");
+    const auto rows = [&](int32_t x0, int32_t x1) {
+        std::pair<int32_t, int32_t> r = {20, -1};
+        for (int32_t y = 0; y < 20; ++y)
+            for (int32_t x = x0; x < x1; ++x)
+                if (bar.pixels[size_t(y) * 640 + size_t(x)] != band.Pixel(x, y)) {
+                    r.first = std::min(r.first, y);
+                    r.second = std::max(r.second, y);
+                }
+        return r;
+    };
+    int32_t x = nGap;
+    for (size_t k = 0; k < shown.size(); ++k) {
+        SCOPED_TRACE(shown[k]);
+        const auto icon = rows(x, x + 16);
+        const auto count = rows(x + 16, x + widths[k]);
+        x += widths[k] + nGap;
+        ASSERT_LE(icon.first, icon.second);
+        ASSERT_LE(count.first, count.second);
+        // Beside a number (the gauge's value is its fill), the icon is no higher than the number
+        // and stands on the same line.
+        EXPECT_GE(icon.first, count.first - 1);
+        EXPECT_LE(icon.second, count.second + 2);
+        if (shown[k] == 2) continue;
+        // A count is digits, the small font's seven pixels high.
+        EXPECT_EQ(count.second - count.first + 1, 7);
     }
 }
 

@@ -290,6 +290,50 @@ TEST(DialogRun, ChosenStageFileThatCannotBeLoadedClosesTheProgram)
     EXPECT_EQ(report.find("title choice 3 refused"), std::string::npos) << report;
 }
 
+TEST(DialogRun, NamesCodePage932CannotHoldShowAsTheHostWritesThem)
+{
+    // Stage files under names code page 932 cannot hold: the chooser lists them as the host names
+    // them, takes such a name chosen or typed, and a box quotes it so; the report log, a
+    // code-page-932 file, has its stand-in. The marks the program keeps such names in never show.
+    struct Case {
+        const char* name;
+        const char* script;
+        bool bStageStarts;   // else the damaged file's box
+    };
+    const Case cases[] = {
+        {"chosen", "choose data\\stg4\\Odd ü.stg4_001\n", true},
+        {"typed on the host", "key 9\ntype Odd ü.stg4_001\nkey 13\n", true},
+        {"a damaged file", "choose data\\stg4\\Bad ü.stg4_000\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DialogRun run;
+        run.folder = MakeTempFolder("dialogs");
+        run.runtime = MakeTempFolder("runtime");
+        WriteTestProject(run.folder, TestProjectSpec{});
+        fs::create_directories(run.folder + "/data/stg4");
+        WriteWholeFile(run.folder + "/data/stg4/Odd ü.stg4_001", PlayableStageFileBytes());
+        WriteWholeFile(run.folder + "/data/stg4/Bad ü.stg4_000", std::string("\x02\0\0", 3));
+        run = RunDialogs(run, TestProjectSpec{}, c.script, ChooseFreePlay, 400);
+        ASSERT_FALSE(run.result.timedOut);
+        EXPECT_EQ(run.result.exitCode, 0) << run.result.errorText;
+        EXPECT_NE(run.log.find("\n  Odd ü.stg4_001\n"), std::string::npos) << run.log;
+        EXPECT_NE(run.log.find("\n  Bad ü.stg4_000\n"), std::string::npos) << run.log;
+        const std::string report = ReadWholeFile(run.folder + "/Report_Game.txt");
+        const std::string& err = run.result.errorText;
+        if (c.bStageStarts) {
+            EXPECT_NE(report.find("LoadImage Err bmp\\Block.bmp"), std::string::npos) << report;
+        } else {
+            EXPECT_NE(err.find("[box] エラー | ステージファイル data\\stg4\\Bad ü.stg4_000 の読み込みに失敗しました！"),
+                      std::string::npos)
+                << err;
+            EXPECT_NE(report.find("data\\stg4\\Bad ?.stg4_000 : not loaded, the file is damaged"), std::string::npos)
+                << report;
+        }
+        for (const std::string& text : {run.log, err, report}) EXPECT_EQ(text.find("?C3"), std::string::npos) << text;
+    }
+}
+
 TEST(DialogRun, TheStageChoosersOwnTextsFollowTheEnglishSwitch)
 {
     const struct {

@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include "data/EdWorldMap.h"
-#include "platform/graphics/BitmapFile.h"
 #include "tests/e2e/DemoRoutes.h"
 #include "tests/e2e/DemoRun.h"
 
@@ -38,41 +37,6 @@ std::string WalkAndShoot(int from, int frames = 120)
     std::string input = std::to_string(from) + " down RIGHT\n";
     for (int f = from + 9; f < from + frames - 10; f += 12) input += Press(f, "X");
     return input + std::to_string(from + frames) + " up RIGHT\n";
-}
-
-// A sheet of the project's pictures, and how far a frame is from showing one of its cells: the
-// pixels of the cell's opaque part that the frame shows otherwise at (x, y).
-class Sheet {
-public:
-    Sheet(const std::string& folder, const char* path)
-    {
-        std::string error;
-        EXPECT_TRUE(InFolder(folder, [&] { return LoadBitmapFile(path, &m_Bitmap, &error); })) << path << error;
-    }
-    int Mismatches(const Frame& f, int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t w = 32, int32_t h = 32) const
-    {
-        int n = 0;
-        for (int32_t j = 0; j < h; ++j)
-            for (int32_t i = 0; i < w; ++i) {
-                if (DecodedBitmapRaw(m_Bitmap, sx + i, sy + j) == 0) continue;
-                const size_t at = size_t(y + j) * size_t(f.width) + size_t(x + i);
-                if (at >= f.pixels.size() || f.pixels[at] != (DecodedBitmapPixel(m_Bitmap, sx + i, sy + j) & 0xFFFFFF)) ++n;
-            }
-        return n;
-    }
-
-private:
-    DECODEDBITMAP m_Bitmap;
-};
-
-// The pixels of a w x h cell of two frames, or of one frame at two places, are the same.
-bool SameCell(const Frame& a, int32_t ax, int32_t ay, const Frame& b, int32_t bx, int32_t by, int32_t w, int32_t h)
-{
-    for (int32_t j = 0; j < h; ++j)
-        for (int32_t i = 0; i < w; ++i)
-            if (a.pixels.at(size_t(ay + j) * a.width + (ax + i)) != b.pixels.at(size_t(by + j) * b.width + (bx + i)))
-                return false;
-    return true;
 }
 
 class GameLoopRun : public DemoProjectRun {
@@ -159,16 +123,25 @@ public:
     }
 
     // New story; nine steps east to the riverside place, whose prompt opens on its second answer:
-    // up and confirm start it, and play begins at frame 291.
+    // up and confirm start it, and after the part's number and the start banner play begins at
+    // frame 370.
     static std::string ToTheRiverside() { return WalkToTheRiverside() + Press(180, "UP") + Press(190, "Z"); }
-    // The real riverside path cleared on its way through; the results left at kRiversideLeft lead
-    // back to the map, where the cursor steps north 60 frames later.
-    static constexpr int32_t kRiversidePlay = 291;
-    static inline const int32_t kRiversideLeft = kRiversidePlay + kRiverside.nCleared + 110;
+    // The real riverside path cleared on its way through, the first part's results (after the
+    // extra life its score earns) left at kPart1Left, the second part played from 180 frames later;
+    // its results left at kRiversideLeft lead back to the map, where the cursor steps north 60
+    // frames later.
+    static constexpr int32_t kRiversidePlay = 370;
+    static inline const int32_t kRiversideLeft =
+        kRiversidePlay + kRiversidePart1.nCleared + 140 + 180 + kRiversidePart2.nCleared + 110;
+    static std::string ClearTheRiverside(int32_t nPlay)
+    {
+        const int32_t nPart1Left = nPlay + kRiversidePart1.nCleared + 140;
+        return RouteScript(kRiversidePart1, nPlay) + Press(nPart1Left, "Z") + RouteScript(kRiversidePart2, nPart1Left + 180) +
+               Press(nPart1Left + 180 + kRiversidePart2.nCleared + 110, "Z");
+    }
     static std::string ClearAndStepNorth()
     {
-        return ToTheRiverside() + RouteScript(kRiverside, kRiversidePlay) + Press(kRiversideLeft, "Z") +
-               Press(kRiversideLeft + 60, "UP");
+        return ToTheRiverside() + ClearTheRiverside(kRiversidePlay) + Press(kRiversideLeft + 60, "UP");
     }
 };
 
@@ -205,13 +178,14 @@ TEST_F(StoryLoopRun, ASlotKeepsTheMapAsItWasLeftAndContinueBringsItBack)
     ExpectMapAfterTheClear(continued);
 
     // Back on the cleared place, its best score from the slot shows under its name, which moves
-    // up for it: "Best 1100", the score of the path's way through, the digits in 16-pixel letters
-    // from x 312.
+    // up for it: "Best 1200", the score of the path's way through both its parts, the digits in
+    // 16-pixel letters from x 312.
     const Frame best = RunAndDump(120, resume + Press(110, "DOWN"), "best.bmp");
     EXPECT_GT(WhitePixels(best, 0, 184, 640, 200), 100);
-    EXPECT_TRUE(SameCell(best, 312, 204, best, 328, 204, 16, 16));
+    EXPECT_FALSE(SameCell(best, 312, 204, best, 328, 204, 16, 16));
     EXPECT_TRUE(SameCell(best, 344, 204, best, 360, 204, 16, 16));
     EXPECT_FALSE(SameCell(best, 328, 204, best, 344, 204, 16, 16));
+    EXPECT_FALSE(SameCell(best, 312, 204, best, 344, 204, 16, 16));
 
     // The castle is open: back over the cleared place, which lets the cursor pass, along the
     // road to the castle, whose prompt opens; its first answer starts it.
@@ -228,14 +202,13 @@ TEST_F(StoryLoopRun, ASlotKeepsTheMapAsItWasLeftAndContinueBringsItBack)
 TEST_F(StoryLoopRun, AutoSaveKeepsTheClearInTheChosenSlot)
 {
     // New story; the menu: save into slot 1 (yes), cancel to the menu, auto-save on, back to the
-    // map at 280; nine steps to the riverside place, play from 491, the results left 110 frames
-    // after the clear.
+    // map at 280; nine steps to the riverside place, play from 570, both parts cleared.
     std::string input = Press(60, "Z") + Press(100, "X") + Press(150, "Z") + Press(165, "Z") + Press(175, "UP") +
                         Press(185, "Z") + Press(200, "X") + Press(210, "DOWN") + Press(220, "Z") + Press(230, "UP") +
                         Press(240, "Z") + Press(260, "X");
     for (int i = 0; i < 9; ++i) input += Press(300 + 8 * i, "RIGHT");
-    const int32_t nLeft = 491 + kRiverside.nCleared + 110;
-    input += Press(380, "UP") + Press(390, "Z") + RouteScript(kRiverside, 491) + Press(nLeft, "Z");
+    const int32_t nLeft = kRiversideLeft + 200;
+    input += Press(380, "UP") + Press(390, "Z") + ClearTheRiverside(kRiversidePlay + 200);
     RunAndDump(nLeft + 80, input, "autosave.bmp");
     const std::string slot = StorySlot(1);
     ASSERT_GE(slot.size(), 104u);
@@ -355,6 +328,39 @@ TEST_F(ChallengeLoopRun, ClearingAStageRecordsItOpensTheNextAndTheListIsTheSameA
     EXPECT_GT(StartBanner(first), 50);
     EXPECT_GT(StartBanner(second), 50);
     EXPECT_FALSE(SameCell(first, 0, 20, second, 0, 20, 640, 200));
+}
+
+// ---- the last life ----
+
+// The challenge's lives run out: on the real bat valley (the list's second line, in play from frame
+// 231) the hero walks right from frame 240 on, firing as he goes, into the spikes, life after
+// life. The third fall is the last of the three lives a challenge gives: the game-over banner stands
+// until Z leads back to the title, whose cursor is on the challenge item.
+TEST_F(GameLoopRun, TheLastLifeLostEndsAChallengeInGameOverAndTheTitle)
+{
+    std::string input = kToTheList + Press(106, "DOWN") + Press(130, "Z") + "240 down RIGHT\n";
+    for (int32_t f = 241; f < 1100; f += 12) input += Press(f, "X");
+    input += "1100 up RIGHT\n" + Press(1150, "Z");
+    const PlayerResult result = RunWithInput(1300, input, "end.bmp", {"--dump-every=100"});
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 0) << result.errorText;
+    const Frame first = Dump("end_300.bmp"), over = Dump("end_1100.bmp"), title = Dump("end.bmp");
+    ASSERT_EQ(first.pixels.size(), 640u * 480u);
+    ASSERT_EQ(over.pixels.size(), 640u * 480u);
+    ASSERT_EQ(title.pixels.size(), 640u * 480u);
+    // The banner on its plate, 144 x 32 from (0, 96) of the word sheet, at (248, 224).
+    const Sheet word(m_Folder, "bmp\\Word.bmp");
+    EXPECT_EQ(word.Mismatches(over, 248, 224, 0, 96, 144, 32), 0);
+    EXPECT_GT(word.Mismatches(first, 248, 224, 0, 96, 144, 32), 1000);
+    // The status bar's count of lives, right of their icon, went down from the first life to the
+    // last.
+    EXPECT_FALSE(SameCell(first, 528, 3, over, 528, 3, 32, 9));
+    // The title, as a new start of the program shows it with its cursor moved onto the challenge.
+    const PlayerResult start = RunWithInput(300, Press(60, "DOWN") + Press(66, "DOWN"), "title.bmp");
+    ASSERT_FALSE(start.timedOut);
+    const Frame fresh = Dump("title.bmp");
+    ASSERT_EQ(fresh.pixels.size(), 640u * 480u);
+    EXPECT_TRUE(title.pixels == fresh.pixels);
 }
 
 // ---- a stage of two parts ----

@@ -133,6 +133,36 @@ TEST_F(ReplayRun, AStageNameTypedInTheSaveChooserNeverOverwritesTheStage)
     EXPECT_GT(BannerPixels(frame, 256, 224, 384, 256), 50);
 }
 
+TEST_F(ReplayRun, AStageUnderAHostNameIsChosenPlayedAndItsReplaySavedUnderTheNameOffered)
+{
+    // A stage file whose name code page 932 cannot hold, chosen by that name in free play; F1 in
+    // play, and the save chooser offers the replay's name after it, which Enter takes; the
+    // title's replay item lists that file as the host names it and opens it.
+    fs::copy_file(m_Folder + "/data/stg4/Stage1.stg4_000", m_Folder + "/data/stg4/Odd ü.stg4_000");
+    const std::string freePlay = Press(60, "DOWN") + Press(66, "DOWN") + Press(72, "DOWN") + Press(78, "Z");
+    PlayerResult result = Run(360, freePlay + "250 down RIGHT\n300 up RIGHT\n" + Press(320, "F1"),
+                              "choose data\\stg4\\Odd ü.stg4_000\nkey 13\n", nullptr);
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 0) << result.errorText;
+    EXPECT_EQ(result.errorText.find("[box]"), std::string::npos) << result.errorText;
+    std::string log = ReadWholeFile(m_Folder + "/dialogs.log");
+    EXPECT_NE(log.find("\n  1152 Odd ü_00.rpl4_751\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("?C3"), std::string::npos) << log;
+    const std::string replay = ReadWholeFile(m_Folder + "/user_data/rpl4/Odd ü_00.rpl4_751");
+    ASSERT_GT(replay.size(), 8u);
+    EXPECT_EQ(replay.substr(0, 4), std::string("\xEF\x02\0\0", 4));
+
+    result = Run(170, kChooseReplay, "choose user_data\\rpl4\\Odd ü_00.rpl4_751\n", "replay.bmp");
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 0) << result.errorText;
+    EXPECT_EQ(result.errorText.find("[box]"), std::string::npos) << result.errorText;
+    log = ReadWholeFile(m_Folder + "/dialogs.log");
+    EXPECT_NE(log.find("\n  Odd ü_00.rpl4_751\n"), std::string::npos) << log;
+    const Frame frame = Dump("replay.bmp");
+    ASSERT_EQ(frame.pixels.size(), 640u * 480u);
+    EXPECT_GT(ReplayBannerPixels(frame, 256, 224, 384, 256), 500);
+}
+
 // The frames a replay file holds. After the stage record's end marker come the replay's one field
 // (a count of 1, the seed, no strings), then its two value streams and its two run streams, each a
 // count and its elements; the runs of the direction word add up to the recorded frames. 0 when the

@@ -5,9 +5,11 @@
 // which the play went another way.
 //
 // The values are the pictures' own: a legitimate change of what the stage shows or of how a back
-// end draws changes them, and then they are taken anew. The crowd's come from the list-walking
-// rules; the demo stages' were last taken from the indexed rules, when the stages were laid out
-// anew, after those rules had matched the list walk on the stages before them.
+// end draws changes them, and then they are taken anew. The crowd's first came from the
+// list-walking rules, the demo stages' from the indexed rules after those had matched the list
+// walk; all were last taken anew when the status bar was drawn anew, the frames of the crowd and of
+// the unchanged stages then differing from the ones before only in the bar's twenty rows, and the
+// riverside path's from its second part, the one with the cloud, when the path was laid out in two.
 #include <gtest/gtest.h>
 
 #include <cinttypes>
@@ -59,45 +61,45 @@ struct SamenessCase {
 
 const SamenessCase kCases[] = {
     {"CrowdD3D32", "data\\stg4\\Crowd.stg4_000", 1, 32,
-     {0x6034bd55796c390full, 0xf6831ae70bed0ff3ull, 0xda4e36f01a8f0db2ull,
-      0xc08f464fa90e76a2ull, 0x2a1b77862e981dbdull, 0x6b85d1ba7c76e9fcull,
-      0x1612ec18239c34f9ull, 0x25c71386ba23b830ull, 0xf9d78b28018ea0cdull,
-      0xcfecf7430b5f436eull}},
+     {0xef0d3ee3f9c871d5ull, 0xdb19a85b50705bc5ull, 0x36c016bc6eb3c760ull,
+      0x68b651d66037bd7cull, 0x532a8a10d113f20bull, 0xe8900eea068e17faull,
+      0x1bcbe4a068d132e3ull, 0x9c32ee01ed214a56ull, 0xf2f124e392577ad7ull,
+      0x71c13d5e343e24dcull}},
     {"CrowdDD16", "data\\stg4\\Crowd.stg4_000", 0, 16,
-     {0x1faaafafec8e2571ull, 0x8e49360f74b34b3full, 0xf431f6879e43c02bull,
-      0x3934797240bc361eull, 0x366bb628cfe45c81ull, 0x8e71497962194408ull,
-      0x3e00506c13c1183eull, 0xd6c3c009292d8a30ull, 0xe52229e26ac4f1cdull,
-      0x343eb530485ce4f9ull}},
+     {0xfe9a317a658d77f4ull, 0x61b3c142dba7ec1eull, 0x6f18ea38bb6d9fb6ull,
+      0xa814480bb8c83717ull, 0x5e210c0fc503b7b0ull, 0xa464be1ef0a3f33dull,
+      0xce2bbd37b0cb5357ull, 0x33e9165f4f681505ull, 0x69070e5cc4a3a81cull,
+      0x7960ed653add69f4ull}},
     {"Stage1D3D32", "data\\stg4\\Stage1.stg4_000", 1, 32,
-     {0x7bdc68ffa887b796ull, 0xf5f9695da63bb7a2ull, 0xe6022203aaa03d77ull,
-      0xf3e183d9ca74a113ull, 0xbf9aea760ed56b41ull, 0x1598d8217984a9c5ull,
-      0x254544ee3421c02full, 0x433ba7a17854a63cull, 0x8e081013ed45524cull,
-      0x75e9d7ef376aa6ecull}},
+     {0x7944e17c13762c30ull, 0x0154f0e8c77f5c2cull, 0x4383e9f284440b89ull,
+      0x4d1a8fccbd9b8ecdull, 0x539456e57d342fbbull, 0xc1afe6a5b7eb1b1full,
+      0xbf11939f5e725b01ull, 0x2c195366548b9d7aull, 0x62a3c998aa25f452ull,
+      0x13e361abe502cb0aull}},
     {"Stage1DD16", "data\\stg4\\Stage1.stg4_000", 0, 16,
-     {0xb92036bd358caf4aull, 0xdc467893b65bf792ull, 0x61de7d29d6767bfaull,
-      0x0e195e630b20db22ull, 0xd70bf298b1d21211ull, 0x4efdaa1ff277718bull,
-      0xe13d37e97203019cull, 0xbbdb58fcc5c04c3aull, 0x38c564820736b3b2ull,
-      0x045bcf2c09daa842ull}},
-    {"Stage2D3D32", "data\\stg4\\Stage2.stg4_000", 1, 32,
-     {0x9b635f43ee748badull, 0x134bfe116cef886full, 0xfddff0dc2dfcf16dull,
-      0x8614af3c84cc48e5ull, 0x9d9e1b461990d0b2ull, 0x068684c66cf3ef91ull,
-      0x94c2806d8d079611ull, 0xa278da5dce486c52ull, 0xb821b9a29adf50deull,
-      0x6c1336ebf6ddadccull}},
-    {"Stage2DD16", "data\\stg4\\Stage2.stg4_000", 0, 16,
-     {0x6238be02181c33beull, 0xdfadcc1902c0a962ull, 0xc033ffd57b4eaf62ull,
-      0x3d938836f3910e94ull, 0xdd43497527284d89ull, 0x9867eed920a0e31dull,
-      0x17d245f8c9c3394dull, 0x3352a084e9cd13cbull, 0xb2a009e4cab35586ull,
-      0x88d5beb60c3df0faull}},
+     {0x9fc11cf643f4c487ull, 0x09af7f9b0fc7034full, 0xef5ee0b307c2f177ull,
+      0x0690e45b1636575full, 0x222da78608e39428ull, 0x8bc00be1df26808eull,
+      0x031a3a353bbbc291ull, 0x0936aa6e337c4adfull, 0xc7ccd152cc8d776full,
+      0x3b8374bf494972a3ull}},
+    {"Stage2D3D32", "data\\stg4\\Stage2-2.stg4_000", 1, 32,
+     {0xfe4c395f81bb47a6ull, 0xbc9722e38aa55fecull, 0x4a988a61221ab49cull,
+      0xa88ef5d38d9f74ecull, 0x51378841a5a5f3bdull, 0xe4341f7f0346ddcbull,
+      0x2ae61f41610102a1ull, 0xbd842bfc25f1bf01ull, 0x68986ae509efa75eull,
+      0xa5958fca5c364efcull}},
+    {"Stage2DD16", "data\\stg4\\Stage2-2.stg4_000", 0, 16,
+     {0xfdebd06538f60cb3ull, 0x6fdde73b52cb899bull, 0xbe3d79f45ecbd1e3ull,
+      0x062e13f9a2e7f837ull, 0xdd1e20875799a66dull, 0xcf942f6b5c432c1eull,
+      0xf77273db120c1d5eull, 0xd5cfaaa4889f896eull, 0x8f27cd96f37fd2e2ull,
+      0xd6b2e8dea9bb2096ull}},
     {"Stage3D3D32", "data\\stg4\\Stage3.stg4_000", 1, 32,
-     {0x421209875351192eull, 0x5066fdbe5183432aull, 0xb1c5ac6a12fc74ebull,
-      0xda033fc7709076eaull, 0xd7d2691c435b32a2ull, 0x64ab6563a463e488ull,
-      0x2a4751baa0dbe8cbull, 0xaeb377c20dbe617aull, 0x998c91811c32bb04ull,
-      0xb0d0ae32ba18d962ull}},
+     {0x80c5187158cf6168ull, 0x7bf526a4c35d04ccull, 0x20977fff6fedf14dull,
+      0x75015a52ab4892f4ull, 0xa44f277d7d8a9f20ull, 0x54077d4e16b677ceull,
+      0x062f72e2f6fca771ull, 0xd4b45b04fae94168ull, 0x7c420be180c87d8eull,
+      0x5f37a94eb35d6590ull}},
     {"Stage3DD16", "data\\stg4\\Stage3.stg4_000", 0, 16,
-     {0xa8d84e9974a14aaeull, 0x46a5c24d4f00e312ull, 0xc522a4b85b1c0b0dull,
-      0x791ed8c64e3c8279ull, 0x72e0a9dd184f633cull, 0xe1fa8a755092f63dull,
-      0xda2772eaa4daa7c8ull, 0x85dbd0263cca66cfull, 0xc02101b2ab3fd2e9ull,
-      0x4eadc52cc6babb46ull}},
+     {0xdef0587d56c13ba7ull, 0xfabd57e642cc7747ull, 0x248402b1d06c7c4cull,
+      0x953004f0c83ed368ull, 0x5acb810f975b31c1ull, 0x8684144a135b9858ull,
+      0x6035fd1683161f41ull, 0x669c15aaf5e75eeaull, 0xd0811267acad0004ull,
+      0xe58bc6b3fd72190bull}},
 };
 
 class StageRulesSameness : public DemoProjectRun, public ::testing::WithParamInterface<SamenessCase> {

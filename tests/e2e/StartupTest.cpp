@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -187,20 +188,53 @@ TEST(PlayerRun, StartupFailuresEndWithCodeOneTheirMessageAndTheirReason)
     }
 }
 
-TEST(PlayerRun, ReportLogThatCannotBeCreatedEndsStartUpWithCodeOne)
+// The README quotes every start-up line as the player prints it; a folder's line with the
+// README's own example folder.
+void ExpectQuotedByTheReadme(std::string line, const std::string& folder = {})
 {
-    Outcome run;
-    run.folder = MakeTempFolder("project");
-    run.runtime = MakeTempFolder("runtime");
-    WriteTestProject(run.folder, TestProjectSpec{});
-    fs::create_directory(run.folder + "/Report_Game.txt");   // the log's name is taken by a folder
-    run.result = RunPlayer(run.folder, {"--frames=10", "--frame-log=frames.txt"}, run.runtime);
-    ASSERT_FALSE(run.result.timedOut);
-    EXPECT_EQ(run.result.exitCode, 1);
-    EXPECT_NE(run.result.errorText.find("start-up failed: the report log Report_Game.txt cannot be created"),
-              std::string::npos)
-        << run.result.errorText;
-    EXPECT_TRUE(ReadFrameLog(run.folder + "/frames.txt").empty());
+    if (!folder.empty()) {
+        std::string projectForm = folder;
+        std::replace(projectForm.begin(), projectForm.end(), '/', '\\');
+        line.replace(line.find(projectForm), projectForm.size(), "\\home\\me\\MyGame");
+    }
+    const std::string readme = ReadWholeFile(PLAYER_README);
+    EXPECT_NE(readme.find("`" + line + "`"), std::string::npos) << line;
+}
+
+TEST(PlayerRun, WhatStandsWhereTheReportLogGoesIsNamedByTheStartUpLine)
+{
+    // In a folder the player may write, the log's name is taken by something that is no file;
+    // the line says what, and that thing is left as it was.
+    struct Case {
+        const char* name;
+        void (*make)(const std::string& path);
+        fs::file_type type;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"a folder", [](const std::string& path) { fs::create_directory(path); }, fs::file_type::directory,
+         "start-up failed: the report log Report_Game.txt is a folder, not a file"},
+        {"a named pipe", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); }, fs::file_type::fifo,
+         "start-up failed: the report log Report_Game.txt is a named pipe, not a file"},
+        {"a link to a device that takes nothing",
+         [](const std::string& path) { fs::create_symlink("/dev/full", path); }, fs::file_type::character,
+         "start-up failed: the report log Report_Game.txt is a device, not a file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Outcome run;
+        run.folder = MakeTempFolder("project");
+        run.runtime = MakeTempFolder("runtime");
+        WriteTestProject(run.folder, TestProjectSpec{});
+        c.make(run.folder + "/Report_Game.txt");
+        run.result = RunPlayer(run.folder, {"--frames=10", "--frame-log=frames.txt"}, run.runtime);
+        ASSERT_FALSE(run.result.timedOut);
+        EXPECT_EQ(run.result.exitCode, 1);
+        EXPECT_NE(run.result.errorText.find(std::string(c.line) + "\n"), std::string::npos) << run.result.errorText;
+        EXPECT_EQ(fs::status(run.folder + "/Report_Game.txt").type(), c.type);
+        EXPECT_TRUE(ReadFrameLog(run.folder + "/frames.txt").empty());
+        ExpectQuotedByTheReadme(c.line);
+    }
 }
 
 // The player started in a folder it may not write. Root writes every folder, so a run as root
@@ -228,21 +262,52 @@ PlayerResult RunPlayerWithoutWriteRights(const std::string& folder, const std::v
 
 TEST(PlayerRun, AFolderThePlayerMayNotWriteIsNamedByTheStartUpLine)
 {
-    const std::string folder = MakeTempFolder("project");
-    WriteTestProject(folder, TestProjectSpec{});
-    fs::permissions(folder, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                    fs::perm_options::remove);
-    const PlayerResult result = RunPlayerWithoutWriteRights(folder, {"--frames=10"});
-    fs::permissions(folder, fs::perms::owner_write, fs::perm_options::add);
-    ASSERT_FALSE(result.timedOut);
-    EXPECT_EQ(result.exitCode, 1) << result.errorText;
-    std::string projectForm = folder;
-    std::replace(projectForm.begin(), projectForm.end(), '/', '\\');
-    EXPECT_NE(result.errorText.find("start-up failed: the folder " + projectForm +
-                                    " cannot be written (it keeps the report log Report_Game.txt and user_data)\n"),
-              std::string::npos)
-        << result.errorText;
-    EXPECT_FALSE(fs::exists(folder + "/Report_Game.txt"));
+    // A read-only project (write rights taken from the folder and its report log), fresh or run
+    // before, under a name of the host's own; and, in a folder the player may write, a report
+    // log that is read-only. The line names the folder as the host names it.
+    struct Case {
+        const char* name;
+        const char* subfolder;    // below the temporary folder
+        bool bLogBefore;          // a report log from an earlier run
+        bool bFolderWritable;
+        const char* lineAfterFolder;   // null: the folder's line
+    };
+    const Case cases[] = {
+        {"never run there", "project", false, false, nullptr},
+        {"run there before", "project", true, false, nullptr},
+        {"a folder name code page 932 cannot hold", "Müller", true, false, nullptr},
+        {"a read-only report log", "project", true, true, "the report log Report_Game.txt is read-only"},
+    };
+    const fs::perms writeRights = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = MakeTempFolder("readonly") + "/" + c.subfolder;
+        fs::create_directories(folder);
+        WriteTestProject(folder, TestProjectSpec{});
+        const std::string log = folder + "/Report_Game.txt";
+        if (c.bLogBefore) {
+            WriteWholeFile(log, "App : ver 751\r\n");
+            fs::permissions(log, writeRights, fs::perm_options::remove);
+        }
+        fs::permissions(folder, writeRights, c.bFolderWritable ? fs::perm_options::add : fs::perm_options::remove);
+        const PlayerResult result = RunPlayerWithoutWriteRights(folder, {"--frames=10"});
+        fs::permissions(folder, fs::perms::owner_write, fs::perm_options::add);
+        ASSERT_FALSE(result.timedOut);
+        EXPECT_EQ(result.exitCode, 1) << result.errorText;
+        std::string projectForm = folder;
+        std::replace(projectForm.begin(), projectForm.end(), '/', '\\');
+        const std::string line =
+            std::string("start-up failed: ") +
+            (c.lineAfterFolder ? c.lineAfterFolder
+                               : "the folder " + projectForm +
+                                     " cannot be written (it keeps the report log Report_Game.txt and user_data)");
+        EXPECT_NE(result.errorText.find(line + "\n"), std::string::npos) << result.errorText;
+        EXPECT_EQ(result.errorText.find("?C3"), std::string::npos) << result.errorText;
+        ExpectQuotedByTheReadme(line, c.lineAfterFolder ? std::string() : folder);
+        // What was there is left as it was.
+        if (c.bLogBefore) EXPECT_EQ(ReadWholeFile(log), "App : ver 751\r\n");
+        else EXPECT_FALSE(fs::exists(log));
+    }
 }
 
 TEST(PlayerRun, MissingDataFolderIsCopiedFromDefaultAfterTheQuestion)
@@ -313,8 +378,12 @@ TEST(PlayerRun, SecondCopyAsksAndEndsOnNoOrUnansweredOrEndsTheFirstOnYes)
     const std::string runtime = MakeTempFolder("runtime");
     const std::string first = MakeTempFolder("first");
     const std::string second = MakeTempFolder("second");
+    const std::string english = MakeTempFolder("english");
     WriteTestProject(first, TestProjectSpec{});
     WriteTestProject(second, TestProjectSpec{});
+    TestProjectSpec inEnglish;
+    inEnglish.systemIni = "Direct3D=1\nWindowMode=1\nShowFps=0\nEnglish=1\nExit\n";
+    WriteTestProject(english, inEnglish);
     // The first copy runs until it is ended.
     const std::string firstErr = first + "/stderr.txt";
     const int pid = StartPlayer(first, {"--frame-log=frames.txt"}, runtime, firstErr);
@@ -326,7 +395,7 @@ TEST(PlayerRun, SecondCopyAsksAndEndsOnNoOrUnansweredOrEndsTheFirstOnYes)
     PlayerResult unanswered = RunPlayer(second, {"--frames=5"}, runtime);
     EXPECT_EQ(unanswered.exitCode, 0);
     EXPECT_NE(unanswered.errorText.find("二重起動 | 既に起動しています。"), std::string::npos) << unanswered.errorText;
-    EXPECT_NE(unanswered.errorText.find("| answer 7"), std::string::npos) << unanswered.errorText;
+    EXPECT_NE(unanswered.errorText.find("| answer 7 | buttons はい / いいえ"), std::string::npos) << unanswered.errorText;
     // The first copy is a child of this test: an ended one would be a zombie, still in /proc.
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the running copy was ended";
@@ -336,6 +405,13 @@ TEST(PlayerRun, SecondCopyAsksAndEndsOnNoOrUnansweredOrEndsTheFirstOnYes)
     EXPECT_NE(refused.errorText.find("二重起動 | 既に起動しています。"), std::string::npos) << refused.errorText;
     EXPECT_FALSE(fs::exists(second + "/frames.txt"));
     EXPECT_TRUE(fs::exists(std::string("/proc/") + std::to_string(pid)));
+
+    // The box comes before start-up reads System.ini, yet it takes the language set there.
+    PlayerResult refusedInEnglish = RunPlayer(english, {"--frames=5", "--box-answers=7"}, runtime);
+    EXPECT_EQ(refusedInEnglish.exitCode, 0);
+    EXPECT_NE(refusedInEnglish.errorText.find("| answer 7 | buttons Yes / No"), std::string::npos)
+        << refusedInEnglish.errorText;
+    EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the running copy was ended";
 
     PlayerResult replaced = RunPlayer(second, {"--frames=5", "--box-answers=6", "--frame-log=frames.txt"}, runtime);
     EXPECT_EQ(replaced.exitCode, 0) << replaced.errorText;

@@ -18,7 +18,8 @@ public:
 
 TEST_F(WorldMapRun, AnsweringThePromptStartsThePlaceThatMustBePlayed)
 {
-    const PlayerResult run = Run(240, WalkToTheRiverside() + Press(180, "UP") + Press(190, "Z"));
+    // The riverside path shows its part's number first, then its start banner.
+    const PlayerResult run = Run(320, WalkToTheRiverside() + Press(180, "UP") + Press(190, "Z"));
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitCode, 0) << run.errorText;
     const Frame f = Dump("frame.bmp");
@@ -28,7 +29,7 @@ TEST_F(WorldMapRun, AnsweringThePromptStartsThePlaceThatMustBePlayed)
 
 TEST_F(WorldMapRun, DecliningThePromptStaysOnTheMap)
 {
-    const PlayerResult run = Run(240, WalkToTheRiverside() + Press(190, "Z"));
+    const PlayerResult run = Run(320, WalkToTheRiverside() + Press(190, "Z"));
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitCode, 0) << run.errorText;
     const Frame f = Dump("frame.bmp");

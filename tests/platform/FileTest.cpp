@@ -349,6 +349,98 @@ TEST_F(FileLayer, EveryListedNameOpensTheEntryItNames)
     EXPECT_NE(std::find(names.begin(), names.end(), std::string(kHyo) + ".txt"), names.end());
 }
 
+TEST_F(FileLayer, EveryListedNameShowsAsTheHostNamesIt)
+{
+    // What the player sees of a listed name is the host's own, whatever the marks inside: bytes
+    // that are no character show as U+FFFD. The code-page-932 stand-in holds no mark.
+    std::vector<std::string> hostNames = {"表.txt", "What?", "a?4b"};
+    for (const char* name : kHostOnlyNames)
+        if (!std::strchr(name, '/')) hostNames.push_back(name);
+    for (const std::string& name : hostNames) WriteRaw(name, name);
+    std::vector<std::string> names;
+    ASSERT_TRUE(ListDirectory("", &names));
+    std::set<std::string> shown;
+    for (const std::string& listed : names) {
+        shown.insert(HostTextOfProjectText(listed));
+        const std::string standIn = Cp932StandInOfProjectText(listed);
+        for (size_t i = 0; i < standIn.size(); i += ProjectCharLength(standIn, i))
+            EXPECT_LT(ProjectCharLength(standIn, i), 3u) << standIn;
+    }
+    std::set<std::string> expected(hostNames.begin(), hostNames.end());
+    expected.erase("\xE9t\xE9");
+    expected.insert("\xEF\xBF\xBDt\xEF\xBF\xBD");
+    EXPECT_EQ(shown, expected);
+}
+
+TEST(PathForms, ProjectTextShowsAsTheHostWroteItAndStandsInForItInCodePage932)
+{
+    struct Case {
+        const char* project;
+        const char* shown;     // UTF-8
+        const char* standIn;   // code page 932
+        size_t firstLength;    // of the character at 0
+    };
+    const Case cases[] = {
+        {"M?C3?BCller", "Müller", "M?ller", 1},
+        {"?C3?BC", "ü", "?", 6},
+        {"?E2?80?94x", "—x", "?x", 9},                          // one character of three bytes
+        {"?C3x", "\xEF\xBF\xBDx", "?x", 3},                    // a lead byte without its follower
+        {"?3F?5C?3A", "?\\:", "?\\:", 3},                       // kept ASCII
+        {"\x95\x5C?C3?A9", "表é", "\x95\x5C?", 2},              // a trail byte 0x5C stays in its character
+        {"Why?", "Why?", "Why?", 1},                             // a "?" that keeps no byte
+        {"Why?41", "Why?41", "Why?41", 1},                       // nor one ProjectForm never writes
+        {"?c3?bc", "?c3?bc", "?c3?bc", 1},                       // marks are upper case
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(HostTextOfProjectText(c.project), c.shown) << c.project;
+        EXPECT_EQ(Cp932StandInOfProjectText(c.project), c.standIn) << c.project;
+        EXPECT_EQ(ProjectCharLength(c.project, 0), c.firstLength) << c.project;
+    }
+}
+
+TEST(PathForms, ANameTypedInAChooserHasNoDrive)
+{
+    struct Case {
+        const char* typed;   // UTF-8, as the host's text input gives it
+        const char* project;
+        const char* host;
+    };
+    const Case cases[] = {
+        {"data\\stg4\\Odd ü.stg4_000", "data\\stg4\\Odd ?C3?BC.stg4_000", "data/stg4/Odd ü.stg4_000"},
+        {"a:b/c?", "a?3Ab/c?3F", "a:b/c?"},
+        {"C:\\x", "C?3A\\x", "C:/x"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ProjectPathOfTypedName(c.typed), c.project) << c.typed;
+        EXPECT_EQ(HostPath(c.project), c.host) << c.typed;
+        EXPECT_EQ(HostTextOfProjectText(c.project), c.typed) << c.typed;
+    }
+}
+
+TEST_F(FileLayer, WhatStandsAtAPathAndWhetherItMayBeWritten)
+{
+    WriteRaw("file", "x");
+    WriteRaw("kept", "x");
+    fs::permissions("kept", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write, fs::perm_options::remove);
+    fs::create_directory("folder");
+    ASSERT_EQ(mkfifo("pipe", 0644), 0);
+    fs::create_symlink("/dev/null", "device");
+    struct Case {
+        const char* path;
+        HostEntryKind kind;
+    };
+    const Case cases[] = {{"FILE", HostEntryKind::File}, {"folder\\", HostEntryKind::Folder},
+                          {"pipe", HostEntryKind::NamedPipe}, {"device", HostEntryKind::Device},
+                          {"missing", HostEntryKind::None}};
+    for (const Case& c : cases) EXPECT_EQ(HostEntryKindOf(c.path), c.kind) << c.path;
+    EXPECT_TRUE(HostMayWrite(""));
+    EXPECT_TRUE(HostMayWrite("file"));
+    // Root may write whatever its rights say.
+    if (geteuid() != 0) {
+        EXPECT_FALSE(HostMayWrite("kept"));
+    }
+}
+
 TEST(PathForms, APathTypedOnTheHostKeepsItsSeparatorsAndDrive)
 {
     struct Case {

@@ -146,10 +146,16 @@ TEST_F(FileChooser, TheNameBoxEditsAsAnyTextField)
 
 TEST_F(FileChooser, AnOfferedNameHasTheFocusAndEnterTakesIt)
 {
-    const ChooserRun run = Run(true, "user_data\\rpl4", kReplaySaveFilter, "rpl4_751", "Forest_01.rpl4_751",
-                               {Key(VK_RETURN)});
-    EXPECT_TRUE(run.chosen);
-    EXPECT_EQ(run.path, "user_data\\rpl4\\Forest_01.rpl4_751");
+    // Offered as the game makes it, a name code page 932 cannot hold among them (a stage file
+    // under a host name).
+    for (const char* lpOffered : {"Forest_01.rpl4_751", "Odd ?C3?BC_00.rpl4_751"}) {
+        SCOPED_TRACE(lpOffered);
+        ResetDialogHost();
+        const ChooserRun run = Run(true, "user_data\\rpl4", kReplaySaveFilter, "rpl4_751", lpOffered, {Key(VK_RETURN)});
+        EXPECT_TRUE(run.chosen);
+        EXPECT_EQ(run.path, std::string("user_data\\rpl4\\") + lpOffered);
+        EXPECT_TRUE(HostRecordedMessageBoxes().empty());
+    }
 }
 
 TEST_F(FileChooser, TypedNamesAreOfTheFiltersKind)
@@ -193,38 +199,50 @@ TEST_F(FileChooser, TypedNamesAreOfTheFiltersKind)
     EXPECT_EQ(m_Folder.ReadFile("data/stg4/A.STG4_000"), "stage a");
 }
 
-TEST_F(FileChooser, ANameThatCannotBeStoredAsTypedIsRefusedWithAWord)
+TEST_F(FileChooser, EveryNameTheHostCanStoreIsTakenAsTypedAndQuotedAsTyped)
 {
-    const DIALOGACTION typedOnTheHost{DialogActionKind::HostText, 0, "Odd ü"};
+    // Typed on the host into the save chooser's name box (the list has the focus first): a
+    // character code page 932 cannot hold, "?" and ":" are a name's own like any other, edited
+    // as one character each, and the chosen path reaches the file of that very name. A box that
+    // quotes such a name shows the characters typed.
     struct Case {
         const char* lpName;
-        LayerLanguage language;
         std::vector<DIALOGACTION> actions;
-        const char* lpResult;   // null: nothing chosen
-        const char* lpBox;      // UTF-8
+        const char* lpHostFile;   // below the folder; null: refused with lpBox
+        const char* lpBox;        // UTF-8
     };
+    auto typed = [](const char* lpUtf8) { return DIALOGACTION{DialogActionKind::HostText, 0, lpUtf8}; };
     const Case cases[] = {
-        // The refused character is not typed; the rest of the name is, and Enter saves it.
-        {"a character code page 932 cannot hold", LayerLanguage::Japanese, {Key(VK_TAB), typedOnTheHost, Key(VK_RETURN)},
-         "user_data\\rpl4\\Odd.rpl4_751", "この文字はファイル名に使えません。"},
-        {"a character code page 932 cannot hold", LayerLanguage::English, {Key(VK_TAB), typedOnTheHost, Key(VK_RETURN)},
-         "user_data\\rpl4\\Odd.rpl4_751", "This character cannot be used in a file name."},
-        {"a wildcard", LayerLanguage::Japanese, {Choose("What?")}, nullptr, "「What?」\nこの名前はファイル名に使えません。"},
-        {"a wildcard", LayerLanguage::English, {Choose("What?")}, nullptr, "\"What?\"\nThis name cannot be used for a file."},
+        {"a character code page 932 cannot hold", {typed("Odd ü")}, "Odd ü.rpl4_751", nullptr},
+        {"one whose code-page-932 form reads back as another", {typed("波〜")}, "波〜.rpl4_751", nullptr},
+        {"a question mark and a colon", {typed("What? a:b")}, "What? a:b.rpl4_751", nullptr},
+        {"Backspace takes the whole character", {typed("Odd üü"), Key(VK_BACK), typed("e")}, "Odd üe.rpl4_751", nullptr},
+        {"Left steps over it", {typed("Zoë"), Key(VK_LEFT), Key(VK_LEFT), typed("x")}, "Zxoë.rpl4_751", nullptr},
+        {"a folder that is not there", {typed("Müller\\a")}, nullptr, "\"Müller\"\nThe folder was not found."},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.lpName) + (c.language == LayerLanguage::English ? ", English" : ", Japanese"));
+        SCOPED_TRACE(c.lpName);
         ResetDialogHost();
-        SetLayerLanguage(c.language);
-        const ChooserRun run = Run(true, "user_data\\rpl4", kReplaySaveFilter, "rpl4_751", "", c.actions);
-        EXPECT_EQ(run.chosen, c.lpResult != nullptr);
-        EXPECT_EQ(run.path, c.lpResult ? c.lpResult : "");
+        SetLayerLanguage(LayerLanguage::English);
+        std::vector<DIALOGACTION> actions{Key(VK_TAB)};
+        actions.insert(actions.end(), c.actions.begin(), c.actions.end());
+        actions.push_back(Key(VK_RETURN));
+        const ChooserRun run = Run(true, "user_data\\rpl4", kReplaySaveFilter, "rpl4_751", "", actions);
         const std::vector<RecordedMessageBox> boxes = HostRecordedMessageBoxes();
-        ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].textUtf8, c.lpBox);
+        if (c.lpHostFile == nullptr) {
+            EXPECT_FALSE(run.chosen);
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].textUtf8, c.lpBox);
+            continue;
+        }
+        ASSERT_TRUE(run.chosen);
+        EXPECT_TRUE(boxes.empty());
+        FILE* f = PlatformFopen(run.path.c_str(), "wb");
+        ASSERT_NE(f, nullptr) << run.path;
+        std::fclose(f);
+        EXPECT_TRUE(m_Folder.Exists(std::string("user_data/rpl4/") + c.lpHostFile)) << run.path;
     }
     ResetDialogHost();
-    EXPECT_FALSE(m_Folder.Exists("user_data/rpl4/Odd ?.rpl4_751"));
 }
 
 TEST_F(FileChooser, AListedNameCodePage932CannotHoldIsChosenAndOpens)

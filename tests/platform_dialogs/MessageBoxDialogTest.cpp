@@ -337,6 +337,64 @@ TEST_F(WatchedBox, ALongTextIsWrappedAndCutToStayOnTheScreen)
     }
 }
 
+// The ink of a box's text, between its frame and its button, as each row's inked x positions
+// (relative to the box's left edge), without the empty rows above and below.
+std::vector<std::vector<int>> TextInk(const std::vector<uint32_t>& screen, const RECT& box, const RECT& button)
+{
+    std::vector<std::vector<int>> rows;
+    for (int y = box.top + 22; y < button.top; ++y) {
+        std::vector<int> row;
+        for (int x = box.left + 3; x < box.right - 3; ++x)
+            if (At(screen, x, y) == kInk) row.push_back(x - box.left);
+        if (!row.empty() || !rows.empty()) rows.push_back(row);
+    }
+    while (!rows.empty() && rows.back().empty()) rows.pop_back();
+    return rows;
+}
+
+int InkWidth(const std::vector<std::vector<int>>& rows)
+{
+    int left = 1 << 20, right = -1;
+    for (const auto& row : rows)
+        for (int x : row) left = std::min(left, x), right = std::max(right, x);
+    return right < 0 ? 0 : right - left + 1;
+}
+
+TEST_F(WatchedBox, APathShowsTheHostsCharactersAndUnderEnglishItsBackslash)
+{
+    // Code page 932's 0x5C is the yen sign of the Japanese font, with its crossbars; an English
+    // system shows its paths with the backslash: a stroke that goes down from left to right, a
+    // dot or two a row. A host character kept in byte marks shows as one character, narrower
+    // than two.
+    g_ButtonIds = {IDOK};
+    auto ink = [](const char* text, LayerLanguage language) {
+        SetLayerLanguage(language);
+        g_Seen = Seen{};
+        EXPECT_EQ(Show(text, MB_OK, {Key(VK_F2)}), IDOK);
+        EXPECT_EQ(g_Seen.screens.size(), 1u);
+        return g_Seen.screens.empty() ? std::vector<std::vector<int>>{}
+                                      : TextInk(g_Seen.screens[0], g_Seen.box, g_Seen.buttons[0][0]);
+    };
+    const auto japanese = ink("\\", LayerLanguage::Japanese);
+    EXPECT_TRUE(std::any_of(japanese.begin(), japanese.end(), [](const std::vector<int>& row) {
+        return row.size() >= 5 && row.back() - row.front() + 1 == static_cast<int>(row.size());
+    }));
+    const auto english = ink("\\", LayerLanguage::English);
+    ASSERT_GE(english.size(), 6u);
+    for (size_t y = 0; y < english.size(); ++y) {
+        SCOPED_TRACE(y);
+        ASSERT_FALSE(english[y].empty());
+        EXPECT_LE(english[y].back() - english[y].front(), 1);
+        if (y > 0) {
+            EXPECT_GE(english[y].front(), english[y - 1].front());
+        }
+    }
+    EXPECT_GE(english.back().front() - english.front().front(), 3);
+    const int umlaut = InkWidth(ink("?C3?BC", LayerLanguage::English));
+    EXPECT_GT(umlaut, 0);
+    EXPECT_LT(umlaut, InkWidth(ink("?C", LayerLanguage::English)));
+}
+
 TEST_F(WatchedBox, ABoxOpensOverAnotherDialogAndGivesItBackItsKeys)
 {
     static int boxAnswer = 0;

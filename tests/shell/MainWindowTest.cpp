@@ -1,7 +1,8 @@
 // The main window's own messages: the repaint under DirectDraw, the 8-bit palette put back after
-// another window realised its own, and the record the stage-music request keeps.
+// another window realised its own, and the stage-music request's record and loop flag.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "shell/MainWindowProc.h"
 #include "shell/ShellGlobals.h"
 #include "tests/platform/TestWindow.h"
+#include "tests/platform_sound/SoundTestUtil.h"
 
 namespace {
 
@@ -164,35 +166,57 @@ INSTANTIATE_TEST_SUITE_P(Displays, MainWindowPalette,
                          testing::Values(DisplayCase{"DD8FullScreen", 0, 8, 0}, DisplayCase{"DD8Window", 0, 8, 1}),
                          DisplayName);
 
-// The stage-music request records the music it starts as the one now playing; the system slots'
-// requests leave that record alone.
-TEST(StageMusicRequest, RecordsTheStageMusicItStarts)
+// The stage-music request records the music it starts as the one now playing and plays it with
+// the loop flag stage play stored; the system slots' requests leave that record alone. A song of
+// half a second shows the flag: looping, it sounds again after its end; not, all is quiet then.
+TEST(StageMusicRequest, RecordsTheStageMusicItStartsAndPlaysItWithItsLoopFlag)
 {
     HostSelect(HostKind::Headless);
+    const std::filesystem::path folder = soundtest::TempFolder("StageMusicRequest");
+    const soundtest::Bytes song = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0,   // 480 ticks a beat
+                                   'M', 'T', 'r', 'k', 0, 0, 0, 16,
+                                   0x00, 0xC0, 0x00, 0x00, 0x90, 0x3C, 0x6E,              // a note at once,
+                                   0x83, 0x60, 0x80, 0x3C, 0x00, 0x00, 0xFF, 0x2F, 0x00};   // over at 480
+    soundtest::WriteFile(folder / "Stage.mid", song);
     g_Database.m_vBgm.assign(3, cEdBgm{});
+    g_Database.m_vBgm[2].m_strFile = soundtest::ProjectPath(folder / "Stage.mid");
     g_System.m_vSystemBgm.assign(4, 0);
     g_System.m_vSystemBgmLoop.assign(4, 0);
+    ASSERT_EQ(BgmManager.InitBgm(1, BgmOggFiles, BgmMidFiles, 5), 1);
     HWND hwnd = CreateTestWindow("StageMusicRequestTest", ServedByTheMainWindow);
-    int32_t nCurrent = 0, nLoop = 1;
+    int32_t nCurrent = 0, nLoop = 0;
     SetStageBgmRecord(&nCurrent, &nLoop);
     struct Case {
         WPARAM nSlot;
         LPARAM nNumber;
+        int32_t bLoop;       // the flag stage play stored with its request
         int32_t nRecorded;
+        bool bPlaysOn;       // heard again after the song's end
     };
     const Case cases[] = {
-        {4, 2, 2},   // a stage's music
-        {4, 0, 0},   // no music: stopped, and recorded as none
-        {0, 2, 7},   // the title's slot is not the stage's music
+        {4, 2, 1, 2, true},    // a stage's music, looping
+        {4, 2, 0, 2, false},   // played once
+        {4, 0, 1, 0, false},   // no music: stopped, and recorded as none
+        {0, 2, 1, 7, false},   // the title's slot is not the stage's music
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "slot " << c.nSlot << " music " << c.nNumber);
+        SCOPED_TRACE(testing::Message() << "slot " << c.nSlot << " music " << c.nNumber << " loop " << c.bLoop);
         nCurrent = 7;
+        nLoop = c.bLoop;
+        soundtest::cRecording heard;
+        heard.Start(folder / "heard.wav");
         SendMessage(hwnd, UM_PLAYBGM, c.nSlot, c.nNumber);
         EXPECT_EQ(nCurrent, c.nRecorded);
+        soundtest::Advance(800);
+        ASSERT_TRUE(heard.Stop());
+        // The song's end comes at 500 ms; its sound has died away by 600.
+        EXPECT_EQ(heard.Peak(soundtest::MsToFrames(600), soundtest::MsToFrames(750)) > 0, c.bPlaysOn);
     }
     SetStageBgmRecord(nullptr, nullptr);
     DestroyWindow(hwnd);
+    BgmManager.ReleaseBgm();
+    SoundCloseOutput();
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

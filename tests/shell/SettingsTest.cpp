@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/Log.h"
 #include "data/EdSystem.h"
 #include "platform/win/WinWindowState.h"
 #include "shell/SettingsRecords.h"
@@ -31,6 +32,7 @@ protected:
     }
     void TearDown() override
     {
+        ReportLogPath[0] = '\0';
         fs::current_path(m_Previous);
         fs::remove_all(m_Folder);
     }
@@ -101,6 +103,51 @@ TEST_F(SettingsFiles, OptionNamesComeFromTheProjectByPosition)
     ASSERT_EQ(ReadSystemIni("System.ini", ini, m_System.m_vOption), 1);
     EXPECT_EQ(ini.Direct3D, 1);
     EXPECT_EQ(ReadSystemIni("missing.ini", ini, m_System.m_vOption), 0);
+}
+
+// The setting a second start's box is asked in, read before start-up has read anything: what
+// start-up itself would take, and not a line in the report log whatever the files hold.
+TEST_F(SettingsFiles, EnglishSettingIsReadAsStartUpReadsItWithoutALogLine)
+{
+    ASSERT_TRUE(CreateReportLog("Report_Game.txt"));
+    fs::create_directories("data");
+    cEdSystem renamed = m_System;
+    renamed.m_vOption[9].m_strName = "Langue";
+    struct Case {
+        const char* name;
+        const cEdSystem* lpSystem;   // null: no data\System.dat
+        size_t nSystemBytes;         // of the saved file; 0 keeps it whole
+        const char* lpIni;           // null: no System.ini
+        int32_t nEnglish;
+    };
+    const Case cases[] = {
+        {"English=1", &m_System, 0, "English=1\nExit\n", 1},
+        {"English=0", &m_System, 0, "English=0\nExit\n", 0},
+        {"any other number", &m_System, 0, "English=2 / a comment\nExit\n", 2},
+        {"not set", &m_System, 0, "Direct3D=1\nExit\n", 0},
+        {"no Exit line puts the default back", &m_System, 0, "English=1\n", 0},
+        {"no System.ini", &m_System, 0, nullptr, 0},
+        {"the project names the key", &renamed, 0, "English=0\nLangue=1\nExit\n", 1},
+        {"under its old name the key is not read", &renamed, 0, "English=1\nExit\n", 0},
+        {"no project settings", nullptr, 0, "English=1\nExit\n", 0},
+        {"damaged project settings", &m_System, 40, "English=1\nExit\n", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove("data/System.dat");
+        fs::remove("System.ini");
+        if (c.lpSystem != nullptr) {
+            cEdSystem saved = *c.lpSystem;
+            ASSERT_TRUE(saved.SaveToFile("data\\System.dat"));
+            if (c.nSystemBytes != 0) fs::resize_file("data/System.dat", c.nSystemBytes);
+        }
+        if (c.lpIni != nullptr) Write("System.ini", c.lpIni);
+        EXPECT_EQ(ReadEnglishSetting("System.ini", "data\\System.dat"), c.nEnglish);
+        EXPECT_EQ(Read("Report_Game.txt"), "");
+    }
+    // Start-up's own read of the damaged file, later, is reported as ever.
+    EXPECT_FALSE(m_System.LoadFromFile("data\\System.dat"));
+    EXPECT_NE(Read("Report_Game.txt").find("data\\System.dat : not loaded, the file is damaged"), std::string::npos);
 }
 
 TEST_F(SettingsFiles, BootAndWindowFilesByteExact)

@@ -152,16 +152,17 @@ TEST_F(DemoProjectTest, EveryTextIsPlainAscii)
     cEdPalette palette;
     ASSERT_EQ(palette.LoadFromFile("data\\CommonPalette.cplt4"), 1);
     walk.Definitions(palette.m_vBlock, palette.m_vChara, palette.m_vItem, "palette");
-    for (const char* const* files : {DemoStageFiles, DemoChallengeFiles})
-        for (size_t i = 0; i < 3; ++i) {
-            SCOPED_TRACE(files[i]);
-            cEdStage stage;
-            ASSERT_EQ(stage.LoadFromFile(files[i]), 1);
-            walk.Text(stage.m_strName, "stage name");
-            walk.Definitions(stage.m_vBlock, stage.m_vChara, stage.m_vItem, "stage");
-            walk.Definitions(stage.m_vPaletteBlock, stage.m_vPaletteChara, stage.m_vPaletteItem, "stage palette");
-            for (const cEdStageText& text : stage.m_vText) walk.Text(text.m_strText, "stage text");
-        }
+    std::vector<const char*> files(std::begin(DemoStoryFiles), std::end(DemoStoryFiles));
+    files.insert(files.end(), std::begin(DemoChallengeFiles), std::end(DemoChallengeFiles));
+    for (const char* file : files) {
+        SCOPED_TRACE(file);
+        cEdStage stage;
+        ASSERT_EQ(stage.LoadFromFile(file), 1);
+        walk.Text(stage.m_strName, "stage name");
+        walk.Definitions(stage.m_vBlock, stage.m_vChara, stage.m_vItem, "stage");
+        walk.Definitions(stage.m_vPaletteBlock, stage.m_vPaletteChara, stage.m_vPaletteItem, "stage palette");
+        for (const cEdStageText& text : stage.m_vText) walk.Text(text.m_strText, "stage text");
+    }
     EXPECT_GT(walk.m_nTexts, 200);
 }
 
@@ -316,10 +317,10 @@ TEST_F(DemoProjectTest, CommonPaletteLoadsWithDrawnDefinitions)
     g_Database.SetDefaults();
 }
 
-// Every stage the world map leads to loads through the stage loader with a hero standing on solid
-// ground, enemies and items to meet, a key whose taking clears the stage (the end every greeting
-// names and the map waits for), every placement drawn from a filled cell, and every sign inside
-// the stage.
+// Every stage the world map leads to, and the second part the riverside path's first leads to,
+// loads through the stage loader with a hero standing on solid ground, enemies and items to meet,
+// a key whose taking clears the stage (the end every greeting names and the map waits for), every
+// placement drawn from a filled cell, and every sign inside the stage.
 TEST_F(DemoProjectTest, StagesOfTheWorldMapLoadWithAHeroOnGroundEnemiesItemsAndAGoal)
 {
     g_Database.SetDefaults();
@@ -331,6 +332,8 @@ TEST_F(DemoProjectTest, StagesOfTheWorldMapLoadWithAHeroOnGroundEnemiesItemsAndA
     // ("data\stg4\cNN-1." and the newest numbered file).
     std::vector<std::pair<std::string, int32_t>> files;
     for (const cEdWorldEntry& entry : map.m_vEntry) files.push_back({entry.m_vEntryItem[0].m_strStageFile, 0});
+    // The riverside path's second part, to which the first part's key leads.
+    files.push_back({DemoStoryFiles[2], 0});
     cEdSystem system;
     ASSERT_EQ(system.LoadFromFile("data\\System.dat"), 1);
     EXPECT_EQ(system.m_nChallengeStages, 3);
@@ -480,15 +483,15 @@ TEST_F(DemoProjectTest, DrawnCellsHoldPicturesOnATransparentGround)
         {"bmp\\Accessory.bmp", 64, 0, 16, 16, 20},     // the small cursor
         {"bmp\\StatusWindow.bmp", 16, 48, 16, 16, 20},  // the ranking place indicator
         {"bmp\\StatusWindow.bmp", 0, 0, 640, 20, 640 * 20},   // the status bar's band
-        {"bmp\\Accessory.bmp", 0, 32, 16, 16, 60},    // the status bar's icons: total score,
-        {"bmp\\Accessory.bmp", 16, 32, 16, 16, 60},   // stage score,
-        {"bmp\\Accessory.bmp", 32, 32, 16, 16, 60},   // HP,
-        {"bmp\\Accessory.bmp", 48, 32, 16, 16, 60},   // SP,
-        {"bmp\\Accessory.bmp", 64, 32, 16, 16, 60},   // lives
-        {"bmp\\Accessory.bmp", 0, 128, 50, 16, 50 * 16},    // the bar's HP gauge frame,
-        {"bmp\\Accessory.bmp", 64, 128, 50, 16, 50 * 16},   // its SP gauge frame,
-        {"bmp\\Accessory.bmp", 0, 144, 50, 32, 46 * 24},    // their fills, normal and low
-        {"bmp\\Accessory.bmp", 64, 144, 50, 32, 46 * 24},
+        {"bmp\\Accessory.bmp", 0, 32, 16, 16, 40},    // the status bar's icons, in the line of
+        {"bmp\\Accessory.bmp", 16, 32, 16, 16, 40},   // the numbers: total score, stage score,
+        {"bmp\\Accessory.bmp", 32, 32, 16, 16, 40},   // HP,
+        {"bmp\\Accessory.bmp", 48, 32, 16, 16, 40},   // SP,
+        {"bmp\\Accessory.bmp", 64, 32, 16, 16, 40},   // lives
+        {"bmp\\Accessory.bmp", 0, 128, 50, 16, 50 * 9},    // the bar's HP gauge frame,
+        {"bmp\\Accessory.bmp", 64, 128, 50, 16, 50 * 9},   // its SP gauge frame,
+        {"bmp\\Accessory.bmp", 0, 144, 50, 32, 46 * 10},   // their fills, normal and low
+        {"bmp\\Accessory.bmp", 64, 144, 50, 32, 46 * 10},
         {"bmp\\Accessory.bmp", 0, 208, 50, 10, 50 * 10},    // the gauges over characters
         {"bmp\\Accessory.bmp", 64, 208, 50, 10, 50 * 10},
         {"bmp\\WorldMapChip.bmp", 0, 0, 160, 64, 160 * 64},
@@ -513,31 +516,90 @@ TEST_F(DemoProjectTest, DrawnCellsHoldPicturesOnATransparentGround)
     for (int32_t band = 0; band < 7; ++band) EXPECT_GT(CountOpaque(menu, 0, band * 32, 256, 32), 256 * 20) << band;
 }
 
-// The status bar's icon of an item (16 x 16 at (16 x item, 32) of the accessory sheet) is the
-// small picture (16 x 16 at (0, 16 x graphic)) of the item that stands for its count: the acorn,
-// whose taking raises the stage score, for the stage score, the heart for the HP, the potion for
-// the SP, the extra life's head for the lives. The total score, which nothing on a stage raises,
-// looks like no item and like no other icon.
-TEST_F(DemoProjectTest, StatusBarIconsShowWhatTheyCount)
+// The status bar's icons (16 x 16 at (16 x item, 32) of the accessory sheet): each item the bar
+// shows (both scores, the HP and the lives; the hero has no SP) has a picture of its own.
+TEST_F(DemoProjectTest, StatusBarIconsAreDrawnAndTellTheirItemsApart)
 {
-    DECODEDBITMAP sheet, items;
+    DECODEDBITMAP sheet;
     std::string error;
     ASSERT_TRUE(LoadBitmapFile("bmp\\Accessory.bmp", &sheet, &error)) << error;
-    ASSERT_TRUE(LoadBitmapFile("bmp\\Item_Mini.bmp", &items, &error)) << error;
-    const auto same = [](const DECODEDBITMAP& a, int32_t ax, int32_t ay, const DECODEDBITMAP& b, int32_t bx, int32_t by) {
+    const auto same = [&](int32_t a, int32_t b) {
         for (int32_t j = 0; j < 16; ++j)
             for (int32_t i = 0; i < 16; ++i)
-                if (DecodedBitmapRaw(a, ax + i, ay + j) != DecodedBitmapRaw(b, bx + i, by + j)) return false;
+                if (DecodedBitmapRaw(sheet, 16 * a + i, 32 + j) != DecodedBitmapRaw(sheet, 16 * b + i, 32 + j)) return false;
         return true;
     };
-    const struct {
-        int32_t item;
-        int16_t graphic;
-    } kIcons[] = {{1, ItemAcorn}, {2, ItemHeart}, {3, ItemPotion}, {4, ItemLife}};
-    for (const auto& icon : kIcons) EXPECT_TRUE(same(sheet, 16 * icon.item, 32, items, 0, 16 * icon.graphic)) << icon.item;
-    for (int16_t graphic = ItemAcorn; graphic <= ItemFruit; ++graphic)
-        EXPECT_FALSE(same(sheet, 0, 32, items, 0, 16 * graphic)) << graphic;
-    for (int32_t item = 1; item < 5; ++item) EXPECT_FALSE(same(sheet, 0, 32, sheet, 16 * item, 32)) << item;
+    const int32_t kShown[4] = {0, 1, 2, 4};
+    for (const int32_t a : kShown) {
+        EXPECT_GT(CountOpaque(sheet, 16 * a, 32, 16, 16), 30) << a;
+        for (const int32_t b : kShown) {
+            if (a < b) {
+                EXPECT_FALSE(same(a, b)) << a << " " << b;
+            }
+        }
+    }
+}
+
+// The story's jumps leave the hero the margin of the meadow's, the stage that teaches them: every
+// gap in the ground the hero walks on (a pit, or spikes) is at most two blocks wide, except a river
+// that a moving cloud crosses; that cloud, at the far end of its drift, leaves at most two blocks
+// to the far bank, and a sign stands before it to say how it is ridden.
+TEST_F(DemoProjectTest, StoryJumpsAreNoWiderThanTheMeadowsAndTheCloudHasASign)
+{
+    g_Database.SetDefaults();
+    ASSERT_EQ(g_Database.LoadDatabase(), 1);
+    ASSERT_EQ(g_CommonPalette.LoadFromFile("data\\CommonPalette.cplt4"), 1);
+    int32_t nClouds = 0;
+    for (const char* file : DemoStoryFiles) {
+        SCOPED_TRACE(file);
+        cEdStage stage;
+        ASSERT_EQ(stage.LoadFromFile(file), 1);
+        const int32_t hero = stage.FindHero();
+        ASSERT_GE(hero, 0);
+        const cEdChara& h = stage.m_vChara[static_cast<size_t>(hero)];
+        // The ground: the row under the hero's feet, solid and harmless where he can stand.
+        const int32_t nGround = h.m_nY + 1;
+        std::vector<int8_t> standable(static_cast<size_t>(stage.m_nWidth), 0);
+        for (const cEdBlock& b : stage.m_vBlock)
+            if (b.m_nY == nGround && b.m_nHit == 1) standable[static_cast<size_t>(b.m_nX)] = 1;
+        for (int32_t x = 0; x < stage.m_nWidth;) {
+            if (standable[static_cast<size_t>(x)] != 0) {
+                ++x;
+                continue;
+            }
+            int32_t nEnd = x;
+            while (nEnd < stage.m_nWidth && standable[static_cast<size_t>(nEnd)] == 0) ++nEnd;
+            SCOPED_TRACE(x);
+            // A cloud that starts in the gap, on the ground's row, drifts right by its first move.
+            const cEdChara* lpCloud = nullptr;
+            for (const cEdChara& c : stage.m_vChara)
+                if (c.m_nController != 0 && c.m_nGraphicKind == 0 && c.m_nY == nGround && c.m_nX >= x && c.m_nX < nEnd)
+                    lpCloud = &c;
+            if (lpCloud == nullptr) {
+                EXPECT_LE(nEnd - x, 2);
+            } else {
+                ++nClouds;
+                ASSERT_FALSE(lpCloud->m_vFlow.empty());
+                ASSERT_FALSE(lpCloud->m_vFlow[0].m_vCommand.empty());
+                const cEdCommand& drift = lpCloud->m_vFlow[0].m_vCommand[0];
+                ASSERT_TRUE(drift.m_lpMove);
+                // A speed of v moves v / 10 pixels a frame; a time is in tenths of a second.
+                const double dDrift = drift.m_lpMove->m_nSpeed / 10.0 * drift.m_nTime * 6;
+                EXPECT_LE(nEnd * 32 - (lpCloud->m_nX * 32 + 32 + dDrift), 2 * 32);
+                // The sign: a message at a place of the stage before the cloud, fired by the hero.
+                int32_t nSigns = 0;
+                for (const cEdFlow& flow : h.m_vFlow)
+                    for (const cEdCommand& cmd : flow.m_vCommand)
+                        nSigns += cmd.m_nFamily == 0 && cmd.m_nKind == 19 && cmd.m_vParam.at(0) == 8 &&
+                                  cmd.m_vParam.at(1) < lpCloud->m_nX && cmd.m_vParam.at(1) >= h.m_nX - 2;
+                EXPECT_GE(nSigns, 1);
+            }
+            x = nEnd;
+        }
+    }
+    EXPECT_EQ(nClouds, 1);
+    g_CommonPalette = cEdPalette();
+    g_Database.SetDefaults();
 }
 
 // The clear banner (128 x 32 at (0, 64) of the word sheet) and the game-over banner (144 x 32 at

@@ -78,7 +78,7 @@ TEST_F(DemoProjectTest, EveryRecordFileOfTheProjectLoadsBackEqual)
     ASSERT_EQ(g_CommonPalette.LoadFromFile("data\\CommonPalette.cplt4"), 1);
     ExpectRecordFileLoadsBackEqual<cEdPalette>("data\\CommonPalette.cplt4");
     ExpectRecordFileLoadsBackEqual<cEdStage>("data\\stg4\\Stage1.stg4_000");
-    ExpectRecordFileLoadsBackEqual<cEdStage>("data\\stg4\\Stage2.stg4_000");
+    ExpectRecordFileLoadsBackEqual<cEdStage>("data\\stg4\\Stage2-2.stg4_000");
     std::remove(SavedCopy);
     g_Database.SetDefaults();
 }

@@ -6,7 +6,9 @@
 #include <functional>
 
 #include "tools/demo/DemoCanvas.h"
+#include "tools/demo/DemoFlows.h"
 #include "tools/demo/DemoPalette.h"
+#include "tools/demo/DemoProject.h"
 
 namespace {
 
@@ -500,27 +502,6 @@ void DrawItem(cDemoCanvas& c, int32_t x, int32_t y, int32_t n, int32_t frame, in
     Outline(c, x, y, size, size, Shade(RampGrey, 2));
 }
 
-// The status bar's total-score icon, 16 x 16: a gold cup on a foot.
-void DrawTrophy(cDemoCanvas& c, int32_t x, int32_t y)
-{
-    const uint8_t gold = Shade(RampYellow, 9), light = Shade(RampYellow, 14), dark = Shade(RampOrange, 6);
-    c.FillRect(x + 2, y + 3, 2, 1, gold);   // the handles
-    c.FillRect(x + 1, y + 3, 1, 4, gold);
-    c.FillRect(x + 2, y + 6, 2, 1, gold);
-    c.FillRect(x + 12, y + 3, 2, 1, gold);
-    c.FillRect(x + 14, y + 3, 1, 4, gold);
-    c.FillRect(x + 12, y + 6, 2, 1, gold);
-    c.FillRect(x + 4, y + 2, 8, 4, gold);   // the bowl, narrowing to the stem
-    c.FillRect(x + 5, y + 6, 6, 2, gold);
-    c.FillRect(x + 6, y + 8, 4, 1, gold);
-    c.FillRect(x + 5, y + 2, 1, 5, light);
-    c.FillRect(x + 10, y + 3, 1, 4, dark);
-    c.FillRect(x + 7, y + 9, 2, 3, dark);   // the stem and the foot
-    c.FillRect(x + 4, y + 12, 8, 2, gold);
-    c.FillRect(x + 4, y + 13, 8, 1, dark);
-    Outline(c, x, y, 16, 16, Shade(RampGrey, 2));
-}
-
 cDemoCanvas MakeItemSheet()
 {
     cDemoCanvas c(128, 480);
@@ -644,6 +625,35 @@ cDemoCanvas MakeSuperPicture()
     return c;
 }
 
+// The plate under the results' hint: a box as the player draws its windows, the top of the
+// window picture inside a frame of the frame colour.
+cDemoCanvas MakeHintPlate(const cDemoCanvas& window)
+{
+    const DemoRect r = DemoHintPlate();
+    cDemoCanvas c(r.w, r.h);
+    c.Blit(1, 1, window, 0, 0, r.w - 2, r.h - 2, false);
+    c.FillRect(0, 0, r.w, 1, ColFrame);
+    c.FillRect(0, r.h - 1, r.w, 1, ColFrame);
+    c.FillRect(0, 0, 1, r.h, ColFrame);
+    c.FillRect(r.w - 1, 0, 1, r.h, ColFrame);
+    return c;
+}
+
+// The picture of the story's end: "THE END" and the thanks under it, on a plate of their own, since
+// the picture stands over the stage and then over the results.
+cDemoCanvas MakeTheEndPicture()
+{
+    cDemoCanvas c(DemoTheEndWidth, 96);
+    c.Bevel(0, 0, DemoTheEndWidth, 96, Shade(RampBlue, 2), Shade(RampBlue, 6), Shade(RampBlue, 1), 2);
+    const char* const kTitle = "THE END";
+    const char* const kThanks = "THANK YOU FOR PLAYING";
+    c.OutlinedText((DemoTheEndWidth - cDemoCanvas::TextWidth(kTitle, 6)) / 2, 12, kTitle, 6, Shade(RampYellow, 14),
+                   Shade(RampRed, 3));
+    c.OutlinedText((DemoTheEndWidth - cDemoCanvas::TextWidth(kThanks, 2)) / 2, 68, kThanks, 2, Shade(RampSky, 12),
+                   Shade(RampBlue, 1));
+    return c;
+}
+
 cDemoCanvas MakeMarkSheet()
 {
     cDemoCanvas c(256, 480);
@@ -756,16 +766,119 @@ constexpr GaugeRamps kHPGauge = {RampGreen, RampRed};
 constexpr GaugeRamps kHPCharaGauge = {RampLime, RampRed};
 constexpr GaugeRamps kSPGauge = {RampSky, RampOrange};
 
-// The status bar's gauge at (x, 128): a 50 x 16 frame, and below it the fills the bar cuts to the
-// value's width, normal at y = 144 and low at y = 160. A fill keeps clear of the frame's border,
-// so a part-filled gauge still shows its whole frame.
+// The status bar's line: its numbers are the small font's digits, seven pixels high, drawn three
+// pixels below the bar's top edge (the bar draws an item's icon at its x and the number 16 pixels
+// further on, both at y = 3). So that an icon and its count read as one, the icons and the gauge
+// are drawn in the same band of the cell, nine pixels from its top, the icon against the right of
+// its cell beside the number.
+constexpr int32_t kBarLine = 9;
+
+// A small picture in rows of letters: '.' transparent, every other letter a colour of the legend.
+struct PixelLegend {
+    char cKey;
+    uint8_t colour;
+};
+void DrawPixels(cDemoCanvas& c, int32_t x, int32_t y, const std::vector<const char*>& rows,
+                const std::vector<PixelLegend>& legend)
+{
+    for (size_t j = 0; j < rows.size(); ++j)
+        for (size_t i = 0; rows[j][i] != '\0'; ++i)
+            for (const PixelLegend& l : legend)
+                if (l.cKey == rows[j][i]) c.Set(x + int32_t(i), y + int32_t(j), l.colour);
+}
+
+// The status bar's icons at (16 x item, 32), each nine pixels square against the right of its
+// cell: the total score a gold cup, the stage score an acorn (acorns raise it, and so do defeated
+// enemies), the HP a heart before its gauge, the SP a potion (the demo's hero has none, and the bar
+// does not show it), the lives the hero's hooded head and a small cross, so that "x 4" reads as
+// four lives.
+void DrawStatusIcons(cDemoCanvas& c)
+{
+    const std::vector<PixelLegend> legend = {
+        {'Y', Shade(RampYellow, 9)}, {'W', Shade(RampYellow, 14)}, {'O', Shade(RampOrange, 6)},
+        {'C', Shade(RampBrown, 4)},  {'c', Shade(RampBrown, 6)},   {'N', Shade(RampBrown, 8)},
+        {'n', Shade(RampBrown, 11)}, {'R', Shade(RampRed, 8)},     {'w', ColWhite},
+        {'G', Shade(RampGreen, 6)},  {'g', Shade(RampGreen, 3)},   {'S', ColSkin},
+        {'K', ColBlack},             {'o', Shade(RampOrange, 8)},  {'x', Shade(RampGrey, 13)},
+        {'L', Shade(RampLime, 8)},   {'l', Shade(RampLime, 13)},
+    };
+    const int32_t y = 32;
+    DrawPixels(c, 6, y,   // the cup
+               {
+                   ".WYYYYYO.",
+                   "YWYYYYYOY",
+                   "Y.WYYYO.Y",
+                   ".YWYYYOY.",
+                   "...WYO...",
+                   "....O....",
+                   "....O....",
+                   "..YYYYY..",
+                   "..OOOOO..",
+               },
+               legend);
+    DrawPixels(c, 16 + 6, y,   // the acorn
+               {
+                   "....C....",
+                   ".CCCCCCC.",
+                   "CCcCCcCCC",
+                   ".CCCCCCC.",
+                   ".NNNNNNN.",
+                   ".NnNNNNN.",
+                   ".NnNNNNN.",
+                   "..NNNNN..",
+                   "...NNN...",
+               },
+               legend);
+    DrawPixels(c, 32 + 6, y,   // the heart
+               {
+                   ".RR...RR.",
+                   "RwRR.RRRR",
+                   "RRRRRRRRR",
+                   "RRRRRRRRR",
+                   ".RRRRRRR.",
+                   "..RRRRR..",
+                   "...RRR...",
+                   "....R....",
+                   ".........",
+               },
+               legend);
+    DrawPixels(c, 48 + 6, y,   // the potion
+               {
+                   "...oo....",
+                   "...xx....",
+                   "...xx....",
+                   "..xLLx...",
+                   ".xLLLLx..",
+                   "xLLLLLLx.",
+                   "xLlLLLLx.",
+                   ".xLLLLx..",
+                   "..xxxx...",
+               },
+               legend);
+    DrawPixels(c, 64 + 2, y,   // the head and its cross
+               {
+                   "..GGGGG.......",
+                   ".GGGGGGG......",
+                   "GGgggggGG.....",
+                   "GSSSSSSGG.x.x.",
+                   "GSKSSKSGG..x..",
+                   "GSSSSSSG..x.x.",
+                   ".SSSSSS.......",
+                   ".oooooo.......",
+                   "..............",
+               },
+               legend);
+}
+
+// The status bar's gauge at (x, 128) and the fills the bar cuts to the value's width, normal at
+// y = 144 and low at y = 160: a frame as high as the icons' band, the fill inside it. A fill keeps
+// clear of the frame's border, so a part-filled gauge still shows its whole frame.
 void DrawBarGauge(cDemoCanvas& c, int32_t x, const GaugeRamps& ramps)
 {
-    c.FillRect(x, 128, 50, 16, Shade(RampGrey, 13));
-    c.FillRect(x + 1, 129, 48, 14, Shade(RampGrey, 2));
-    c.FillRect(x + 1, 142, 48, 1, Shade(RampGrey, 4));
-    for (int32_t j = 0; j < 12; ++j) {
-        const int32_t s = j < 3 ? 12 - j : (j < 9 ? 9 : 7);   // a lit top edge, a darker foot
+    c.FillRect(x, 128, 50, kBarLine, Shade(RampGrey, 13));
+    c.FillRect(x + 1, 129, 48, kBarLine - 2, Shade(RampGrey, 2));
+    for (int32_t j = 0; j < kBarLine - 4; ++j) {
+        const int32_t s = j == 0 ? 12 : (j < kBarLine - 5 ? 9 : 7);   // a lit top edge, a darker foot
         c.FillRect(x + 2, 146 + j, 46, 1, Shade(ramps.nNormal, s));
         c.FillRect(x + 2, 162 + j, 46, 1, Shade(ramps.nLow, s));
     }
@@ -806,13 +919,7 @@ cDemoCanvas MakeAccessory(const cDemoCanvas& charas)
         Outline(c, x, 0, 16, 16, Shade(RampRed, 3));
     }
     DrawItem(c, 96, 0, 3, 1, 32);
-    // Icons of the status bar at y = 32, one per item, each the item picture of what it counts:
-    // the stage score an acorn, which every acorn taken raises, the HP a heart, the SP a potion,
-    // the lives the hero's head of the extra life. The total score takes in the stage score only
-    // when a stage ends, so it has a picture of its own, a cup, that nothing on a stage shows.
-    DrawTrophy(c, 0, 32);
-    const int32_t kIconItems[4] = {1, 2, 6, 7};
-    for (int32_t i = 0; i < 4; ++i) DrawItem(c, 16 * (i + 1), 32, kIconItems[i], 0, 16);
+    DrawStatusIcons(c);
     DrawBarGauge(c, 0, kHPGauge);
     DrawBarGauge(c, 64, kSPGauge);
     DrawCharaGauge(c, 0, kHPCharaGauge);
@@ -860,7 +967,11 @@ cDemoCanvas MakeWindow()
 cDemoCanvas MakeStatusWindow()
 {
     cDemoCanvas c(640, 64);
-    c.Bevel(0, 0, 640, 20, Shade(RampBlue, 2), Shade(RampBlue, 5), Shade(RampBlue, 1), 1);
+    // The panel is as high as the line of icons and numbers with its margins; the rest of the
+    // band below it is a shadow the panel casts on the stage.
+    const int32_t nPanel = 3 + kBarLine + 3;
+    c.Bevel(0, 0, 640, nPanel, Shade(RampBlue, 2), Shade(RampBlue, 5), Shade(RampBlue, 1), 1);
+    for (int32_t y = nPanel; y < 20; ++y) c.FillRect(0, y, 640, 1, Shade(RampGrey, y - nPanel < 2 ? 0 : 1));
     for (int32_t k = 0; k < 6; ++k) c.FillRect(16 + 4 + k, 48 + 2 + k, 1, 12 - 2 * k, Shade(RampYellow, 11));
     Outline(c, 16, 48, 16, 16, Shade(RampRed, 3));
     return c;
@@ -1059,6 +1170,8 @@ const std::vector<DemoBitmapFile>& DemoBitmapFiles()
         {"bmp\\Character8.bmp", 640, 480},    {"bmp\\Shot.bmp", 128, 480},
         {"bmp\\Burst.bmp", 128, 32},      {"bmp\\SwordL.bmp", 96, 16},
         {"bmp\\SwordR.bmp", 96, 16},     {"bmp\\Super.bmp", 160, 48},
+        {"bmp\\Plate.bmp", DemoHintPlate().w, DemoHintPlate().h},
+        {"bmp\\TheEnd.bmp", DemoTheEndWidth, 96},
         {"bmp\\Item.bmp", 128, 480},          {"bmp\\Item_Mini.bmp", 64, 240},
         {"bmp\\Mark.bmp", 256, 480},          {"bmp\\Window.bmp", 640, 480},
         {"bmp\\StatusWindow.bmp", 640, 64},  {"bmp\\Title.bmp", 640, 480},
@@ -1093,10 +1206,13 @@ bool WriteDemoBitmaps(std::string* failed)
     pictures.push_back({"bmp\\SwordL.bmp", MakeSwordSheet(false)});
     pictures.push_back({"bmp\\SwordR.bmp", MakeSwordSheet(true)});
     pictures.push_back({"bmp\\Super.bmp", MakeSuperPicture()});
+    pictures.push_back({"bmp\\TheEnd.bmp", MakeTheEndPicture()});
     pictures.push_back({"bmp\\Item.bmp", items});
     pictures.push_back({"bmp\\Item_Mini.bmp", MakeItemMiniSheet()});
     pictures.push_back({"bmp\\Mark.bmp", MakeMarkSheet()});
-    pictures.push_back({"bmp\\Window.bmp", MakeWindow()});
+    const cDemoCanvas window = MakeWindow();
+    pictures.push_back({"bmp\\Window.bmp", window});
+    pictures.push_back({"bmp\\Plate.bmp", MakeHintPlate(window)});
     pictures.push_back({"bmp\\StatusWindow.bmp", MakeStatusWindow()});
     pictures.push_back({"bmp\\Title.bmp", MakeTitle(blocks, charas)});
     pictures.push_back({"bmp\\GameMode.bmp", MakeGameMode()});

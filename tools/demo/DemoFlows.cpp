@@ -1,5 +1,6 @@
 #include "tools/demo/DemoFlows.h"
 
+#include "tools/demo/DemoProject.h"
 #include "tools/demo/DemoStage.h"
 
 namespace {
@@ -238,6 +239,45 @@ cEdCommand ShowPicture(int32_t n, int32_t nTenths)
     return cmd;
 }
 
+// Item "ピクチャーの表示": database picture n with its top-left corner at a screen position, in
+// front of the stage, until the stage ends.
+cEdCommand PictureUntilTheEnd(int32_t n, int32_t x, int32_t y)
+{
+    cEdCommand cmd = ItemCommand(17, 15);
+    cmd.m_vParam[0] = n;
+    cmd.m_vParam[1] = 3;     // at screen coordinates
+    cmd.m_vParam[2] = x / 32;
+    cmd.m_vParam[3] = y / 32;
+    cmd.m_vParam[4] = x % 32;
+    cmd.m_vParam[5] = y % 32;
+    cmd.m_vParam[6] = 1;     // in front
+    cmd.m_vParam[7] = 100;   // its own size
+    cmd.m_vParam[8] = 1;     // until the stage ends
+    cmd.m_vParam[11] = 1;    // fixed on the screen
+    return cmd;
+}
+
+// The plate under the results' hint, at its place on the screen until the stage ends (the results
+// and the ranking are still the stage).
+cEdCommand HintPlate()
+{
+    const DemoRect r = DemoHintPlate();
+    return PictureUntilTheEnd(DemoPicturePlate, r.x, r.y);
+}
+
+// Item "メッセージ" in a window at the screen's centre: the game stands still until Z is pressed.
+cEdCommand MessageUntilZ(const char* lpText)
+{
+    cEdCommand cmd = ItemCommand(4, 18);
+    cmd.m_strText = lpText;
+    cmd.m_vParam[0] = 0;    // at the screen's centre
+    cmd.m_vParam[5] = 1;    // kept inside the screen
+    cmd.m_vParam[6] = 0;    // until the advance key
+    cmd.m_vParam[8] = 1;    // the game stops
+    cmd.m_vParam[14] = 1;   // in a window
+    return cmd;
+}
+
 }   // namespace
 
 void AddDemoFlows(cEdChara& chara)
@@ -299,11 +339,25 @@ cEdChara DemoCloudPlatform()
     return c;
 }
 
-void AddDemoItemCommands(cEdItem& item, bool bGoal)
+void AddDemoItemCommands(cEdItem& item, DemoGoal goal)
 {
     item.m_vCommand.clear();
-    if (bGoal) {
+    if (goal == DemoGoal::StoryEnd) {
+        // The story's end: its picture above the results, which it stays over, and the closing
+        // words; then the plate under the results' hint and the clear, of the whole world.
+        item.m_vCommand.push_back(PictureUntilTheEnd(DemoPictureTheEnd, (640 - DemoTheEndWidth) / 2, 64));
+        item.m_vCommand.push_back(MessageUntilZ("The castle's key is yours,\nand the island is safe again.\n"
+                                                "The story is over.\n\nZ: on"));
+        item.m_vCommand.push_back(HintPlate());
         cEdCommand clear = ItemCommand(2, 9);   // "ステージクリア"
+        clear.m_vParam[0] = 3;                  // the world is cleared
+        item.m_vCommand.push_back(clear);
+        return;
+    }
+    if (goal == DemoGoal::Clear) {
+        // The plate goes down first: the clear ends the list.
+        item.m_vCommand.push_back(HintPlate());
+        cEdCommand clear = ItemCommand(2, 9);   // "ステージクリア", on to the next part if there is one
         item.m_vCommand.push_back(clear);
         return;
     }
@@ -316,7 +370,7 @@ void AddDemoItemCommands(cEdItem& item, bool bGoal)
         item.m_nSound = SoundPowerUp;
         item.m_vCommand.push_back(AddSystemValue(3, 500));
         item.m_vCommand.push_back(Flash(255, 255, 160));
-        item.m_vCommand.push_back(ShowPicture(1, 10));
+        item.m_vCommand.push_back(ShowPicture(DemoPictureSuper, 10));
         break;
     default: break;
     }

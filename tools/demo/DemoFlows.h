@@ -12,6 +12,11 @@
 // The project's own sounds in the database (entry 0 is none).
 enum DemoSound : int16_t { SoundJump = 1, SoundShot, SoundHit, SoundPowerUp };
 
+// The database's pictures (entry 0 is none): what a star shows, the story's end, which is
+// DemoTheEndWidth pixels wide, and the plate under the results' hint.
+enum DemoPicture : int32_t { DemoPictureSuper = 1, DemoPictureTheEnd, DemoPicturePlate };
+constexpr int32_t DemoTheEndWidth = 320;
+
 // Palette numbers of the common palette's characters and items (0 is the empty entry).
 enum DemoPaletteChara : int16_t { PaletteHero = 1, PaletteSlime, PaletteBat, PaletteBeetle, PaletteRobot, PaletteGhost };
 enum DemoPaletteItem : int16_t { PaletteAcorn = 1, PaletteHeart, PaletteStar, PaletteGem, PaletteKey };
@@ -27,5 +32,8 @@ struct DemoSign {
 void SetDemoSigns(cEdChara& hero, const std::vector<DemoSign>& signs);
 // The moving cloud: a block character that flies left and right.
 cEdChara DemoCloudPlatform();
-// Gives the item the commands of its kind, by its graphic; bGoal: taking it clears the stage.
-void AddDemoItemCommands(cEdItem& item, bool bGoal);
+// What taking an item does to the stage: nothing, clear it, or end the story (the closing words
+// and picture, then the clear).
+enum class DemoGoal { None, Clear, StoryEnd };
+// Gives the item the commands of its kind, by its graphic, or those of the goal.
+void AddDemoItemCommands(cEdItem& item, DemoGoal goal);

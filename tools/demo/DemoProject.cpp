@@ -1,5 +1,6 @@
 #include "tools/demo/DemoProject.h"
 
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -12,17 +13,28 @@
 #include "platform/win/WinFile.h"
 #include "tools/demo/DemoArt.h"
 #include "tools/demo/DemoCanvas.h"
+#include "tools/demo/DemoFlows.h"
 #include "tools/demo/DemoSound.h"
 #include "tools/demo/DemoStage.h"
 #include "tools/demo/DemoPalette.h"
 
 const char* const DemoGameTitle = "Sample Game";
-const char* const DemoStageFiles[3] = {"data\\stg4\\Stage1.stg4_000", "data\\stg4\\Stage2.stg4_000",
-                                      "data\\stg4\\Stage3.stg4_000"};
+const char* const DemoStoryFiles[4] = {"data\\stg4\\Stage1.stg4_000", "data\\stg4\\Stage2-1.stg4_000",
+                                       "data\\stg4\\Stage2-2.stg4_000", "data\\stg4\\Stage3.stg4_000"};
 const char* const DemoChallengeFiles[3] = {"data\\stg4\\c01-1.stg4_000", "data\\stg4\\c02-1.stg4_000",
                                           "data\\stg4\\c03-1.stg4_000"};
+const char* const DemoRankingHint = "F3: sign the ranking (3 letters)";
+
+DemoRect DemoHintPlate()
+{
+    const int32_t nCells = static_cast<int32_t>(std::strlen(DemoRankingHint));
+    return {320 - 8 * nCells - 16, 452, 16 * nCells + 32, 24};
+}
 
 namespace {
+
+constexpr int32_t kStoryLives = 7;
+constexpr int32_t kChallengeLives = 3;
 
 // The folders the project's files go into, parents first.
 const char* const kFolders[] = {
@@ -68,19 +80,22 @@ bool WriteSystemIni(std::string* error)
 }
 
 // The texts the menus, prompts, captions and results show, by their fixed numbers. The fonts give
-// every letter a full cell, so the texts are kept short; the challenge list's label has the four
-// letters that line its best scores up under their heading. A result kind's name follows
-// "Ranking" and five blanks in the head of its ranking, whose window has room for five letters
-// more: "Time" is the time left, which the results show under the stage's own counter, and
-// "Speed" the clear time, which they show as a clock.
+// every letter a full cell, and a box of texts is as wide as its longest text and a cell for the
+// cursor in front, so the longest text of each box ends on a blank that keeps its last letter off
+// the box's right edge (the notice, which has no cursor, has one at each end). The challenge
+// list's label has the four letters that line its best scores up under their heading. A result
+// kind's name follows "Ranking" and five blanks in the head of its ranking, whose window has room
+// for five letters more: the names have four at most, so the last one stands clear of the edge.
+// "Left" is the time left, which the results show under the stage's own counter, and "Time" the
+// clear time, which they show as a clock. The ranking's hint says how long a name may be.
 const char* const kSystemTexts[28] = {
     "No. ", "Stage", "Best ", "Best", "Total ",
-    "Score", "Time", "Speed", "HP", "SP",   // the five result kinds
-    "Play this stage", "Not now", "Save here", "Cancel", "Auto-save on", "Auto-save off",
-    "Choose a slot with Save first!", "Back to the title", "Cancel",
-    "Quit", "Continue", "Retry",   // the pause menu
-    "Retry", "Back to the map",    // after a lost life
-    "V: next ranking", "Space: back to the title", "Space: quit", "F3: enter the ranking",
+    "Pts", "Left", "Time", "HP", "SP",   // the five result kinds
+    "Play this stage ", "Not now", "Save here ", "Cancel", "Auto-save on", "Auto-save off ",
+    " Choose a slot with Save first! ", "Back to the title ", "Cancel",
+    "Quit", "Continue ", "Retry",   // the pause menu
+    "Retry", "Back to the map ",    // after a lost life
+    "V: next ranking", "Space: back to the title", "Space: quit", DemoRankingHint,
 };
 
 void SetTexts(std::vector<cEdSystemText>& list, std::initializer_list<const char*> texts)
@@ -99,7 +114,7 @@ bool WriteSystem(std::string* error)
     system.m_strGameTitle = DemoGameTitle;
     system.m_vText.assign(std::begin(kSystemTexts), std::end(kSystemTexts));
     SetTexts(system.m_vTitleMenu, {"New game", "Continue", "Challenge", "Free play", "Replay", "Options", "Exit"});
-    SetTexts(system.m_vMapMenu, {"Save", "Auto-save", "Close", "Back to the title"});
+    SetTexts(system.m_vMapMenu, {"Save", "Auto-save", "Close", "Back to the title "});
     system.m_vRankingModeName = {"Ask for a name", "Fixed name", "Automatic, ask for a name", "Automatic, fixed name"};
     static const char* const kStatusNames[5] = {"Score", "Stage", "HP", "SP", "Lives"};
     for (size_t i = 0; i < system.m_vStatus.size() && i < 5; ++i) system.m_vStatus[i].m_strName = kStatusNames[i];
@@ -124,6 +139,13 @@ bool WriteSystem(std::string* error)
     // The hero has no SP, so no mode ranks it or lists it in the results.
     for (cEdRankingSetting& ranking : system.m_vRanking)
         if (ranking.m_vKind.size() > 4) ranking.m_vKind[4] = 0;
+    // Lives: the story's are carried from place to place, and the score a place makes earns one
+    // more for every thousand points; a challenge stage is played on fewer of its own, and free
+    // play has the story's. The count includes the life in play.
+    system.m_vInfiniteLives = {0, 0, 0, 1};
+    system.m_vStartLives = {kStoryLives, kChallengeLives, kStoryLives, 99};
+    system.m_bExtraLifeByScore = 1;
+    system.m_nExtraLifeScore = 1000;
     system.m_nChallengeStages = 3;
     if (!system.SaveToFile(ProjectPathTable[35])) {
         *error = std::string("cannot write ") + ProjectPathTable[35];
@@ -193,12 +215,21 @@ bool WriteDatabase(std::string* error)
     db.m_vSwordType.resize(1);
     db.m_vSwordType.push_back(sword);
 
-    // Picture 1: what a star shows for a moment.
+    // Picture 1: what a star shows for a moment; 2: the end of the story; 3: the plate the key lays
+    // under the results' hint.
     cEdPicture super = db.m_vPicture[0];
     super.m_strName = "Super";
     super.m_strFile = "bmp\\Super.bmp";
+    cEdPicture theEnd = db.m_vPicture[0];
+    theEnd.m_strName = "The end";
+    theEnd.m_strFile = "bmp\\TheEnd.bmp";
+    cEdPicture plate = db.m_vPicture[0];
+    plate.m_strName = "Plate";
+    plate.m_strFile = "bmp\\Plate.bmp";
     db.m_vPicture.resize(1);
     db.m_vPicture.push_back(super);
+    db.m_vPicture.push_back(theEnd);
+    db.m_vPicture.push_back(plate);
 
     // The animations' names, as the editor lists them.
     db.m_vAnime[0].m_strName = "None";
@@ -269,12 +300,17 @@ bool WriteWorldMap(std::string* error)
     }
     // Stages in the order the road meets them: the meadow at the start may be walked past; the
     // riverside path on the road east of the bridge must be played to go on; the castle at the
-    // road's end appears once the riverside path is cleared and must be played too.
-    struct Place { int32_t x, y, icon, stage, passable, needFlag; const char* title; const char* file; };
+    // road's end appears once the riverside path is cleared and must be played too. The castle's
+    // key ends the story: its clear leads back to the title.
+    struct Place {
+        int32_t x, y, icon, stage, passable, needFlag, endAction;
+        const char* title;
+        const char* file;
+    };
     const Place kPlaces[3] = {
-        {5, 7, 0, 1, 1, 0, "Stage 1: the meadow", DemoStageFiles[0]},
-        {14, 7, 2, 2, 0, 0, "Stage 2: the riverside path", DemoStageFiles[1]},
-        {16, 11, 1, 3, 0, 2, "Stage 3: the rocky castle", DemoStageFiles[2]},
+        {5, 7, 0, 1, 1, 0, kPlaceEndBackToMap, "Stage 1: the meadow", DemoStoryFiles[0]},
+        {14, 7, 2, 2, 0, 0, kPlaceEndBackToMap, "Stage 2: the riverside path", DemoStoryFiles[1]},
+        {16, 11, 1, 3, 0, 2, kPlaceEndToTitle, "Stage 3: the rocky castle", DemoStoryFiles[3]},
     };
     for (const Place& p : kPlaces) {
         cEdWorldEntry entry;
@@ -288,6 +324,7 @@ bool WriteWorldMap(std::string* error)
         item.m_bStopOnPlace = p.passable;
         item.m_bReplayable = 1;
         item.m_nNeedFlag = p.needFlag;
+        item.m_nSpare = p.endAction;   // what the clear leads to
         item.m_strTitle = p.title;
         item.m_strStageFile = p.file;
         map.m_vEntry.push_back(entry);

@@ -1,14 +1,26 @@
 #pragma once
 // The bundled demo project: a complete project folder (settings, database, world map, palette of
 // definitions, stages, pictures, sounds and music) written by code, the same bytes on every run.
+#include <cstdint>
 #include <string>
 
 // The project's title as the game shows it.
 extern const char* const DemoGameTitle;
-// The stage files the world map leads to.
-extern const char* const DemoStageFiles[3];
+// The story's stage files in the order they are played: the meadow, the riverside path's two
+// parts and the castle. The world map leads to the meadow, the riverside path's first part and
+// the castle; the first part's key leads on to the second.
+extern const char* const DemoStoryFiles[4];
 // The challenge stages, in challenge order.
 extern const char* const DemoChallengeFiles[3];
+
+// The results' hint for entering the ranking, which the player writes at the screen's foot,
+// centred, one 16-pixel cell a letter; and the plate the stage's key lays behind it when it is
+// taken, a cell wider than the hint at each end: its place on the screen and its size.
+extern const char* const DemoRankingHint;
+struct DemoRect {
+    int32_t x, y, w, h;
+};
+DemoRect DemoHintPlate();
 
 // Writes the project into folder (created when missing). The current directory is the folder
 // while it runs and is put back afterwards. False with a reason in error on the first failure.

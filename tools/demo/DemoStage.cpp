@@ -92,7 +92,7 @@ cEdItem MakeItem(const ItemKind& k)
     i.m_strName = k.name;
     i.m_nGraphicKind = 2;
     i.m_nGraphicIndex = k.graphic;
-    AddDemoItemCommands(i, false);
+    AddDemoItemCommands(i, DemoGoal::None);
     return i;
 }
 
@@ -124,8 +124,9 @@ const ItemKind& FindItem(int16_t graphic)
 // 'S' stone, 'X' crystal block, 'I' ice, 'W' wood, 'C' cloud, 'H' ladder, '~' water, '^' spikes,
 // 'b' 'g' 'p' blue, green and purple blocks; 'P' the hero; 's' slime, 'v' bat, 'm' beetle,
 // 'r' robot, 'o' ghost; 'c' acorn, 'h' heart, '*' star, 'd' gem, 'k' key, 'l' extra life,
-// 'f' fruit, 'G' the goal (a key that clears the stage); 'M' a cloud that carries the hero left
-// and right. Everything else is empty.
+// 'f' fruit, 'G' the goal (a key that clears the stage), 'K' the story's last key (it clears the
+// stage after the closing words); 'M' a cloud that carries the hero left and right. Everything
+// else is empty.
 bool BuildStage(cEdStage& stage, const std::vector<const char*>& rows, int16_t nBackground,
                 const std::vector<DemoSign>& signs = {})
 {
@@ -192,6 +193,7 @@ bool BuildStage(cEdStage& stage, const std::vector<const char*>& rows, int16_t n
             case 'l': item = ItemLife; break;
             case 'f': item = ItemFruit; break;
             case 'G': item = ItemKey; break;
+            case 'K': item = ItemKey; break;
             default: break;
             }
             if (block) {
@@ -218,7 +220,8 @@ bool BuildStage(cEdStage& stage, const std::vector<const char*>& rows, int16_t n
                 cEdItem i = MakeItem(FindItem(item));
                 i.m_nX = static_cast<int16_t>(x);
                 i.m_nY = static_cast<int16_t>(y);
-                if (ch == 'G') AddDemoItemCommands(i, true);
+                if (ch == 'G') AddDemoItemCommands(i, DemoGoal::Clear);
+                if (ch == 'K') AddDemoItemCommands(i, DemoGoal::StoryEnd);
                 stage.m_vItem.push_back(i);
             }
         }
@@ -251,25 +254,49 @@ const std::vector<DemoSign> kMeadowSigns = {
     {33, 6, "X: shoot"}, {44, 6, "C: sword"}, {56, 6, "Take the key!"},
 };
 
-// Stage 2, the riverside path: 64 x 15 blocks. Real pits of water, a beetle under a shelf of acorns
-// watched by a bat, and a river crossed on a moving cloud: it comes back to the bank every four
-// seconds, and from its far end the bank is a short jump away.
-const std::vector<const char*> kRiverside = {
-    "                                                                ",
-    "                                                                ",
-    "                                                                ",
-    "                                                                ",
-    "                                                                ",
-    "                                                                ",
-    "                                                l               ",
-    "                 v                             CCCC       v     ",
-    "                                                                ",
-    "               c c c                                     *      ",
-    "               WWWWW                       WWW          WWW     ",
-    "                                                                ",
-    "  P     s           m      f  s               s              G  ",
-    "###########  #########  ########M      ############   ##########",
-    "EEEEEEEEEEE~~EEEEEEEEE~~EEEEEEEE~~~~~~~EEEEEEEEEEEE~~~EEEEEEEEEE",
+// Stage 2, the riverside path, in two parts of which the second is played again after a lost
+// life. The first: real pits of water, each two blocks wide as the meadow's are, and a beetle under
+// a shelf of acorns watched by a bat; its key leads on to the second part.
+const std::vector<const char*> kRiverside1 = {
+    "                                        ",
+    "                                        ",
+    "                                        ",
+    "                                        ",
+    "                                        ",
+    "                                        ",
+    "                                        ",
+    "                 v                      ",
+    "                                        ",
+    "               c c c                    ",
+    "               WWWWW                    ",
+    "                                        ",
+    "  P     s           m      f  s     G   ",
+    "###########  #########  ################",
+    "EEEEEEEEEEE~~EEEEEEEEE~~EEEEEEEEEEEEEEEE",
+};
+// The second: a river crossed on a moving cloud, taught by the signs before it. The cloud starts at
+// the near bank, drifts toward the far one for two seconds and comes back for two; near its far end
+// the far bank is little more than a block away. Then a shelf up to an extra life, a last pit and
+// the key.
+const std::vector<const char*> kRiverside2 = {
+    "                                            ",
+    "                                            ",
+    "                                            ",
+    "                                            ",
+    "                                            ",
+    "                                            ",
+    "                        l                   ",
+    "                       CCCC       v         ",
+    "                                            ",
+    "                                 *          ",
+    "                   WWW          WWW         ",
+    "                                            ",
+    "  P    s         s                       G  ",
+    "########M     ###########  #################",
+    "EEEEEEEE~~~~~~EEEEEEEEEEE~~EEEEEEEEEEEEEEEEE",
+};
+const std::vector<DemoSign> kRiverside2Signs = {
+    {1, 6, "Wait for the cloud, hop on"}, {8, 4, "Jump off at its far end"},
 };
 
 // Stage 3, the rocky castle: 64 x 15 blocks. Spikes in the floor, never wider than a jump from a
@@ -287,7 +314,7 @@ const std::vector<const char*> kCastle = {
     "S             c c c                 c c               *        S",
     "S            IIIIII                BBBBB             ppp       S",
     "S                                                              S",
-    "S P    s                  r                       m      r l G S",
+    "S P    s                  r                       m      r l K S",
     "SSSSSSSSSS^^SSSSSSSSSSSSSSSSSS^^SSSSSSSSSSSS^^SSSSSSSSSSSSSSSSSS",
     "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
     "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
@@ -386,7 +413,8 @@ bool WriteDemoPaletteAndStages(std::string* error)
     // The stages' summons name entries of this palette, which saving checks against the common
     // palette: it is this one, as it will be when the player loads the stages.
     g_CommonPalette = palette;
-    // The story's stages, then the challenge's, which are timed.
+    // The story's stages, then the challenge's, which are timed. The riverside path's parts show
+    // their numbers before they start.
     struct StageFile {
         const char* lpPath;
         const std::vector<const char*>* lpRows;
@@ -394,14 +422,16 @@ bool WriteDemoPaletteAndStages(std::string* error)
         const char* lpName;
         int32_t nTimeLimit;
         const std::vector<DemoSign>* lpSigns;
+        bool bPartBanner;
     };
-    const StageFile kFiles[6] = {
-        {DemoStageFiles[0], &kMeadow, 0, "The meadow", 300, &kMeadowSigns},
-        {DemoStageFiles[1], &kRiverside, 0, "The riverside path", 300, nullptr},
-        {DemoStageFiles[2], &kCastle, 1, "The rocky castle", 300, nullptr},
-        {DemoChallengeFiles[0], &kChallenge1, 0, "Slime field", 120, nullptr},
-        {DemoChallengeFiles[1], &kChallenge2, 1, "Bat valley", 120, nullptr},
-        {DemoChallengeFiles[2], &kChallenge3, 1, "Castle challenge", 200, nullptr},
+    const StageFile kFiles[7] = {
+        {DemoStoryFiles[0], &kMeadow, 0, "The meadow", 300, &kMeadowSigns, false},
+        {DemoStoryFiles[1], &kRiverside1, 0, "The riverside path", 300, nullptr, true},
+        {DemoStoryFiles[2], &kRiverside2, 0, "The riverside path", 300, &kRiverside2Signs, true},
+        {DemoStoryFiles[3], &kCastle, 1, "The rocky castle", 300, nullptr, false},
+        {DemoChallengeFiles[0], &kChallenge1, 0, "Slime field", 120, nullptr, false},
+        {DemoChallengeFiles[1], &kChallenge2, 1, "Bat valley", 120, nullptr, false},
+        {DemoChallengeFiles[2], &kChallenge3, 1, "Castle challenge", 200, nullptr, false},
     };
     for (const StageFile& file : kFiles) {
         cEdStage stage;
@@ -411,6 +441,7 @@ bool WriteDemoPaletteAndStages(std::string* error)
         }
         stage.m_strName = file.lpName;
         stage.m_nTimeLimit = file.nTimeLimit;
+        stage.m_bStageNoBanner = file.bPartBanner ? 1 : 0;
         if (!stage.SaveToFile(file.lpPath)) {
             *error = std::string("cannot write ") + file.lpPath;
             return false;

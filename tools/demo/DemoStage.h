@@ -17,7 +17,7 @@ enum DemoItemGraphic : int16_t {
     ItemAcorn = 1, ItemHeart, ItemStar, ItemGem, ItemKey, ItemPotion, ItemLife, ItemFruit,
 };
 
-// Writes "data\CommonPalette.cplt4", the stage files of DemoStageFiles and those of
+// Writes "data\CommonPalette.cplt4", the stage files of DemoStoryFiles and those of
 // DemoChallengeFiles.
 bool WriteDemoPaletteAndStages(std::string* error);
 // A stage drawn as text rows in the demo's letters (see DemoStage.cpp), with the demo's

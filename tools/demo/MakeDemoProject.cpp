@@ -34,6 +34,7 @@ int main(int argc, char** argv)
             {"bmp\\WorldEvent.bmp", "WorldEvent.png", 3}, {"bmp\\Symbol.bmp", "Symbol.png", 3},
             {"bmp\\Debug.bmp", "Debug.png", 4},          {"bmp\\Mark.bmp", "Mark.png", 2},
             {"bmp\\Window.bmp", "Window.png", 1},        {"bmp\\plt\\Palette.bmp", "Palette.png", 16},
+            {"bmp\\TheEnd.bmp", "TheEnd.png", 2},
         };
         bool bOk = true;
         for (const auto& p : kPreviews) {
@@ -47,9 +48,10 @@ int main(int argc, char** argv)
             bOk = false;
         }
         const struct { const char* stage; int32_t column; const char* png; } kStageViews[] = {
-            {DemoStageFiles[0], 0, "Stage1a.png"}, {DemoStageFiles[0], 20, "Stage1b.png"},
-            {DemoStageFiles[0], 40, "Stage1c.png"}, {DemoStageFiles[1], 0, "Stage2a.png"},
-            {DemoStageFiles[1], 25, "Stage2b.png"},
+            {DemoStoryFiles[0], 0, "Stage1a.png"}, {DemoStoryFiles[0], 20, "Stage1b.png"},
+            {DemoStoryFiles[0], 40, "Stage1c.png"}, {DemoStoryFiles[1], 0, "Stage2a.png"},
+            {DemoStoryFiles[1], 20, "Stage2b.png"}, {DemoStoryFiles[2], 0, "Stage2c.png"},
+            {DemoStoryFiles[2], 24, "Stage2d.png"}, {DemoStoryFiles[3], 44, "Stage3.png"},
         };
         for (const auto& v : kStageViews) {
             if (!WriteStagePreview(v.stage, v.column, (pngFolder / v.png).string())) {
