@@ -6,7 +6,11 @@
 //           frame for display, in the same pixel format. The same crowd is also run widened to
 //           400, 800 and 1,600 characters (the same density on a wider stage; the screen shows as
 //           much as before), to show how the rules' cost grows with the characters.
-//   demo    the demo project's busiest stage, its hero walking, jumping and shooting.
+//   demo    the demo project's busiest stage, its hero walking to and fro about his start,
+//           jumping and shooting. It is played from a copy in which neither the characters nor
+//           the blocks can end his play (see WriteDemoCopy), so that every frame measured is a
+//           frame of play however the demo's stages change; a play that still ends before its
+//           frames are measured ends the case with an error.
 //   load    a 1,000 x 30-block stage (a block in every cell, 200 characters, 200 items): the
 //           file read and the set-up that builds the play state from it.
 //   floor   the memory copy of one 640 x 480 frame of 32-bit pixels.
@@ -80,10 +84,15 @@ constexpr const char* kWideStage = "data\\stg4\\BenchWide.stg4_000";
 // Frames of play before the stage is set up again (outside the timing): play keeps the shape it
 // has after the first seconds and no stage end comes into the measurement.
 constexpr int32_t kFramesPerPlay = 600;
+// Frames of play after each set-up before the measurement: the crowd has fired its shots.
+constexpr int32_t kWarmUpFrames = 180;
+// Frames the demo's hero walks one way before he turns.
+constexpr int32_t kWalkTurn = 40;
 
 // ---- The project -------------------------------------------------------------------------------
 
 std::string g_strDemoStage;   // the busiest of the demo's stages
+constexpr const char* kDemoCopy = "data\\stg4\\BenchDemo.stg4_000";
 
 std::string CrowdStagePath(int32_t nCharas)
 {
@@ -235,6 +244,22 @@ bool ChooseDemoStage()
     return !g_strDemoStage.empty();
 }
 
+// The busiest demo stage as the bench plays it: the same blocks, characters and items, drawn the
+// same, but the hero cannot be hurt (his definition makes him invincible), the blocks deadly to
+// him are plain solid ones, and there is no time limit. Play then goes on for as long as the hero
+// keeps to his ground, which his walk about his start does.
+bool WriteDemoCopy()
+{
+    cEdStage stage;
+    if (!stage.LoadFromFile(g_strDemoStage.c_str())) return false;
+    stage.m_bTimeLimit = 0;
+    for (cEdBlock& b : stage.m_vBlock)
+        if (b.m_nHit == 2) b.m_nHit = 1;
+    for (cEdChara& c : stage.m_vChara)
+        if (c.m_nController == 0) c.m_nInvincible = 1;
+    return stage.SaveToFile(kDemoCopy) != 0;
+}
+
 // The demo project in a temporary folder, current from here on, with what start-up loads before
 // the graphics: definitions, settings, tables and the common palette.
 bool StartProject()
@@ -263,9 +288,10 @@ bool StartProject()
     if (!g_CommonPalette.LoadFromFile(ProjectPathTable[7])) return false;
     SceneManager.FrameRate = 60;
     InputStates.resize(std::max<size_t>(InputStates.size(), 1));
+    if (!ChooseDemoStage() || !WriteDemoCopy()) return false;
     for (int32_t nCharas : kCrowdSizes)
         if (!WriteCrowdStage(nCharas)) return false;
-    return WriteWideStage() && ChooseDemoStage();
+    return WriteWideStage();
 }
 
 void RemoveProject()
@@ -374,11 +400,12 @@ public:
     bool Up() const { return m_bUp; }
 
     // One frame with the hero's keys of frame n: walking right and left in turns, a jump and a
-    // shot now and then.
+    // shot now and then. Each way lasts as long, so he stays about his start, however the
+    // stage around it is laid out.
     void Frame(int32_t n)
     {
         cKeyInput& input = InputStates[0];
-        input.m_wDirection = static_cast<uint16_t>(m_bButtons ? (n % 240 < 120 ? 2 : 1) : 0);
+        input.m_wDirection = static_cast<uint16_t>(m_bButtons ? (n % (2 * kWalkTurn) < kWalkTurn ? 2 : 1) : 0);
         input.m_wButton = static_cast<uint16_t>(m_bButtons ? (n % 90 == 0 ? 1 : 0) | (n % 20 == 0 ? 2 : 0) : 0);
         m_lpScene->PlayStep();
         Present();
@@ -443,18 +470,31 @@ void OursStage(benchmark::State& state, const Config& c, const std::string& path
     if (!g.Up()) return state.SkipWithError("back end did not start");
     StagePlay play(path, countKey == nullptr);
     if (!play.Up()) return state.SkipWithError("stage did not start");
-    // Into the stage's steady state: the crowd has fired its shots.
+    // Frames of play since the last set-up. Play is set up again after kFramesPerPlay frames;
+    // a play that ends before that ends the case, since setting it up again after every end
+    // would measure little but the set-ups (and nothing at all where it ends in the warm-up).
     int32_t n = 0;
-    for (; n < 180; ++n) play.Frame(n);
+    auto playTo = [&](int32_t nUntil) {
+        while (n < nUntil) {
+            play.Frame(n++);
+            if (!play.Playing()) {
+                state.SkipWithError(("play ended " + std::to_string(n) + " frames after the set-up").c_str());
+                return false;
+            }
+        }
+        return true;
+    };
+    if (!playTo(kWarmUpFrames)) return;
     CrowdCounts counts;
     for (auto _ : state) {
-        if (n >= kFramesPerPlay || !play.Playing()) {
+        if (n >= kFramesPerPlay) {
             state.PauseTiming();
             play.Restart();
-            for (n = 0; n < 180; ++n) play.Frame(n);
+            n = 0;
+            if (!playTo(kWarmUpFrames)) break;   // the error has stopped the timing
             state.ResumeTiming();
         }
-        play.Frame(n++);
+        if (!playTo(n + 1)) break;
         if (countKey != nullptr && n % 30 == 0) counts.Add(Count(play.State()));
     }
     if (countKey != nullptr) g_Counts[countKey] = counts.Mean();
@@ -579,7 +619,7 @@ void RegisterAll()
         }
     for (const Config& c : kConfigs)
         Register(std::string("demo/") + c.name + "/ours",
-                 [c](benchmark::State& s) { OursStage(s, c, g_strDemoStage, nullptr); });
+                 [c](benchmark::State& s) { OursStage(s, c, kDemoCopy, nullptr); });
     // The stage loader reads on its own thread: the CPU time of every thread counts.
     benchmark::RegisterBenchmark("load/file", OursLoadFile)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
     Register("load/setup", OursSetUp);
@@ -657,7 +697,10 @@ void PrintTables(const TableReporter& r)
     std::printf("%-6s %9s %7s %7s  %s\n", "mode", "ours", "/best", "/floor", "goal");
     for (const Config& c : kConfigs) {
         const double t = r.Best(std::string("demo/") + c.name + "/ours");
-        if (t < 0) continue;
+        if (t < 0) {
+            std::printf("%-6s %s %7s %7s\n", c.name, Ms(t).c_str(), "-", "-");
+            continue;
+        }
         const bool met = t == fastest ? t <= 2000.0 : t <= 2.0 * fastest;
         std::printf("%-6s %s %s %s  %s\n", c.name, Ms(t).c_str(), Ratio(t, fastest).c_str(), Ratio(t, floor).c_str(),
                     met ? "met" : "MISSED");
