@@ -314,7 +314,7 @@ public:
                 back->m_lpFrameHolder = this;
             }
         }
-        back->m_bShown = true;
+        if (!back->m_bShown.load(std::memory_order_relaxed)) back->m_bShown = true;
         if (flags & DDFLIP_WAIT) {
             // The turn is not held through the wait: a repaint may go on meanwhile.
             turn.Give();
@@ -355,24 +355,27 @@ private:
 
     // A blit onto the primary surface that is shown without reading its source:
     // - a repaint: a blit made while the calling thread paints the window (WM_PAINT), whatever
-    //   its source, or one from a back buffer of this surface that another thread is drawing
-    //   into. It puts the window's picture back: nothing covers our display, so the primary
+    //   its source. It puts the window's picture back: nothing covers our display, so the primary
     //   surface still holds the frame last presented, and the host shows it again, not as a new
-    //   frame. The frame being drawn is neither shown half drawn nor changed;
-    // - a back buffer presented again: its picture is the one the primary surface shows already
-    //   (nothing was drawn into it since it was presented) and it goes to the same place, so
-    //   the frame is handed to the host again without copying it.
+    //   frame;
+    // - the frame last presented, presented again: a blit from a back buffer of this surface
+    //   whose picture the primary surface shows already (nothing was drawn into it since it was
+    //   presented) onto the same place, which needs no copy, or from a back buffer that another
+    //   thread is drawing into, whose frame is not to be shown half drawn.
     // The source is not touched: a back buffer is only ever read and written by the thread
     // drawing into it. False: the blit copies as usual.
     bool ShownWithoutCopying(const cSurface& src, const RECT& from, const RECT& to, bool mirrored, HRESULT* result) {
-        const bool ownBack = src.m_lpChainPrimary == this;
-        const bool backShown = ownBack && src.m_bShown.load();
-        bool repaint = gfx::PaintingWindow();
-        if (!repaint && ownBack && !backShown) {
-            const void* drawer = src.m_lpDrawer.load();
-            repaint = drawer != nullptr && drawer != ThisThreadTag();
+        const bool repaint = gfx::PaintingWindow();
+        bool again = false;
+        if (!repaint && src.m_lpChainPrimary == this) {
+            if (src.m_bShown.load()) {
+                again = !mirrored && SameRect(from, to);
+            } else {
+                const void* drawer = src.m_lpDrawer.load();
+                again = drawer != nullptr && drawer != ThisThreadTag();
+            }
         }
-        if (!repaint && !(backShown && !mirrored && SameRect(from, to))) return false;
+        if (!repaint && !again) return false;
         if (LossNoticed()) {
             *result = DDERR_SURFACELOST;
         } else if (m_bLocked) {
