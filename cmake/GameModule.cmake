@@ -5,6 +5,10 @@ if(PLAYER_BUILD STREQUAL "test")
   set(PLAYER_SANITIZE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_compile_options(-O1 -g ${PLAYER_SANITIZE} -Werror)
   add_link_options(${PLAYER_SANITIZE})
+elseif(PLAYER_BUILD STREQUAL "tsan")
+  set(PLAYER_SANITIZE -fsanitize=thread -fno-omit-frame-pointer)
+  add_compile_options(-O1 -g ${PLAYER_SANITIZE} -Werror)
+  add_link_options(${PLAYER_SANITIZE})
 else()
   # Whole-program optimisation: the play rules call many small functions of other files once per
   # character and sub-step.

@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the test build (sanitizers on) and runs the whole suite.
+# Installs what is missing, builds the test build (sanitizers on) and runs the whole suite, then the
+# platform's graphics tests that run threads side by side under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build/test -G Ninja -DPLAYER_BUILD=test
 cmake --build build/test
-cd build/test
+(cd build/test && ctest --output-on-failure -j "$(nproc)")
+# The platform's graphics tests that run threads side by side, alone under ThreadSanitizer.
+cmake -S . -B build/tsan -G Ninja -DPLAYER_BUILD=tsan
+cmake --build build/tsan
+cd build/tsan
 ctest --output-on-failure -j "$(nproc)"

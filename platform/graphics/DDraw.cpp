@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "platform/graphics/GraphicsInternal.h"
@@ -17,12 +18,54 @@ std::mutex g_PaletteMutex;
 IDirectDrawPalette* g_lpDisplayPalette = nullptr;
 bool g_bForeignPalette = false;   // another program's palette is on the display (RealiseForeignPalette)
 
-// The window's thread repaints from the back buffer (WM_PAINT) while a game thread draws and
-// presents: every call on the primary surface, and a back buffer's taking back of its frame from
-// it, take turns, so the two never exchange or copy pixel storage under each other. A repaint in
-// the middle of a frame shows the frame as far as it is drawn. (Recursive: a blit onto the primary
-// makes its back buffer take its frame back.)
-std::recursive_mutex g_DisplayChainMutex;
+// The display: the thread drawing the frame (the game thread, or a display thread while the game
+// thread waits) draws into the back buffer and presents it (a flip, or a blit onto the primary
+// surface); the window's thread repaints the window (WM_PAINT: a blit onto the primary surface)
+// and puts the palette back. Every call on the primary surface takes the display's turn, so the
+// primary surface's pixels, lock and palette are never read and written at once. A back buffer
+// belongs to the thread drawing into it: no other thread reads or writes it, so a repaint never
+// changes a frame half drawn, and never shows one. A repaint shows the primary surface again,
+// which holds the frame last presented (nothing covers our display): see ShownWithoutCopying.
+// Frames are handed to the host inside the turn; the frame hook runs once the thread has given
+// the turn back, since the hook may wait for the window's thread, which may be waiting for the
+// turn to repaint. (Recursive: a blit onto the primary makes its back buffer take its frame back.)
+std::recursive_mutex g_DisplayTurnMutex;
+thread_local int t_nTurnsHeld = 0;
+thread_local uint64_t t_nFrameToAnnounce = 0;   // handed to the host inside the turn (0: none)
+
+// The display's turn, taken at construction when asked for and given back at destruction.
+class cDisplayTurn {
+public:
+    explicit cDisplayTurn(bool bTake) {
+        if (bTake) Take();
+    }
+    ~cDisplayTurn() {
+        if (m_bHeld) Give();
+    }
+    cDisplayTurn(const cDisplayTurn&) = delete;
+    cDisplayTurn& operator=(const cDisplayTurn&) = delete;
+
+    void Take() {
+        g_DisplayTurnMutex.lock();
+        ++t_nTurnsHeld;
+        m_bHeld = true;
+    }
+    void Give() {
+        m_bHeld = false;
+        --t_nTurnsHeld;
+        g_DisplayTurnMutex.unlock();
+        if (t_nTurnsHeld == 0 && t_nFrameToAnnounce != 0) gfx::AnnounceFrame(std::exchange(t_nFrameToAnnounce, 0));
+    }
+
+private:
+    bool m_bHeld = false;
+};
+
+// Tells the threads apart for the back buffers: the address of a variable of the thread's own.
+const void* ThisThreadTag() {
+    static thread_local char tag;
+    return &tag;
+}
 
 class cPalette final : public IDirectDrawPalette {
 public:
@@ -66,7 +109,7 @@ public:
         : m_Pixels(format, width, height), m_dwCaps(caps), m_nVideoBytes(videoBytes),
           m_nLossGeneration(gfx::SurfaceLossGeneration()) {}
     ~cSurface() override {
-        const auto chain = ChainLock();
+        const auto turn = DisplayTurn();
         for (cSurface* back : m_vBackBuffers) {
             back->TakeBackFrame();
             back->Release();
@@ -79,7 +122,10 @@ public:
         if (m_nVideoBytes) gfx::ReleaseVideoMemory(m_nVideoBytes);
     }
 
-    void AttachBackBuffer(cSurface* back) { m_vBackBuffers.push_back(back); }
+    void AttachBackBuffer(cSurface* back) {
+        back->m_lpChainPrimary = this;
+        m_vBackBuffers.push_back(back);
+    }
 
     HRESULT GetAttachedSurface(DDSCAPS2* caps, IDirectDrawSurface7** surface) override {
         if (caps == nullptr || surface == nullptr) return DDERR_INVALIDPARAMS;
@@ -90,7 +136,15 @@ public:
     }
 
     HRESULT Blt(RECT* destRect, IDirectDrawSurface7* source, RECT* sourceRect, DWORD flags, DDBLTFX* fx) override {
-        const auto chain = ChainLock();
+        const auto turn = DisplayTurn();
+        auto* src = static_cast<cSurface*>(source);
+        if (IsPrimary() && (flags & DDBLT_COLORFILL) == 0 && src != nullptr) {
+            const RECT to = destRect ? *destRect : RECT{0, 0, m_Pixels.Width(), m_Pixels.Height()};
+            const RECT from = sourceRect ? *sourceRect : RECT{0, 0, src->m_Pixels.Width(), src->m_Pixels.Height()};
+            const bool mirrored = (flags & DDBLT_DDFX) && fx && (fx->dwDDFX & (DDBLTFX_MIRRORLEFTRIGHT | DDBLTFX_MIRRORUPDOWN));
+            HRESULT shown = DD_OK;
+            if (ShownWithoutCopying(*src, from, to, mirrored, &shown)) return shown;
+        }
         if (Lost()) return DDERR_SURFACELOST;
         if (m_bLocked) return DDERR_SURFACEBUSY;
         RECT dst = destRect ? *destRect : RECT{0, 0, m_Pixels.Width(), m_Pixels.Height()};
@@ -102,7 +156,6 @@ public:
             AfterWrite();
             return DD_OK;
         }
-        auto* src = static_cast<cSurface*>(source);
         if (src == nullptr) return DDERR_INVALIDPARAMS;
         if (src->Lost()) return DDERR_SURFACELOST;
         if (src->m_bLocked) return DDERR_SURFACEBUSY;
@@ -119,14 +172,22 @@ public:
         src->BeforeRead();
         BeforeWrite(src != this && !keyed && Covers(dst));
         Copy(*src, from, whole, dst, mirrorX, mirrorY, keyed);
+        NoteShown(*src, from, whole, mirrorX || mirrorY);
         AfterWrite();
         return DD_OK;
     }
 
     HRESULT BltFast(DWORD x, DWORD y, IDirectDrawSurface7* source, RECT* sourceRect, DWORD flags) override {
-        const auto chain = ChainLock();
-        if (Lost()) return DDERR_SURFACELOST;
+        const auto turn = DisplayTurn();
         auto* src = static_cast<cSurface*>(source);
+        if (IsPrimary() && src != nullptr) {
+            const RECT from = sourceRect ? *sourceRect : RECT{0, 0, src->m_Pixels.Width(), src->m_Pixels.Height()};
+            const RECT to{static_cast<LONG>(x), static_cast<LONG>(y), static_cast<LONG>(x + (from.right - from.left)),
+                          static_cast<LONG>(y + (from.bottom - from.top))};
+            HRESULT shown = DD_OK;
+            if (ShownWithoutCopying(*src, from, to, false, &shown)) return shown;
+        }
+        if (Lost()) return DDERR_SURFACELOST;
         if (src == nullptr) return DDERR_INVALIDPARAMS;
         if (src->Lost()) return DDERR_SURFACELOST;
         if (m_bLocked || src->m_bLocked) return DDERR_SURFACEBUSY;
@@ -141,12 +202,13 @@ public:
         src->BeforeRead();
         BeforeWrite(src != this && !keyed && Covers(dst));
         Copy(*src, from, dst, dst, false, false, keyed);
+        NoteShown(*src, from, dst, false);
         AfterWrite();
         return DD_OK;
     }
 
     HRESULT Lock(RECT* rect, DDSURFACEDESC2* desc, DWORD, HANDLE) override {
-        const auto chain = ChainLock();
+        const auto turn = DisplayTurn();
         if (desc == nullptr) return DDERR_INVALIDPARAMS;
         if (Lost()) return DDERR_SURFACELOST;
         if (m_bLocked) return DDERR_SURFACEBUSY;
@@ -166,7 +228,7 @@ public:
         return DD_OK;
     }
     HRESULT Unlock(RECT*) override {
-        const auto chain = ChainLock();
+        const auto turn = DisplayTurn();
         if (!m_bLocked) return DDERR_INVALIDPARAMS;
         m_bLocked = false;
         AfterWrite();
@@ -190,7 +252,7 @@ public:
     }
     // Setting the palette the surface already has realises it again on the display.
     HRESULT SetPalette(IDirectDrawPalette* palette) override {
-        const auto chain = ChainLock();
+        const auto turn = DisplayTurn();
         if (m_Pixels.Format() != PixelFormat::P8) return DDERR_INVALIDPARAMS;
         if (palette != m_lpPalette) {
             if (palette) palette->AddRef();
@@ -222,11 +284,11 @@ public:
         return DD_OK;
     }
     HRESULT IsLost() override {
-        const auto chain = ChainLock();
+        const auto turn = DisplayTurn();
         return Lost() ? DDERR_SURFACELOST : DD_OK;
     }
     HRESULT Restore() override {
-        const auto chain = ChainLock();
+        const auto turn = DisplayTurn();
         if (!Lost()) return DD_OK;
         m_nLossGeneration = gfx::SurfaceLossGeneration();
         m_bContentLost = false;
@@ -234,7 +296,7 @@ public:
         return DD_OK;
     }
     HRESULT Flip(IDirectDrawSurface7*, DWORD flags) override {
-        auto chain = ChainLock();
+        cDisplayTurn turn(true);
         if ((m_dwCaps & DDSCAPS_PRIMARYSURFACE) == 0 || m_vBackBuffers.empty()) return DDERR_INVALIDPARAMS;
         if (Lost() || m_vBackBuffers[0]->Lost()) return DDERR_SURFACELOST;
         // The back buffer keeps its content: the game redraws only what changes. Rather than
@@ -252,17 +314,18 @@ public:
                 back->m_lpFrameHolder = this;
             }
         }
+        if (!back->m_bShown.load(std::memory_order_relaxed)) back->m_bShown = true;
         if (flags & DDFLIP_WAIT) {
             // The turn is not held through the wait: a repaint may go on meanwhile.
-            chain.unlock();
+            turn.Give();
             gfx::WaitForVerticalBlank();
-            chain.lock();
+            turn.Take();
         }
         PresentSelf();
         return DD_OK;
     }
     HRESULT GetDC(HDC* dc) override {
-        const auto chain = ChainLock();
+        const auto turn = DisplayTurn();
         if (dc == nullptr) return DDERR_INVALIDPARAMS;
         if (Lost()) return DDERR_SURFACELOST;
         if (m_bLocked) return DDERR_SURFACEBUSY;
@@ -272,7 +335,7 @@ public:
         return DD_OK;
     }
     HRESULT ReleaseDC(HDC dc) override {
-        const auto chain = ChainLock();
+        const auto turn = DisplayTurn();
         if (dc == nullptr || !m_bLocked) return DDERR_INVALIDPARAMS;
         gfx::DeleteSurfaceContext(dc);
         m_bLocked = false;
@@ -280,19 +343,66 @@ public:
         return DD_OK;
     }
     cPixelBuffer* Pixels() override {
-        const auto chain = ChainLock();
+        const auto turn = DisplayTurn();
         BeforeWrite();
         return &m_Pixels;
     }
 
 private:
-    // The turn of a call on the primary surface; other surfaces go on at once.
-    std::unique_lock<std::recursive_mutex> ChainLock() const {
-        if (m_dwCaps & DDSCAPS_PRIMARYSURFACE) return std::unique_lock<std::recursive_mutex>(g_DisplayChainMutex);
-        return {};
+    bool IsPrimary() const { return (m_dwCaps & DDSCAPS_PRIMARYSURFACE) != 0; }
+    // The display's turn for a call on the primary surface; other surfaces go on at once.
+    cDisplayTurn DisplayTurn() const { return cDisplayTurn(IsPrimary()); }
+
+    // A blit onto the primary surface that is shown without reading its source:
+    // - a repaint: a blit made while the calling thread paints the window (WM_PAINT), whatever
+    //   its source. It puts the window's picture back: nothing covers our display, so the primary
+    //   surface still holds the frame last presented, and the host shows it again, not as a new
+    //   frame;
+    // - the frame last presented, presented again: a blit from a back buffer of this surface
+    //   whose picture the primary surface shows already (nothing was drawn into it since it was
+    //   presented) onto the same place, which needs no copy, or from a back buffer that another
+    //   thread is drawing into, whose frame is not to be shown half drawn.
+    // The source is not touched: a back buffer is only ever read and written by the thread
+    // drawing into it. False: the blit copies as usual.
+    bool ShownWithoutCopying(const cSurface& src, const RECT& from, const RECT& to, bool mirrored, HRESULT* result) {
+        const bool repaint = gfx::PaintingWindow();
+        bool again = false;
+        if (!repaint && src.m_lpChainPrimary == this) {
+            if (src.m_bShown.load()) {
+                again = !mirrored && SameRect(from, to);
+            } else {
+                const void* drawer = src.m_lpDrawer.load();
+                again = drawer != nullptr && drawer != ThisThreadTag();
+            }
+        }
+        if (!repaint && !again) return false;
+        if (LossNoticed()) {
+            *result = DDERR_SURFACELOST;
+        } else if (m_bLocked) {
+            *result = DDERR_SURFACEBUSY;
+        } else {
+            if (repaint)
+                ShowSelfAgain();
+            else
+                PresentSelf();
+            *result = DD_OK;
+        }
+        return true;
+    }
+    static bool SameRect(const RECT& a, const RECT& b) {
+        return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+    }
+    // After a blit onto this surface from src: a back buffer of this primary surface copied whole
+    // onto the same place is the picture the primary surface shows.
+    void NoteShown(cSurface& src, const RECT& from, const RECT& to, bool mirrored) {
+        if (src.m_lpChainPrimary == this && !mirrored && SameRect(from, to) && Covers(to) &&
+            from.right - from.left == m_Pixels.Width() && from.bottom - from.top == m_Pixels.Height())
+            src.m_bShown = true;
     }
 
     bool InVideoMemory() const { return (m_dwCaps & DDSCAPS_SYSTEMMEMORY) == 0; }
+    // The loss seen without acting on it (Lost clears what the surface held).
+    bool LossNoticed() const { return InVideoMemory() && m_nLossGeneration != gfx::SurfaceLossGeneration(); }
     bool Lost() {
         if (!InVideoMemory() || m_nLossGeneration == gfx::SurfaceLossGeneration()) return false;
         if (!m_bContentLost) {
@@ -307,7 +417,7 @@ private:
     // A back buffer whose frame went to the primary surface by the flip's exchange takes it back.
     void TakeBackFrame() {
         if (m_lpFrameHolder.load() == nullptr) return;
-        std::lock_guard<std::recursive_mutex> chain(g_DisplayChainMutex);
+        const cDisplayTurn turn(true);
         cSurface* holder = m_lpFrameHolder.load();
         if (holder == nullptr) return;
         m_Pixels.CopyFrom(holder->m_Pixels);
@@ -321,7 +431,18 @@ private:
             m_lpFrameHolder = nullptr;
         else
             TakeBackFrame();
-        for (cSurface* back : m_vBackBuffers) back->TakeBackFrame();
+        if (m_lpChainPrimary != nullptr) NoteDrawing();
+        for (cSurface* back : m_vBackBuffers) {
+            back->TakeBackFrame();
+            back->m_bShown = false;   // the primary surface is to show something else
+        }
+    }
+    // A back buffer drawn into: the calling thread draws it now, and until it is presented the
+    // primary surface does not show its picture.
+    void NoteDrawing() {
+        const void* self = ThisThreadTag();
+        if (m_lpDrawer.load(std::memory_order_relaxed) != self) m_lpDrawer = self;
+        if (m_bShown.load(std::memory_order_relaxed)) m_bShown = false;
     }
     bool Covers(const RECT& r) const {
         return r.left <= 0 && r.top <= 0 && r.right >= m_Pixels.Width() && r.bottom >= m_Pixels.Height();
@@ -452,11 +573,20 @@ private:
         if (m_dwCaps & DDSCAPS_PRIMARYSURFACE) PresentSelf();
     }
 
+    // Called in the display's turn (a call on the primary surface): the frame is announced once
+    // the turn is given back.
     void PresentSelf() {
         PALETTEENTRY palette[256];
+        t_nFrameToAnnounce = gfx::HandFrameToHost(m_Pixels, DisplayedPalette(palette));
+    }
+    void ShowSelfAgain() {
+        PALETTEENTRY palette[256];
+        gfx::ShowAgain(m_Pixels, DisplayedPalette(palette));
+    }
+    const PALETTEENTRY* DisplayedPalette(PALETTEENTRY* palette) const {
         const bool hasPalette =
             !gfx::ForeignPaletteShown() && m_lpPalette && SUCCEEDED(m_lpPalette->GetEntries(0, 0, 256, palette));
-        gfx::PresentBuffer(m_Pixels, hasPalette ? palette : nullptr);
+        return hasPalette ? palette : nullptr;
     }
 
     static void DescribeFormat(PixelFormat format, DDPIXELFORMAT* out) {
@@ -513,6 +643,11 @@ private:
     cClipper* m_lpClipper = nullptr;
     std::vector<cSurface*> m_vBackBuffers;
     std::atomic<cSurface*> m_lpFrameHolder{nullptr};   // see Flip
+    // A back buffer's primary surface; whether the primary surface shows its picture (it was
+    // presented and nothing was drawn into it since); the thread drawing into it (ThisThreadTag).
+    cSurface* m_lpChainPrimary = nullptr;
+    std::atomic<bool> m_bShown{true};
+    std::atomic<const void*> m_lpDrawer{nullptr};
 };
 
 class cDirectDraw final : public IDirectDraw7 {

@@ -188,9 +188,16 @@ int ReleaseDC(HWND, HDC dc) {
     return 1;
 }
 
+namespace {
+thread_local int t_nPaintsOpen = 0;   // BeginPaint calls of this thread not yet ended
+}
+
+bool gfx::PaintingWindow() { return t_nPaintsOpen > 0; }
+
 HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
     if (paint == nullptr) return nullptr;
     *paint = PAINTSTRUCT{};
+    ++t_nPaintsOpen;   // until EndPaint, even when the window is gone: the caller ends it
     if (!ValidateRect(window, nullptr)) return nullptr;
     GetClientRect(window, &paint->rcPaint);
     paint->hdc = GetDC(window);
@@ -199,6 +206,7 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
 
 BOOL EndPaint(HWND window, const PAINTSTRUCT* paint) {
     if (paint == nullptr) return 0;
+    if (t_nPaintsOpen > 0) --t_nPaintsOpen;
     ReleaseDC(window, paint->hdc);
     return 1;
 }

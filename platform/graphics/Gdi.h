@@ -84,7 +84,9 @@ HDC GetDC(HWND window);
 int ReleaseDC(HWND window, HDC dc);
 
 // Painting a window that is due a WM_PAINT: BeginPaint validates it (see platform/win/WinMessage.h)
-// and gives its device context and client rectangle; EndPaint releases the context.
+// and gives its device context and client rectangle; EndPaint releases the context. A blit onto
+// the DirectDraw primary surface in between is a repaint: it shows the frame last presented again
+// and is no new frame (platform/graphics/DDraw.cpp).
 struct PAINTSTRUCT {
     HDC hdc;
     BOOL fErase;

@@ -459,17 +459,22 @@ uint32_t* BeginFrameLocked(int32_t width, int32_t height) {
     return g_LastFrame.vPixels.data();
 }
 
-// Called with g_FrameMutex held once the frame is written; the count of frames presented so far.
-uint64_t EndFrameLocked() {
-    ++g_nFrameCount;
-    if (g_vKept.size() < g_nKeepLimit) g_vKept.push_back(g_LastFrame);
-    if (IsHeadless()) return g_nFrameCount;
+// Called with g_FrameMutex held once the frame's picture is written: the SDL host shows it.
+void ShowLastFrameLocked() {
+    if (IsHeadless()) return;
     if (g_lpWindow == nullptr || g_WindowThread == std::this_thread::get_id()) {
         ShowFrameLocked(g_LastFrame);
     } else {
         // The window's thread shows the last frame when it next looks.
         g_bPending = true;
     }
+}
+
+// Called with g_FrameMutex held once the frame is written; the count of frames presented so far.
+uint64_t EndFrameLocked() {
+    ++g_nFrameCount;
+    if (g_vKept.size() < g_nKeepLimit) g_vKept.push_back(g_LastFrame);
+    ShowLastFrameLocked();
     return g_nFrameCount;
 }
 
@@ -499,15 +504,27 @@ void PresentFrameToHost(const uint32_t* pixels, int32_t width, int32_t height, i
 
 namespace gfx {
 
+uint64_t HandFrameToHost(const cPixelBuffer& buffer, const PALETTEENTRY* palette) {
+    if (buffer.Width() <= 0 || buffer.Height() <= 0 || buffer.Empty()) return 0;
+    std::lock_guard<std::mutex> lock(g_FrameMutex);
+    ConvertFrame(buffer, palette, BeginFrameLocked(buffer.Width(), buffer.Height()));
+    return EndFrameLocked();
+}
+
+void AnnounceFrame(uint64_t frameCount) {
+    if (frameCount == 0) return;
+    if (auto hook = g_FramePresentedHook.load()) hook(frameCount);
+}
+
 void PresentBuffer(const cPixelBuffer& buffer, const PALETTEENTRY* palette) {
+    AnnounceFrame(HandFrameToHost(buffer, palette));
+}
+
+void ShowAgain(const cPixelBuffer& buffer, const PALETTEENTRY* palette) {
     if (buffer.Width() <= 0 || buffer.Height() <= 0 || buffer.Empty()) return;
-    uint64_t count;
-    {
-        std::lock_guard<std::mutex> lock(g_FrameMutex);
-        ConvertFrame(buffer, palette, BeginFrameLocked(buffer.Width(), buffer.Height()));
-        count = EndFrameLocked();
-    }
-    if (auto hook = g_FramePresentedHook.load()) hook(count);
+    std::lock_guard<std::mutex> lock(g_FrameMutex);
+    ConvertFrame(buffer, palette, BeginFrameLocked(buffer.Width(), buffer.Height()));
+    ShowLastFrameLocked();
 }
 
 }  // namespace gfx

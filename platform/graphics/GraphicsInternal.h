@@ -47,8 +47,19 @@ PixelFormat DisplayPixelFormat(int32_t bpp);
 // period on the host's millisecond clock (the headless host's virtual clock advances instead).
 void WaitForVerticalBlank();
 
-// Presents a buffer to the host, converting through the palette at 8 bits (null: grey ramp).
+// Presents a buffer to the host, converting through the palette at 8 bits (null: grey ramp), in
+// two steps: HandFrameToHost makes it the next frame and returns the count of frames so far;
+// AnnounceFrame then runs the frame hook for that count on the presenting thread, which must hold
+// no lock the hook's waits could need (the hook may wait for the window's thread). PresentBuffer
+// does both.
+uint64_t HandFrameToHost(const cPixelBuffer& buffer, const PALETTEENTRY* palette);
+void AnnounceFrame(uint64_t frameCount);
 void PresentBuffer(const cPixelBuffer& buffer, const PALETTEENTRY* palette);
+// A repaint: the host shows a buffer again (as the last frame's picture), not as a new frame, so
+// it is neither counted, kept nor announced.
+void ShowAgain(const cPixelBuffer& buffer, const PALETTEENTRY* palette);
+// Whether the calling thread is painting a window (between BeginPaint and EndPaint, Gdi.h).
+bool PaintingWindow();
 
 
 // The palette attached to the DirectDraw primary surface (null when none), for presentation

@@ -14,7 +14,9 @@ namespace {
 
 std::atomic<bool> g_bForceGeneral{false};
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// (Not under ThreadSanitizer: the clones' resolver runs when the program is loaded, before the
+// sanitizer is ready for the instrumented code.)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
 #define PIXEL_ROW_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define PIXEL_ROW_CLONES

@@ -12,7 +12,6 @@
 
 #include "platform/graphics/GraphicsControl.h"
 #include "platform/host/Host.h"
-#include "platform/win/DialogInternal.h"
 #include "platform/win/HostDialog.h"
 #include "platform/win/HostInput.h"
 #include "platform/win/WinKernel.h"
@@ -50,12 +49,8 @@ void PumpHostEvents()
                 if (target != nullptr) PostMessage(target, WM_ACTIVATEAPP, 0, 0);
             }
             // Uncovered: the game's window repaints itself (with no frames running, nothing else
-            // would). While a dialog is open the dialogs' screen, the game's last frame under the
-            // dialogs, is shown again instead: the game's paint would cover the dialogs.
-            if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
-                if (DialogIsOpen()) dlg::MarkDirty();
-                else if (target != nullptr) InvalidateRect(target, nullptr, 0);
-            }
+            // would), or the dialogs' screen is shown again.
+            if (event.window.event == SDL_WINDOWEVENT_EXPOSED) HostWindowUncovered();
             break;
         default:
             break;

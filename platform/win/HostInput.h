@@ -28,6 +28,11 @@ void HostPostKeyMessage(int virtualKey, bool down);
 void HostAwaitKeyWindowRest();
 // Every key up (focus loss, start of a test).
 void HostReleaseAllKeys();
+// The host's window was uncovered (the SDL host's window shown again, the input script's
+// "uncover"): the program's window is due a paint, or, while a dialog is open, the dialogs'
+// screen (the game's last frame under the dialogs) is shown again instead, since the game's
+// paint would cover the dialogs. Any thread.
+void HostWindowUncovered();
 
 // Joysticks by number 0..15. A number with no joystick attached reports JOYERR_UNPLUGGED.
 // Axes are 0..65535; buttons one bit each. Attaching starts centred with no button down.
@@ -49,6 +54,7 @@ bool HostHandleSdlJoystickEvent(const SDL_Event& event);
 //   <frame> joy <n> attach    <frame> joy <n> detach
 //   <frame> joy <n> pos <x> <y>
 //   <frame> joy <n> buttons <mask>
+//   <frame> uncover           (HostWindowUncovered)
 // A key is a name (LEFT, RIGHT, UP, DOWN, RETURN, ESCAPE, SPACE, SHIFT, CONTROL, F1..F12, a
 // letter or digit) or a number (decimal or 0x hex). Loading replaces any earlier script, resets
 // the frame counter to 0 and applies the actions of frame 0. False with a message in error when

@@ -1,5 +1,5 @@
 // The headless host's input script: actions keyed by frame number, applied to the key and
-// joystick tables as the frames go by.
+// joystick tables (and the window's uncovering) as the frames go by.
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -15,7 +15,7 @@
 
 namespace {
 
-enum class ActionKind { KeyDown, KeyUp, JoyAttach, JoyDetach, JoyPosition, JoyButtons };
+enum class ActionKind { KeyDown, KeyUp, JoyAttach, JoyDetach, JoyPosition, JoyButtons, Uncover };
 
 struct ScriptAction {
     uint32_t frame;
@@ -93,6 +93,10 @@ bool ParseLine(const std::string& line, ScriptAction* action)
         action->kind = verb == "down" ? ActionKind::KeyDown : ActionKind::KeyUp;
         return rest.size() == 1 && ParseKey(rest[0], &action->a);
     }
+    if (verb == "uncover") {
+        action->kind = ActionKind::Uncover;
+        return rest.empty();
+    }
     if (verb != "joy" || rest.size() < 2) return false;
     if (!ParseNumber(rest[0], &action->a) || action->a >= JOYSTICK_MAX_DEVICES) return false;
     if (rest[1] == "attach" && rest.size() == 2) {
@@ -130,6 +134,7 @@ void Apply(const ScriptAction& action)
     case ActionKind::JoyDetach: HostJoystickDetach(action.a); break;
     case ActionKind::JoyPosition: HostJoystickSetPosition(action.a, action.b, action.c); break;
     case ActionKind::JoyButtons: HostJoystickSetButtons(action.a, action.b); break;
+    case ActionKind::Uncover: HostWindowUncovered(); break;
     }
 }
 

@@ -58,7 +58,7 @@ std::vector<std::unique_ptr<Dialog>>& Dialogs()
 
 std::atomic<int> g_nOpenDialogs{0};
 HWND g_hFocus = nullptr;
-bool g_bDirty = true;
+std::atomic<bool> g_bDirty{true};   // marked from any thread (an uncovered window)
 std::map<HWND, std::map<std::string, HANDLE>> g_Props;
 POINT g_Cursor{320, 240};
 bool g_bInputMethod = true;
@@ -836,8 +836,7 @@ void MarkDirty() { g_bDirty = true; }
 
 void PresentIfDirty()
 {
-    if (!g_bDirty) return;
-    g_bDirty = false;
+    if (!g_bDirty.exchange(false)) return;
     if (CurrentHost() != HostKind::Sdl || !g_HostHooks.present) return;
     std::vector<uint32_t> screen = RenderDialogScreen();
     g_HostHooks.present(screen.data(), kScreenWidth, kScreenHeight);

@@ -181,6 +181,14 @@ void HostPostKeyMessage(int virtualKey, bool down)
     PostMessage(window, down ? WM_KEYDOWN : WM_KEYUP, static_cast<WPARAM>(virtualKey), 0);
 }
 
+void HostWindowUncovered()
+{
+    if (DialogIsOpen())
+        dlg::MarkDirty();
+    else if (HWND target = KeyWindow.load())
+        InvalidateRect(target, nullptr, 0);
+}
+
 void HostAwaitKeyWindowRest()
 {
     const HWND window = KeyWindow.load();

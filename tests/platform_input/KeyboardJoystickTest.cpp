@@ -8,6 +8,8 @@
 #include "platform/win/HostInput.h"
 #include "platform/win/WinJoystick.h"
 #include "platform/win/WinKeyboard.h"
+#include "platform/win/WinMessage.h"
+#include "tests/platform/TestWindow.h"
 
 namespace {
 
@@ -147,7 +149,7 @@ TEST_F(HostInputTest, ScriptErrorsLoadNothing)
     const char* bad[] = {
         "0 down\n", "x down LEFT\n", "0 press LEFT\n", "0 down NOSUCHKEY\n", "0 down 0x100\n",
         "0 joy 16 attach\n", "0 joy 0 pos 70000 0\n", "0 joy 0 pos 1\n", "-1 down LEFT\n",
-        "0 down F13\n",
+        "0 down F13\n", "0 uncover now\n",
     };
     for (const char* text : bad) {
         std::string error;
@@ -181,6 +183,22 @@ TEST_F(HostInputTest, ScriptAppliesFramesInOrderAndOutOfOrderLinesSort)
     HostAdvanceInputFrame();
     EXPECT_FALSE(Down('A'));
     EXPECT_EQ(HostInputFrame(), 2u);
+}
+
+// "uncover" makes the window that takes the keys due a paint on its frame, as the SDL host does
+// when the window is shown again.
+TEST_F(HostInputTest, ScriptUncoverMakesTheKeyWindowDueAPaint)
+{
+    const HWND hwnd = CreateTestWindow("HostInputUncoverTest");
+    HostSetKeyMessageWindow(hwnd);
+    std::string error;
+    ASSERT_TRUE(HostLoadInputScript("1 uncover\n", &error)) << error;
+    MSG msg;
+    EXPECT_FALSE(PeekMessage(&msg, hwnd, WM_PAINT, WM_PAINT, PM_NOREMOVE));
+    HostAdvanceInputFrame();
+    EXPECT_TRUE(PeekMessage(&msg, hwnd, WM_PAINT, WM_PAINT, PM_NOREMOVE));
+    HostSetKeyMessageWindow(nullptr);
+    DestroyWindow(hwnd);
 }
 
 TEST_F(HostInputTest, SdlJoystickEventsFeedTheTable)

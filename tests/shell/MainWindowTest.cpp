@@ -15,6 +15,7 @@
 #include "platform/host/Host.h"
 #include "platform/win/WinMessage.h"
 #include "shell/MainWindowProc.h"
+#include "shell/SceneManager.h"
 #include "shell/ShellGlobals.h"
 #include "tests/platform/TestWindow.h"
 #include "tests/platform_sound/SoundTestUtil.h"
@@ -75,11 +76,12 @@ protected:
     }
 
     bool IsD3D() const { return GetParam().nBackEnd != 0; }
-    void FillBackBuffer()
+    void FillBackBuffer(bool bDrawn = true)
     {
         cPixelBuffer* pixels = IsD3D() ? nullptr : BackBuffer.lpDDraw->lpDDSurface->Pixels();
         if (pixels == nullptr) return;
-        const uint32_t raw = GetParam().nDepth == 8 ? kDrawnIndex : kDrawn & 0xFFFFFF;
+        const uint32_t raw = GetParam().nDepth == 8 ? (bDrawn ? kDrawnIndex : kDrawnIndex + 1)
+                                                    : (bDrawn ? kDrawn : kDrawn ^ 0xFFFFFF) & 0xFFFFFF;
         pixels->FillRaw(0, 0, pixels->Width(), pixels->Height(), raw);
     }
     // Takes the window's next message and serves it; its number, or 0 when none was waiting.
@@ -103,7 +105,10 @@ protected:
 
 using MainWindowPaint = MainWindowDisplay;
 
-TEST_P(MainWindowPaint, RepaintsTheLastFrameOnceStartUpIsDoneAndAlwaysValidates)
+// A repaint shows the frame last presented, not the one being drawn in the back buffer, and is no
+// frame of the game: it is not counted and the frame hook does not hear of it (the program's
+// entry writes the frame log and the frame dumps there).
+TEST_P(MainWindowPaint, RepaintsTheLastFrameOnceStartUpIsDoneIsNoFrameAndAlwaysValidates)
 {
     struct Case {
         int32_t bInitDone;
@@ -111,19 +116,24 @@ TEST_P(MainWindowPaint, RepaintsTheLastFrameOnceStartUpIsDoneAndAlwaysValidates)
     };
     // Under Direct3D the default handling validates and shows nothing of its own.
     const Case cases[] = {{1, !IsD3D()}, {0, false}};
+    static int s_nAnnounced = 0;
+    SetFramePresentedHook([](uint64_t) { ++s_nAnnounced; });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bInitDone);
         bInitDone = c.bInitDone;
+        PresentFrame();
+        FillBackBuffer(false);   // the next frame, half drawn
         ClearPresentedFrames();
-        const uint64_t nBefore = PresentedFrameCount();
+        s_nAnnounced = 0;
         ASSERT_TRUE(InvalidateRect(m_hWnd, nullptr, 0));
         EXPECT_EQ(ServeNextMessage(), WM_PAINT);
         EXPECT_EQ(ServeNextMessage(), 0u) << "the paint validated the window";
-        EXPECT_EQ(PresentedFrameCount(), nBefore + (c.bRepaints ? 1 : 0));
-        if (c.bRepaints) {
-            EXPECT_EQ(ShownPixel(), kDrawn);
-        }
+        EXPECT_EQ(PresentedFrameCount(), 0u);
+        EXPECT_EQ(s_nAnnounced, 0);
+        EXPECT_EQ(ShownPixel(), c.bRepaints ? kDrawn : 0u);
+        FillBackBuffer();
     }
+    SetFramePresentedHook(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Displays, MainWindowPaint,
