@@ -14,6 +14,7 @@
 #include "data/EdPalette.h"
 #include "data/EdWorldMap.h"
 #include "data/RecordStream.h"
+#include "tests/platform/TempFolderSweep.h"
 
 namespace fs = std::filesystem;
 
@@ -24,6 +25,7 @@ std::string MakeTempFolder(const std::string& name)
                     ("player_e2e_" + std::to_string(getpid()) + "_" + info->name() + "_" + name);
     fs::remove_all(path);
     fs::create_directories(path);
+    SweepAtTestEnd(path);
     return path.string();
 }
 

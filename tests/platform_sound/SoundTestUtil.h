@@ -15,6 +15,7 @@
 
 #include "platform/host/Host.h"
 #include "platform/sound/SoundHost.h"
+#include "tests/platform/TempFolderSweep.h"
 
 namespace soundtest {
 
@@ -120,6 +121,7 @@ inline std::filesystem::path TempFolder(const std::string& name)
                ("sound_test_" + std::to_string(::getpid()) + "_" + name);
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
+    SweepAtTestEnd(dir);
     return dir;
 }
 
