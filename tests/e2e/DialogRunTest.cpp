@@ -20,16 +20,30 @@ struct DialogRun {
     size_t frames = 0;
 };
 
+// A run's project made from spec, in a folder of its own.
+DialogRun NewDialogRun(const TestProjectSpec& spec)
+{
+    DialogRun run;
+    run.folder = MakeTempFolder("dialogs");
+    run.runtime = MakeTempFolder("runtime");
+    WriteTestProject(run.folder, spec);
+    return run;
+}
+
+// The same with a stage folder to put stage files in.
+DialogRun NewStageChoosingRun()
+{
+    DialogRun run = NewDialogRun(TestProjectSpec{});
+    fs::create_directories(run.folder + "/data/stg4");
+    return run;
+}
+
 // Runs the player in the folder (made from spec when it is empty) with a dialog script and an
 // input script.
 DialogRun RunDialogs(DialogRun run, const TestProjectSpec& spec, const std::string& dialogs, const std::string& input,
               int frameLimit)
 {
-    if (run.folder.empty()) {
-        run.folder = MakeTempFolder("dialogs");
-        run.runtime = MakeTempFolder("runtime");
-        WriteTestProject(run.folder, spec);
-    }
+    if (run.folder.empty()) run = NewDialogRun(spec);
     WriteWholeFile(run.folder + "/dialogs.txt", dialogs);
     WriteWholeFile(run.folder + "/input.txt", input);
     fs::remove(run.folder + "/dialog_log.txt");
@@ -235,11 +249,7 @@ TEST(DialogRun, FreePlayOpensTheStageChooserAndStartsTheChosenStage)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        DialogRun run;
-        run.folder = MakeTempFolder("dialogs");
-        run.runtime = MakeTempFolder("runtime");
-        WriteTestProject(run.folder, TestProjectSpec{});
-        fs::create_directories(run.folder + "/data/stg4");
+        DialogRun run = NewStageChoosingRun();
         WriteWholeFile(run.folder + "/data/stg4/Forest.stg4_001", PlayableStageFileBytes());
         WriteWholeFile(run.folder + "/data/stg4/Forest.rpl4_000", "not read");
         WriteWholeFile(run.folder + "/data/stg4/notes.txt", "not listed");
@@ -273,11 +283,7 @@ TEST(DialogRun, FreePlayOpensTheStageChooserAndStartsTheChosenStage)
 
 TEST(DialogRun, ChosenStageFileThatCannotBeLoadedClosesTheProgram)
 {
-    DialogRun run;
-    run.folder = MakeTempFolder("dialogs");
-    run.runtime = MakeTempFolder("runtime");
-    WriteTestProject(run.folder, TestProjectSpec{});
-    fs::create_directories(run.folder + "/data/stg4");
+    DialogRun run = NewStageChoosingRun();
     WriteWholeFile(run.folder + "/data/stg4/Broken.stg4_000", std::string("\x02\0\0", 3));
     run = RunDialogs(run, TestProjectSpec{}, "choose data\\stg4\\Broken.stg4_000\n", ChooseFreePlay, 400);
     ASSERT_FALSE(run.result.timedOut);
@@ -307,11 +313,7 @@ TEST(DialogRun, NamesCodePage932CannotHoldShowAsTheHostWritesThem)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        DialogRun run;
-        run.folder = MakeTempFolder("dialogs");
-        run.runtime = MakeTempFolder("runtime");
-        WriteTestProject(run.folder, TestProjectSpec{});
-        fs::create_directories(run.folder + "/data/stg4");
+        DialogRun run = NewStageChoosingRun();
         WriteWholeFile(run.folder + "/data/stg4/Odd ü.stg4_001", PlayableStageFileBytes());
         WriteWholeFile(run.folder + "/data/stg4/Bad ü.stg4_000", std::string("\x02\0\0", 3));
         run = RunDialogs(run, TestProjectSpec{}, c.script, ChooseFreePlay, 400);
