@@ -311,6 +311,23 @@ struct cFreeTypeRasterizer::Impl {
             if (pen >= mask->nWidth) break;
         }
     }
+
+    // Under the renderer's lock, the glyphs that collect picks from the font's sized face, laid
+    // out into the mask. False when the renderer or the font is not there.
+    template <class Collect>
+    bool Render(const TEXTFONTSPEC& font, TEXTMASK* mask, Collect collect)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (!ready) return false;
+        TEXTFONTSPEC spec = font;
+        spec.szFace[sizeof(spec.szFace) - 1] = '\0';
+        SizedFace* sized = Find(spec);
+        if (sized == nullptr) return false;
+        std::vector<const Glyph*> glyphs;
+        collect(*sized, glyphs);
+        Compose(*sized, glyphs, mask);
+        return true;
+    }
 };
 
 cFreeTypeRasterizer::cFreeTypeRasterizer() : m_pImpl(std::make_unique<Impl>())
@@ -340,24 +357,16 @@ bool cFreeTypeRasterizer::RenderLine(const TEXTFONTSPEC& font, const char* text,
     *mask = TEXTMASK{};
     if (text == nullptr) return false;
     if (count < 0) count = static_cast<int32_t>(std::strlen(text));
-    std::lock_guard<std::mutex> guard(m_pImpl->lock);
-    if (!m_pImpl->ready) return false;
-    TEXTFONTSPEC spec = font;
-    spec.szFace[sizeof(spec.szFace) - 1] = '\0';
-    SizedFace* sized = m_pImpl->Find(spec);
-    if (sized == nullptr) return false;
-
     // First the glyphs, then the ink.
-    std::vector<const Glyph*> glyphs;
-    for (int32_t at = 0; at < count;) {
-        int32_t length = 1;
-        const uint16_t code = NextCp932Char(text + at, count - at, &length);
-        at += length;
-        if (code == 0) break;
-        glyphs.push_back(&m_pImpl->GlyphFor(*sized, code));
-    }
-    Impl::Compose(*sized, glyphs, mask);
-    return true;
+    return m_pImpl->Render(font, mask, [&](SizedFace& sized, std::vector<const Glyph*>& glyphs) {
+        for (int32_t at = 0; at < count;) {
+            int32_t length = 1;
+            const uint16_t code = NextCp932Char(text + at, count - at, &length);
+            at += length;
+            if (code == 0) break;
+            glyphs.push_back(&m_pImpl->GlyphFor(sized, code));
+        }
+    });
 }
 
 bool cFreeTypeRasterizer::RenderCodePoints(const TEXTFONTSPEC& font, const uint32_t* codes, int32_t count, bool bBackslash,
@@ -366,16 +375,10 @@ bool cFreeTypeRasterizer::RenderCodePoints(const TEXTFONTSPEC& font, const uint3
     if (mask == nullptr) return false;
     *mask = TEXTMASK{};
     if (codes == nullptr || count < 0) return false;
-    std::lock_guard<std::mutex> guard(m_pImpl->lock);
-    if (!m_pImpl->ready) return false;
-    TEXTFONTSPEC spec = font;
-    spec.szFace[sizeof(spec.szFace) - 1] = '\0';
-    SizedFace* sized = m_pImpl->Find(spec);
-    if (sized == nullptr) return false;
-    std::vector<const Glyph*> glyphs;
-    for (int32_t i = 0; i < count && codes[i] != 0; ++i) glyphs.push_back(&m_pImpl->GlyphForCodePoint(*sized, codes[i], bBackslash));
-    Impl::Compose(*sized, glyphs, mask);
-    return true;
+    return m_pImpl->Render(font, mask, [&](SizedFace& sized, std::vector<const Glyph*>& glyphs) {
+        for (int32_t i = 0; i < count && codes[i] != 0; ++i)
+            glyphs.push_back(&m_pImpl->GlyphForCodePoint(sized, codes[i], bBackslash));
+    });
 }
 
 bool InstallFontRasterizer()
