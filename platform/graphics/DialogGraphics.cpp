@@ -21,23 +21,11 @@ std::vector<uint32_t> CodePoints(const char* text, int32_t count)
 {
     std::vector<uint32_t> codes;
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-    for (int32_t i = 0; i < count;) {
-        const unsigned char lead = bytes[i];
-        const int32_t n = lead < 0x80 ? 1 : lead >= 0xF0 && lead < 0xF5 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 && lead < 0xE0 ? 2 : 0;
-        uint32_t code = n == 1 ? lead : lead & (0x7F >> n);
-        bool whole = n > 0 && i + n <= count;
-        for (int32_t k = 1; whole && k < n; ++k) {
-            whole = (bytes[i + k] & 0xC0) == 0x80;
-            code = code << 6 | (bytes[i + k] & 0x3F);
-        }
-        static const uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (!whole || code < kLeast[n] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-            codes.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        codes.push_back(code);
-        i += n;
+    for (size_t i = 0, n = static_cast<size_t>(count); i < n;) {
+        size_t length = 1;
+        const int32_t code = NextUtf8CodePoint(bytes + i, n - i, &length);
+        codes.push_back(code < 0 ? 0xFFFD : static_cast<uint32_t>(code));
+        i += length;
     }
     return codes;
 }

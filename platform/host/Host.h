@@ -68,3 +68,7 @@ std::string Utf8ToCp932(const std::string& text);
 // The exact conversion: false, with out untouched, when a character of the text has no code
 // page 932 form that converts back to that same character (a replacement would change it).
 bool Utf8ToCp932Exact(const std::string& text, std::string* out);
+// The code point of the UTF-8 character that begins a text of left bytes (left > 0), its bytes
+// in *length; -1 with *length 1 when the text begins with no whole character (a byte that begins
+// none, a character cut short, an overlong form, a surrogate, beyond the last code point).
+int32_t NextUtf8CodePoint(const unsigned char* bytes, size_t left, size_t* length);

@@ -88,6 +88,24 @@ std::string Utf8ToCp932(const std::string& text)
     return Convert(ThreadConverters().toCp932, text, true);
 }
 
+int32_t NextUtf8CodePoint(const unsigned char* bytes, size_t left, size_t* length)
+{
+    static const int32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    *length = 1;
+    const unsigned char lead = bytes[0];
+    if (lead < 0x80) return lead;
+    const size_t n = lead >= 0xF0 && lead < 0xF5 ? 4 : lead >= 0xE0 && lead < 0xF0 ? 3 : lead >= 0xC2 && lead < 0xE0 ? 2 : 0;
+    if (n == 0 || n > left) return -1;
+    int32_t code = lead & (0x7F >> n);
+    for (size_t k = 1; k < n; ++k) {
+        if ((bytes[k] & 0xC0) != 0x80) return -1;
+        code = code << 6 | (bytes[k] & 0x3F);
+    }
+    if (code < kLeast[n] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return -1;
+    *length = n;
+    return code;
+}
+
 bool Utf8ToCp932Exact(const std::string& text, std::string* out)
 {
     if (IsAscii(text)) {

@@ -84,7 +84,6 @@ int PreviousCharStart(const std::string& text, int position);
 // The same for the texts the dialogs show (captions, labels, lists, boxes), in which a host
 // character kept in byte marks is one character, and for an edit box's own text.
 int ShownCharLength(const std::string& text, size_t i);
-int PreviousShownCharStart(const std::string& text, int position);
 int EditCharLength(const Control& edit, const std::string& text, size_t i);
 int EditPreviousCharStart(const Control& edit, const std::string& text, int position);
 

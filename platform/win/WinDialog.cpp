@@ -673,29 +673,30 @@ int CharLength(const std::string& text, size_t i)
     return lead && i + 1 < text.size() ? 2 : 1;
 }
 
-int PreviousCharStart(const std::string& text, int position)
+namespace {
+
+// The start of the character before position, characters measured by length(text, i).
+template <typename Length>
+int PreviousStart(const std::string& text, int position, Length length)
 {
     int start = 0;
     for (size_t i = 0; i < text.size() && static_cast<int>(i) < position;) {
         start = static_cast<int>(i);
-        i += static_cast<size_t>(CharLength(text, i));
+        i += static_cast<size_t>(length(text, i));
     }
     return start;
+}
+
+}  // namespace
+
+int PreviousCharStart(const std::string& text, int position)
+{
+    return PreviousStart(text, position, CharLength);
 }
 
 int ShownCharLength(const std::string& text, size_t i)
 {
     return i < text.size() ? static_cast<int>(ProjectCharLength(text, i)) : 1;
-}
-
-int PreviousShownCharStart(const std::string& text, int position)
-{
-    int start = 0;
-    for (size_t i = 0; i < text.size() && static_cast<int>(i) < position;) {
-        start = static_cast<int>(i);
-        i += static_cast<size_t>(ShownCharLength(text, i));
-    }
-    return start;
 }
 
 int EditCharLength(const Control& edit, const std::string& text, size_t i)
@@ -705,7 +706,7 @@ int EditCharLength(const Control& edit, const std::string& text, size_t i)
 
 int EditPreviousCharStart(const Control& edit, const std::string& text, int position)
 {
-    return edit.projectPath ? PreviousShownCharStart(text, position) : PreviousCharStart(text, position);
+    return PreviousStart(text, position, [&edit](const std::string& t, size_t i) { return EditCharLength(edit, t, i); });
 }
 
 Dialog* FindDialog(HWND hwnd)

@@ -179,19 +179,6 @@ size_t MarkedCharacterMarks(const std::string& text, size_t i)
     return n;
 }
 
-// The code point of a UTF-8 character of n bytes, or -1 when the bytes are no character (an
-// overlong form, a surrogate, beyond the last code point, a byte that begins none).
-int32_t DecodeUtf8(const unsigned char* bytes, size_t n)
-{
-    static const int32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (n == 1) return bytes[0] < 0x80 ? bytes[0] : -1;
-    if (n > 4) return -1;
-    int32_t cp = bytes[0] & (0x7F >> n);
-    for (size_t k = 1; k < n; ++k) cp = cp << 6 | (bytes[k] & 0x3F);
-    if (cp < kLeast[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return -1;
-    return cp;
-}
-
 std::string ProjectForm(const std::string& host, HostTextKind kind)
 {
     std::string out;
@@ -429,7 +416,8 @@ std::string HostTextOfProjectText(const std::string& text)
         for (size_t k = 0; k < marks; ++k) bytes[k] = static_cast<unsigned char>(MarkedByte(text, i + 3 * k));
         // A host name's bytes that are no character (a name written in another encoding) show as
         // the replacement character, as the host's own programs show them.
-        if (DecodeUtf8(bytes, marks) < 0) out += "\xEF\xBF\xBD";
+        size_t length = 0;
+        if (NextUtf8CodePoint(bytes, marks, &length) < 0 || length != marks) out += "\xEF\xBF\xBD";
         else out.append(reinterpret_cast<const char*>(bytes), marks);
         i += 3 * marks;
     }

@@ -133,4 +133,36 @@ TEST(HostText, UnconvertibleBytesBecomeQuestionMarks)
     EXPECT_EQ(Utf8ToCp932("\xC3"), "?");              // broken UTF-8
 }
 
+// One character at a time, as the dialogs draw host text: a whole character gives its code point
+// and length; anything else one byte that is no character (-1), so the next byte is read anew.
+TEST(HostText, NextUtf8CodePointReadsOneWholeCharacter)
+{
+    struct Case {
+        const char* bytes;
+        size_t left;
+        int32_t code;
+        size_t length;
+    };
+    const Case cases[] = {
+        {"a", 1, 'a', 1},
+        {"\xC3\xBCx", 3, 0xFC, 2},               // ü
+        {"\xE2\x80\x94", 3, 0x2014, 3},          // an em dash
+        {"\xF0\x9F\x98\x80", 4, 0x1F600, 4},     // beyond the first plane
+        {"\xC3\xBC", 1, -1, 1},                  // cut short by the text's end
+        {"\xE2\x28\xA1", 3, -1, 1},              // a byte that continues nothing inside
+        {"\xBC", 1, -1, 1},                      // a continuation byte alone
+        {"\xC0\x80", 2, -1, 1},                  // an overlong form
+        {"\xE0\x80\xAF", 3, -1, 1},
+        {"\xED\xA0\x80", 3, -1, 1},              // a surrogate
+        {"\xF4\x90\x80\x80", 4, -1, 1},          // beyond the last code point
+        {"\xF5\x80\x80\x80", 4, -1, 1},          // a byte that begins no character
+    };
+    for (const Case& c : cases) {
+        size_t length = 99;
+        EXPECT_EQ(NextUtf8CodePoint(reinterpret_cast<const unsigned char*>(c.bytes), c.left, &length), c.code)
+            << c.bytes;
+        EXPECT_EQ(length, c.length) << c.bytes;
+    }
+}
+
 }  // namespace
