@@ -45,7 +45,7 @@ const std::vector<StageStart>& Starts()
         // The challenge list, then its first stage.
         {"ChallengeList", Press(60, "DOWN") + Press(66, "DOWN") + Press(72, "Z") + Press(130, "Z"), "", {}, 130, 142},
         // Free play: the chooser opens and its choice is loaded while the game thread waits.
-        {"FreePlay", Press(60, "DOWN") + Press(66, "DOWN") + Press(72, "DOWN") + Press(78, "Z"),
+        {"FreePlay", kChooseFreePlay,
          "choose data\\stg4\\Stage1.stg4_000\n", {}, 78, 90},
         // Named on the command line: start-up loads the stage file and the first frame sets it up.
         // A key of frame 0 reaches the window as soon as it exists: the close comes in the load of

@@ -51,7 +51,7 @@ TEST_P(StageRouteRun, AScriptOfOrdinaryKeysTakesTheKey)
     int32_t nPlay = 0;
     WriteWholeFile(m_Folder + "/dialogs.txt", std::string("choose ") + route.lpStageFile + "\n");
     if (nChallenge == 0) {
-        input = Press(60, "DOWN") + Press(66, "DOWN") + Press(72, "DOWN") + Press(78, "Z");
+        input = kChooseFreePlay;
         nPlay = kFreePlayBanners + route.nBanners * kBannerFrames;
     } else {
         input = Press(60, "DOWN") + Press(66, "DOWN") + Press(72, "Z");

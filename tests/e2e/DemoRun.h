@@ -82,6 +82,10 @@ inline bool InFolder(const std::string& folder, const std::function<bool()>& fn)
     return ok;
 }
 
+// The title's fourth item, free play, chosen (down three times, confirm at frame 78): its file
+// chooser opens.
+inline const std::string kChooseFreePlay = Press(60, "DOWN") + Press(66, "DOWN") + Press(72, "DOWN") + Press(78, "Z");
+
 // New story, then nine steps right from the meadow to the riverside place of the demo's map, whose
 // prompt opens on its second answer.
 inline std::string WalkToTheRiverside()

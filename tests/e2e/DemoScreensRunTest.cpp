@@ -56,7 +56,7 @@ constexpr int kRankingFrames[4] = {550, 570, 590, 610};
 
 std::string ClearEnterAndStepThroughTheRankings()
 {
-    std::string input = Press(60, "DOWN") + Press(66, "DOWN") + Press(72, "DOWN") + Press(78, "Z");
+    std::string input = kChooseFreePlay;
     input += "250 down RIGHT\n";
     for (int f = 260; f < 440; f += 12) input += Press(f, "X");
     input += "450 up RIGHT\n" + Press(520, "F3");
@@ -155,7 +155,7 @@ void ExpectRoomRightOfTexts(const std::string& shots, const std::vector<TextBox>
 // the name "abc" at 570; V steps to the next kind at 580 and 600.
 std::string PauseClearAndEnter()
 {
-    std::string input = Press(60, "DOWN") + Press(66, "DOWN") + Press(72, "DOWN") + Press(78, "Z");
+    std::string input = kChooseFreePlay;
     input += Press(250, "SPACE") + Press(262, "X") + "270 down RIGHT\n";
     for (int f = 280; f < 460; f += 12) input += Press(f, "X");
     return input + "470 up RIGHT\n" + Press(540, "F3") + Press(580, "V") + Press(600, "V");
@@ -235,7 +235,7 @@ TEST_F(DemoScreensRun, EachIconOfTheStatusBarStandsInTheLineOfItsCount)
     WriteStage("Arena", kArena, HideBackgrounds);
     WriteWholeFile(m_Folder + "/dialogs.txt", "choose data\\stg4\\Arena.stg4_000\n");
     const PlayerResult result = RunWithInput(
-        200, Press(60, "DOWN") + Press(66, "DOWN") + Press(72, "DOWN") + Press(78, "Z"), "bar.bmp", {"--dialogs=dialogs.txt"});
+        200, kChooseFreePlay, "bar.bmp", {"--dialogs=dialogs.txt"});
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 0) << result.errorText;
     const Frame bar = Dump("bar.bmp");

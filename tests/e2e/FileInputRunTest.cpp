@@ -112,7 +112,7 @@ TEST_F(FileInputRun, PipesAndDevicesUnderProjectNamesAreMissingFilesAndEscStillE
     fs::remove(m_Folder + "/Report_Game.txt");
     WriteWholeFile(m_Folder + "/dialogs.txt", "choose data\\stg4\\Fifo.stg4_000\n");
     const PlayerResult chosen = RunWithInput(
-        400, Press(60, "DOWN") + Press(66, "DOWN") + Press(72, "DOWN") + Press(78, "Z") + Press(150, "ESCAPE"),
+        400, kChooseFreePlay + Press(150, "ESCAPE"),
         "chosen.bmp", {"--frame-log=chosen.txt", "--dialogs=dialogs.txt"});
     ExpectCleanEnd(chosen);
     EXPECT_LE(ReadFrameLog(m_Folder + "/chosen.txt").size(), 170u);

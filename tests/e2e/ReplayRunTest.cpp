@@ -49,9 +49,7 @@ public:
 
 constexpr char kReplayFile[] = "user_data/rpl4/Stage1_00.rpl4_751";
 
-// Title: free play (three down) and the stage from the chooser; the replay item (four down) and
-// the file from the chooser.
-const std::string kChooseFreePlay = Press(60, "DOWN") + Press(66, "DOWN") + Press(72, "DOWN") + Press(78, "Z");
+// Title: the replay item (four down) and the file from the chooser.
 const std::string kChooseReplay =
     Press(54, "DOWN") + Press(60, "DOWN") + Press(66, "DOWN") + Press(72, "DOWN") + Press(78, "Z");
 
@@ -112,8 +110,7 @@ TEST_F(ReplayRun, AStageNameTypedInTheSaveChooserNeverOverwritesTheStage)
     ASSERT_FALSE(stageBefore.empty());
     // Free play of the stage; in play F1, and the save chooser is given the stage's own name (an
     // overwrite question would be answered yes, its first button).
-    const std::string freePlay = Press(60, "DOWN") + Press(66, "DOWN") + Press(72, "DOWN") + Press(78, "Z");
-    PlayerResult result = Run(360, freePlay + "250 down RIGHT\n300 up RIGHT\n" + Press(320, "F1"),
+    PlayerResult result = Run(360, kChooseFreePlay + "250 down RIGHT\n300 up RIGHT\n" + Press(320, "F1"),
                               "choose data\\stg4\\Stage1.stg4_000\nchoose data\\stg4\\Stage1.stg4_000\n", "saved.bmp");
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 0) << result.errorText;
@@ -125,7 +122,7 @@ TEST_F(ReplayRun, AStageNameTypedInTheSaveChooserNeverOverwritesTheStage)
     EXPECT_EQ(result.errorText.find("[box]"), std::string::npos) << result.errorText;
 
     // The stage still plays: its start banner shows.
-    result = Run(170, freePlay, "choose data\\stg4\\Stage1.stg4_000\n", "again.bmp");
+    result = Run(170, kChooseFreePlay, "choose data\\stg4\\Stage1.stg4_000\n", "again.bmp");
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 0) << result.errorText;
     const Frame frame = Dump("again.bmp");
@@ -139,8 +136,7 @@ TEST_F(ReplayRun, AStageUnderAHostNameIsChosenPlayedAndItsReplaySavedUnderTheNam
     // play, and the save chooser offers the replay's name after it, which Enter takes; the
     // title's replay item lists that file as the host names it and opens it.
     fs::copy_file(m_Folder + "/data/stg4/Stage1.stg4_000", m_Folder + "/data/stg4/Odd ü.stg4_000");
-    const std::string freePlay = Press(60, "DOWN") + Press(66, "DOWN") + Press(72, "DOWN") + Press(78, "Z");
-    PlayerResult result = Run(360, freePlay + "250 down RIGHT\n300 up RIGHT\n" + Press(320, "F1"),
+    PlayerResult result = Run(360, kChooseFreePlay + "250 down RIGHT\n300 up RIGHT\n" + Press(320, "F1"),
                               "choose data\\stg4\\Odd ü.stg4_000\nkey 13\n", nullptr);
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 0) << result.errorText;

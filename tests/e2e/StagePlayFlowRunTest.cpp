@@ -51,10 +51,6 @@ public:
         return Run(frames, input, dump, args);
     }
     size_t Frames(const std::string& dump) { return ReadFrameLog(m_Folder + "/" + dump + ".log").size(); }
-
-    // Title: down three times to free play, confirm.
-    static inline const std::string kChooseFreePlay =
-        Press(60, "DOWN") + Press(66, "DOWN") + Press(72, "DOWN") + Press(78, "Z");
 };
 
 const std::vector<const char*> kArena = GroundStage("  P        s     G  ");

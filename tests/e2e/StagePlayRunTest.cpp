@@ -88,7 +88,6 @@ TEST_F(StagePlayRun, FreePlayFromTheChooserShowsTheStageAndQuitReturnsToTheTitle
 {
     WriteWholeFile(m_Folder + "/dialogs.txt", "choose data\\stg4\\Stage1.stg4_000\n");
     // Title: down three times to free play, confirm; the chooser answers with the stage.
-    const std::string choose = Press(60, "DOWN") + Press(66, "DOWN") + Press(72, "DOWN") + Press(78, "Z");
     auto run = [&](int frames, const std::string& input, const char* dump) {
         WriteWholeFile(m_Folder + "/input.txt", input);
         fs::remove(m_Folder + "/" + dump);
@@ -97,7 +96,7 @@ TEST_F(StagePlayRun, FreePlayFromTheChooserShowsTheStageAndQuitReturnsToTheTitle
                           "--frame-log=frames.txt", "--dialogs=dialogs.txt", "--input=input.txt"},
                          MakeTempFolder("runtime"));
     };
-    PlayerResult result = run(170, choose, "free.bmp");
+    PlayerResult result = run(170, kChooseFreePlay, "free.bmp");
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 0) << result.errorText;
     Frame frame = Dump("free.bmp");
@@ -107,7 +106,7 @@ TEST_F(StagePlayRun, FreePlayFromTheChooserShowsTheStageAndQuitReturnsToTheTitle
     EXPECT_EQ(WhitePixels(frame, 0, kCaptionTop, 640, 480), 0);
 
     // Pause, up to "quit", confirm: the title comes back and the program runs on.
-    result = run(480, choose + Press(300, "SPACE") + Press(310, "UP") + Press(320, "Z"), "title.bmp");
+    result = run(480, kChooseFreePlay + Press(300, "SPACE") + Press(310, "UP") + Press(320, "Z"), "title.bmp");
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 0) << result.errorText;
     EXPECT_GE(ReadFrameLog(m_Folder + "/frames.txt").size(), 480u);

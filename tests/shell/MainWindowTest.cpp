@@ -226,7 +226,6 @@ TEST(StageMusicRequest, RecordsTheStageMusicItStartsAndPlaysItWithItsLoopFlag)
     DestroyWindow(hwnd);
     BgmManager.ReleaseBgm();
     SoundCloseOutput();
-    std::filesystem::remove_all(folder);
 }
 
 }  // namespace
