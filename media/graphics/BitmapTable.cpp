@@ -123,7 +123,7 @@ int32_t CreateFromFileD3D(DDSURFACEDATA* lpSD, const char* lpFileName, int32_t b
             if (FAILED(hr)) {
                 if (cThread::StopRequested()) return hr;
                 WriteReportTrace("D3DXCreateTextureFromFileEx Err %x %s", static_cast<unsigned>(hr), lpFileName);
-                if (!lpDTCon->strTextureError.empty()) ErrorBoxF("%s", lpDTCon->strTextureError.c_str());
+                if (!lpDTCon->strTextureError.empty()) ErrorBox(lpDTCon->strTextureError.c_str());
                 PostCloseRequest();
                 return hr;
             }
@@ -161,7 +161,7 @@ int32_t CreateFromFileDirectDraw(DDSURFACEDATA* lpSD, const char* lpFileName, in
                                  int32_t nMirrorHeight) {
     int32_t nWidth = 0, nHeight = 0;
     if (!ReadBitmapSize(lpFileName, &nWidth, &nHeight)) {
-        if (!cThread::StopRequested()) WriteTraceLog(lpFileName ? lpFileName : "");
+        if (!cThread::StopRequested()) WriteTraceLogF("%s", lpFileName ? lpFileName : "");
         return LOADIMAGE_ERR;
     }
     if (cThread::StopRequested()) return LOADIMAGE_ERR;
