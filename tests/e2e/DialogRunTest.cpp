@@ -336,6 +336,32 @@ TEST(DialogRun, NamesCodePage932CannotHoldShowAsTheHostWritesThem)
     }
 }
 
+TEST(DialogRun, AProjectsOwnTextShowsAsWrittenAndAHostsNameAsTheHostWritesIt)
+{
+    // The project's title, the start dialog's caption, holds what reads like the marks names are
+    // kept in inside the program: it shows as written. In the same run the stage chooser lists a
+    // file under a host name and the box that names it shows it as the host names it; the report
+    // log has its stand-in.
+    TestProjectSpec spec = AskingProject(false);
+    spec.gameTitle = "Quest ?3A ?C3x ?41 Zo?C3?AB";
+    DialogRun run = NewDialogRun(spec);
+    fs::create_directories(run.folder + "/data/stg4");
+    WriteWholeFile(run.folder + "/data/stg4/Bad ü.stg4_000", std::string("\x02\0\0", 3));
+    const std::string script = "snapshot " + run.folder + "/start_dialog.png\nclick 1000\nchoose data\\stg4\\Bad ü.stg4_000\n";
+    run = RunDialogs(run, spec, script, ChooseFreePlay, 400);
+    ASSERT_FALSE(run.result.timedOut);
+    EXPECT_EQ(run.result.exitCode, 0) << run.result.errorText;
+    const std::string firstLine = run.log.substr(0, run.log.find('\n'));
+    EXPECT_EQ(firstLine.rfind("dialog 103 ", 0), 0u) << run.log;
+    EXPECT_TRUE(firstLine.ends_with(" Quest ?3A ?C3x ?41 Zo?C3?AB")) << firstLine;
+    EXPECT_NE(run.log.find("\n  Bad ü.stg4_000\n"), std::string::npos) << run.log;
+    EXPECT_NE(run.result.errorText.find("[box] エラー | ステージファイル data\\stg4\\Bad ü.stg4_000 の読み込みに失敗しました！"),
+              std::string::npos)
+        << run.result.errorText;
+    const std::string report = ReadWholeFile(run.folder + "/Report_Game.txt");
+    EXPECT_NE(report.find("data\\stg4\\Bad ?.stg4_000 : not loaded, the file is damaged"), std::string::npos) << report;
+}
+
 TEST(DialogRun, TheStageChoosersOwnTextsFollowTheEnglishSwitch)
 {
     const struct {
