@@ -399,7 +399,7 @@ TEST_F(WatchedBox, APathShowsTheHostsCharactersAndUnderEnglishItsBackslash)
     EXPECT_GT(InkWidth(written), InkWidth(ink("?C", LayerLanguage::English)));
 }
 
-TEST_F(BoxInTheWindow, OnlyABoxThatNamesAFileTurnsMarksBackAndItBreaksNoNamesCharacter)
+TEST_F(WatchedBox, OnlyABoxThatNamesAFileTurnsMarksBackAndItBreaksNoNamesCharacter)
 {
     // The lines as the box shows them. A project's text keeps what reads like marks, however it
     // is wrapped; a name among words in the project form shows the host's characters, and a
@@ -422,10 +422,15 @@ TEST_F(BoxInTheWindow, OnlyABoxThatNamesAFileTurnsMarksBackAndItBreaksNoNamesCha
         {"a long name wrapped", longName, MB_PROJECTFORMTEXT, longUmlauts},
         {"a long text of marks wrapped", longName, 0, longName},
     };
+    g_ButtonIds = {IDOK};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         HostClearRecordedDialogs();
-        Show(c.text, MB_OK | c.form);
+        g_Seen = Seen{};
+        Show(c.text, MB_OK | c.form, {Key(VK_F2)});
+        ASSERT_EQ(g_Seen.screens.size(), 1u);
+        if (c.form != 0 && c.text != longName)
+            WriteDialogScreenPng(g_Seen.screens[0], ScreenshotPath("message_box_name_among_words.png"));
         const RECORDEDDIALOG box = LastBox();
         std::string joined;
         size_t lines = 0;
