@@ -4,7 +4,8 @@
 // screen's foot nothing but the stage's ground and, where it enters a ranking, the hint for it,
 // readable there; and a story in which the hero loses lives on every stage goes from a new game
 // over the world map through the three stages to the ending and back to the title, with the
-// ranking entry and the auto-save of the slot on its way.
+// ranking entry and the auto-save of the slot on its way, and the ending leaves the slot as it was
+// saved before the castle.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -224,15 +225,18 @@ TEST_F(DemoRouteRun, ANewcomerWhoLosesLivesOnEveryStageStillReachesTheEndingOfTh
     // try that ended in the water and again on the next, and the extra life its score of more than
     // a thousand points earns make eight after the one lost; on the riverside path, whose first
     // part's thousand points earn one more, four falls leave five.
-    const std::string slot = ReadWholeFile(m_Folder + "/user_data/story/Story01.dat");
-    ASSERT_GE(slot.size(), 104u);
-    EXPECT_EQ(U32At(slot, 12), 14u);   // nMapX
-    EXPECT_EQ(U32At(slot, 16), 7u);    // nMapY
-    EXPECT_EQ(U32At(slot, 40), 5u);    // nLives
-    EXPECT_EQ(Occurrences(slot, "Stage1."), 1);
-    EXPECT_EQ(Occurrences(slot, "Stage3."), 0);
-    // The riverside path's name stands twice: under its best score and as the stage last played.
-    EXPECT_EQ(Occurrences(slot, "Stage2."), 2);
+    const auto expectSlotBeforeTheCastle = [this] {
+        const std::string slot = ReadWholeFile(m_Folder + "/user_data/story/Story01.dat");
+        ASSERT_GE(slot.size(), 104u);
+        EXPECT_EQ(U32At(slot, 12), 14u);   // nMapX
+        EXPECT_EQ(U32At(slot, 16), 7u);    // nMapY
+        EXPECT_EQ(U32At(slot, 40), 5u);    // nLives
+        EXPECT_EQ(Occurrences(slot, "Stage1."), 1);
+        EXPECT_EQ(Occurrences(slot, "Stage3."), 0);
+        // The riverside path's name stands twice: under its best score and as the stage last played.
+        EXPECT_EQ(Occurrences(slot, "Stage2."), 2);
+    };
+    expectSlotBeforeTheCastle();
 
     // The closing words, in their window, under the picture of the end.
     const Frame ending = Dump("ending.bmp");
@@ -248,6 +252,9 @@ TEST_F(DemoRouteRun, ANewcomerWhoLosesLivesOnEveryStageStillReachesTheEndingOfTh
     // The castle's ranking holds the name in each of the four tables the mode ranks (the hero has
     // no SP, so its table stays empty).
     EXPECT_EQ(Occurrences(ReadWholeFile(m_Folder + "/user_data/story/Stage3.rkg"), "abc"), 4);
+    // The ending saved nothing: the slot holds the story as the auto-save left it before the castle
+    // (no best score of the castle, the cursor on the riverside path), where Continue takes it up.
+    expectSlotBeforeTheCastle();
     // The story has ended on the title, as a new start of the program shows it, its cursor on the
     // story's item.
     const Frame title = Dump("story.bmp");
