@@ -30,8 +30,8 @@ struct DemoSign {
 };
 // The hero's greeting gives way to the signs, which stand from the stage's start to its end.
 void SetDemoSigns(cEdChara& hero, const std::vector<DemoSign>& signs);
-// The hero's greeting tells what the stage's key does: it clears the stage, or, in a part that
-// leads on, it goes on to the part of that number.
+// The hero's greeting tells what the stage's key does: with nNextPart 0 it clears the stage; in a
+// part that leads on, it goes on to part nNextPart.
 void SetDemoGreeting(cEdChara& hero, int32_t nNextPart);
 // The moving cloud: a block character that flies left and right.
 cEdChara DemoCloudPlatform();
