@@ -1,9 +1,10 @@
 // Replays on the headless host with the demo project: F1 during free play saves the play through
 // the save chooser under the default name, and the title's replay item opens that file and plays
-// it with the replay banner, going round again when its input runs out; a stage's name typed in
-// the save chooser saves a replay beside the stage, never over it. Every frame of the
-// attempt a replay holds comes back in playback, whatever the attempt began with: a death, a
-// retry from the pause menu, keys held from before its start. The play state comes back on every
+// it with the replay banner, going round again when its input runs out, or, when the play reached
+// the clear, standing at its results until Z; a stage's name typed in the save chooser saves a
+// replay beside the stage, never over it. Every frame of the attempt a replay holds comes back in
+// playback, whatever the attempt began with: a death, a retry from the pause menu, keys held from
+// before its start. The play state comes back on every
 // frame; the picture too where nothing but play went before (the stage's first attempt, up to a
 // pause): a pause or a new start lets the sky and the colour cycles run on in live play.
 #include <cstddef>
@@ -101,6 +102,38 @@ TEST_F(ReplayRun, F1SavesThePlayAndTheTitleOpensItForPlayback)
     EXPECT_EQ(result.exitCode, 0) << result.errorText;
     EXPECT_GE(ReadFrameLog(m_Folder + "/frames.txt").size(), 900u);
     EXPECT_EQ(result.errorText.find("[box]"), std::string::npos) << result.errorText;
+}
+
+// A replay of a play that reached the clear: F1 on the results saves the whole play. Its playback
+// comes to the same results (the clear banner from frame 440) and stops there, the picture
+// standing still, until Z (at 700) plays it again from its start under the replay banner.
+TEST_F(ReplayRun, APlaybackThatReachesTheClearStopsAtItsResultsUntilZPlaysItAgain)
+{
+    WriteStage("Arena", GroundStage("  P        s     G  "));
+    std::string record = kChooseFreePlay + "250 down RIGHT\n";
+    for (int f = 260; f < 440; f += 12) record += Press(f, "X");
+    record += "450 up RIGHT\n" + Press(520, "F1");
+    PlayerResult result = Run(560, record, "choose data\\stg4\\Arena.stg4_000\nchoose user_data\\rpl4\\Arena_00.rpl4_751\n", nullptr);
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 0) << result.errorText;
+    ASSERT_TRUE(fs::exists(m_Folder + "/user_data/rpl4/Arena_00.rpl4_751")) << result.errorText;
+
+    WriteWholeFile(m_Folder + "/dialogs.txt", "choose user_data\\rpl4\\Arena_00.rpl4_751\n");
+    result = RunWithInput(800, kChooseReplay + Press(700, "Z"), "playback.bmp", {"--dialogs=dialogs.txt", "--dump-every=20"});
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 0) << result.errorText;
+    const Sheet word(m_Folder, "bmp\\Word.bmp");
+    const Frame results = Dump("playback_500.bmp");
+    ASSERT_EQ(results.pixels.size(), 640u * 480u);
+    EXPECT_EQ(word.Mismatches(results, 256, 192, 0, 64, 128, 32), 0);
+    for (const int frame : {600, 680}) {
+        SCOPED_TRACE(frame);
+        EXPECT_TRUE(Dump("playback_" + std::to_string(frame) + ".bmp").pixels == results.pixels);
+    }
+    const Frame again = Dump("playback_780.bmp");
+    ASSERT_EQ(again.pixels.size(), 640u * 480u);
+    EXPECT_GT(ReplayBannerPixels(again, 256, 224, 384, 256), 500);
+    EXPECT_GT(word.Mismatches(again, 256, 192, 0, 64, 128, 32), 1000);
 }
 
 TEST_F(ReplayRun, AStageNameTypedInTheSaveChooserNeverOverwritesTheStage)
