@@ -482,7 +482,8 @@ bool DDLoadBitmapTable(DDSURFACEDATA* lpSurfaces, const int32_t* lpIndices, int3
             const bool bFailed = !DDReportSurfaceError(nResult) || nResult < 0;
             if (bFailed) {
                 DDReleaseSurface(lpSD);
-                if (nResult == LOADGIVENUP) return false;
+                // A load given up, or any failure once the program is closing, shows no box.
+                if (cThread::StopRequested()) return false;
                 if (!e.bOptional) {
                     ErrorBoxF("%s の読み込みに失敗！", szName);
                     return false;
