@@ -61,6 +61,17 @@ protected:
         HostClearDialogActions();
         return run;
     }
+    // What the file at a chosen project path holds, read through the file layer; "(not opened)"
+    // when it cannot be opened.
+    static std::string ContentsAt(const std::string& path)
+    {
+        FILE* f = PlatformFopen(path.c_str(), "rb");
+        if (f == nullptr) return "(not opened)";
+        char bytes[64] = {};
+        const size_t n = std::fread(bytes, 1, sizeof bytes, f);
+        std::fclose(f);
+        return std::string(bytes, n);
+    }
     static DIALOGACTION Key(int vk) { return {DialogActionKind::Key, vk, {}}; }
     static DIALOGACTION Type(const char* lpText) { return {DialogActionKind::Type, 0, lpText}; }
     static DIALOGACTION Choose(const char* lpName) { return {DialogActionKind::ChooseFile, 0, lpName}; }
@@ -253,12 +264,7 @@ TEST_F(FileChooser, AListedNameCodePage932CannotHoldIsChosenAndOpens)
     ASSERT_TRUE(run.chosen);
     EXPECT_EQ(run.path, "user_data\\rpl4\\Zo?C3?AB_00.rpl4_751");
     EXPECT_TRUE(HostRecordedMessageBoxes().empty());
-    FILE* f = PlatformFopen(run.path.c_str(), "rb");
-    ASSERT_NE(f, nullptr);
-    char bytes[8] = {};
-    EXPECT_EQ(std::fread(bytes, 1, sizeof bytes, f), 4u);
-    std::fclose(f);
-    EXPECT_STREQ(bytes, "kept");
+    EXPECT_EQ(ContentsAt(run.path), "kept");
 }
 
 TEST_F(FileChooser, ANameWhosePathTakesManyBytesIsChosenFromTheListOrTyped)
@@ -290,12 +296,7 @@ TEST_F(FileChooser, ANameWhosePathTakesManyBytesIsChosenFromTheListOrTyped)
         ASSERT_TRUE(run.chosen);
         EXPECT_EQ(run.path, "user_data\\rpl4\\" + kept + "\\" + kept + ".rpl4_751");
         EXPECT_TRUE(HostRecordedMessageBoxes().empty());
-        FILE* f = PlatformFopen(run.path.c_str(), "rb");
-        ASSERT_NE(f, nullptr);
-        char bytes[8] = {};
-        EXPECT_EQ(std::fread(bytes, 1, sizeof bytes, f), 3u);
-        std::fclose(f);
-        EXPECT_STREQ(bytes, "far");
+        EXPECT_EQ(ContentsAt(run.path), "far");
     }
     ResetDialogHost();
 }
