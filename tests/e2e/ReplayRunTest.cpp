@@ -7,6 +7,7 @@
 // before its start. The play state comes back on every
 // frame; the picture too where nothing but play went before (the stage's first attempt, up to a
 // pause): a pause or a new start lets the sky and the colour cycles run on in live play.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -190,6 +191,89 @@ TEST_F(ReplayRun, AStageUnderAHostNameIsChosenPlayedAndItsReplaySavedUnderTheNam
     const Frame frame = Dump("replay.bmp");
     ASSERT_EQ(frame.pixels.size(), 640u * 480u);
     EXPECT_GT(ReplayBannerPixels(frame, 256, 224, 384, 256), 500);
+}
+
+// A name of n times the UTF-8 character c.
+std::string Repeated(const char* c, int n)
+{
+    std::string s;
+    for (int i = 0; i < n; ++i) s += c;
+    return s;
+}
+
+TEST_F(ReplayRun, AStageWhosePathTakesManyBytesIsChosenOrTypedPlayedAndReplayed)
+{
+    // Every character code page 932 cannot hold takes six bytes in the program's own form of a
+    // path, so 41 "ü" (82 bytes on disk) make the stage's path longer than 260 bytes there. Chosen
+    // from the list or typed, the stage plays; F1 saves its replay under the name the save chooser
+    // offers, and the replay chooser opens that, chosen or typed: the replay banner shows.
+    const std::string stem = Repeated("ü", 41);
+    const std::string stage = stem + ".stg4_000";
+    const std::string replay = stem + "_00.rpl4_751";
+    fs::copy_file(m_Folder + "/data/stg4/Stage1.stg4_000", m_Folder + "/data/stg4/" + stage);
+    struct Case {
+        const char* name;
+        std::string stageDialog;
+        std::string replayDialog;
+    };
+    const Case cases[] = {
+        {"chosen", "choose data\\stg4\\" + stage + "\n", "choose user_data\\rpl4\\" + replay + "\n"},
+        {"typed", "key 9\ntype " + stage + "\nkey 13\n", "key 9\ntype " + replay + "\nkey 13\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(m_Folder + "/user_data/rpl4/" + replay);
+        PlayerResult result = Run(360, kChooseFreePlay + "250 down RIGHT\n300 up RIGHT\n" + Press(320, "F1"),
+                                  c.stageDialog + "key 13\n", nullptr);
+        ASSERT_FALSE(result.timedOut);
+        EXPECT_EQ(result.exitCode, 0) << result.errorText;
+        EXPECT_EQ(result.errorText.find("[box]"), std::string::npos) << result.errorText;
+        const std::vector<uint64_t> played = ReadPlayStateHashes(m_Folder + "/frames.txt");
+        EXPECT_GT(std::count_if(played.begin(), played.end(), [](uint64_t h) { return h != 0; }), 200) << c.name;
+        std::string log = ReadWholeFile(m_Folder + "/dialogs.log");
+        EXPECT_NE(log.find("\n  1152 " + replay + "\n"), std::string::npos) << log;
+        const std::string bytes = ReadWholeFile(m_Folder + "/user_data/rpl4/" + replay);
+        ASSERT_GT(bytes.size(), 8u) << result.errorText;
+        EXPECT_EQ(bytes.substr(0, 4), std::string("\xEF\x02\0\0", 4));
+
+        result = Run(170, kChooseReplay, c.replayDialog, "replay.bmp");
+        ASSERT_FALSE(result.timedOut);
+        EXPECT_EQ(result.exitCode, 0) << result.errorText;
+        EXPECT_EQ(result.errorText.find("[box]"), std::string::npos) << result.errorText;
+        const Frame frame = Dump("replay.bmp");
+        ASSERT_EQ(frame.pixels.size(), 640u * 480u);
+        EXPECT_GT(ReplayBannerPixels(frame, 256, 224, 384, 256), 500);
+        const std::string report = ReadWholeFile(m_Folder + "/Report_Game.txt");
+        EXPECT_EQ(report.find("too long"), std::string::npos) << report;
+    }
+}
+
+TEST_F(ReplayRun, AReplayNameLongerThanTheHostTakesIsToldInABoxAndPlayGoesOn)
+{
+    // A stage file name of 249 bytes on disk (120 "ü" and the extension) plays; its replay's name
+    // would have 252, and the file the replay is first written to 256, more than the host's file
+    // names take. The save chooser offers no name; the replay's name given there is refused with a
+    // box, nothing is written, and the play goes on.
+    const std::string stem = Repeated("ü", 120);
+    fs::copy_file(m_Folder + "/data/stg4/Stage1.stg4_000", m_Folder + "/data/stg4/" + stem + ".stg4_000");
+    const PlayerResult result =
+        Run(400, kChooseFreePlay + "250 down RIGHT\n300 up RIGHT\n" + Press(320, "F1"),
+            "choose data\\stg4\\" + stem + ".stg4_000\nchoose user_data\\rpl4\\" + stem + "_00.rpl4_751\n", nullptr);
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 0) << result.errorText;
+    EXPECT_NE(result.errorText.find("[box] セーブ | リプレイファイルのパスが長すぎるため保存できませんでした！"),
+              std::string::npos)
+        << result.errorText;
+    const std::string log = ReadWholeFile(m_Folder + "/dialogs.log");
+    EXPECT_NE(log.find("\n  1152 \n"), std::string::npos) << log;
+    EXPECT_TRUE(fs::is_empty(m_Folder + "/user_data/rpl4"));
+    const std::vector<uint64_t> played = ReadPlayStateHashes(m_Folder + "/frames.txt");
+    ASSERT_GE(played.size(), 400u);
+    EXPECT_NE(played.back(), 0u) << "the play goes on after the box";
+    const std::string report = ReadWholeFile(m_Folder + "/Report_Game.txt");
+    EXPECT_NE(report.find("_00.rpl4_751 : the replay was not saved, the path is longer than the host takes"),
+              std::string::npos)
+        << report;
 }
 
 // The frames a replay file holds. After the stage record's end marker come the replay's one field
