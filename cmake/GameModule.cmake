@@ -39,10 +39,19 @@ endfunction()
 # not fail on. Every test runs with them, and so do the players the whole-program tests start.
 set(PLAYER_LSAN_SUPPRESSIONS ${CMAKE_CURRENT_LIST_DIR}/lsan-suppressions.txt)
 
-# player_test(NAME [PLATFORM] SOURCES files... DEPS libs...)
-# One GoogleTest executable; its cases are registered with CTest one by one.
+# Seconds a test case may run before CTest stops it and counts it failed, so that a test that hangs
+# fails the test command instead of stalling it. The slowest cases of the suite take some minutes
+# on two busy cores.
+set(PLAYER_TEST_TIMEOUT 1200 CACHE STRING "seconds a test case may run")
+
+# player_test(NAME [PLATFORM] [TIMEOUT seconds] SOURCES files... DEPS libs...)
+# One GoogleTest executable; its cases are registered with CTest one by one, each with a time-out
+# (PLAYER_TEST_TIMEOUT unless TIMEOUT gives another).
 function(player_test name)
-  cmake_parse_arguments(ARG "PLATFORM" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "PLATFORM" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT ${PLAYER_TEST_TIMEOUT})
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
   if(NOT ARG_PLATFORM)
@@ -50,6 +59,6 @@ function(player_test name)
   endif()
   # Parameterised suites name their instantiations themselves; CTest takes those names as they are.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-    PROPERTIES ENVIRONMENT "PLAYER_HOST=headless"
+    PROPERTIES ENVIRONMENT "PLAYER_HOST=headless" TIMEOUT ${ARG_TIMEOUT}
     ENVIRONMENT_MODIFICATION "LSAN_OPTIONS=set:suppressions=${PLAYER_LSAN_SUPPRESSIONS}")
 endfunction()

@@ -134,7 +134,12 @@ private:
     }
 
 // Record files. A file larger than any record file is not opened for reading; with bReportSize
-// a report line says so.
+// a report line says so. A path the host cannot hold is refused, for reading with a report line.
 FILE* OpenRecordFileForRead(const char* path, bool bReportSize = true);
 FILE* OpenRecordFileForWrite(const char* path);
+// A record file is written to this file beside it first, and renamed over it once complete.
+std::string RecordTemporaryPath(const char* path);
+// Whether the host can hold both a record file at path and its temporary file: a save under a
+// longer name could never be made.
+bool HostCanHoldRecordFile(const char* path);
 bool CloseRecordFile(FILE* fp);

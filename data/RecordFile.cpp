@@ -1,5 +1,4 @@
 // Opening, closing, loading and saving whole record files through the platform file layer.
-#include <cstring>
 #include <new>
 #include <string>
 
@@ -9,8 +8,6 @@
 #include "platform/win/WinFile.h"
 
 namespace {
-
-constexpr size_t kMaxRecordPath = 259;
 
 const char* RecordPathOrErr(const char* path)
 {
@@ -22,7 +19,7 @@ const char* RecordPathOrErr(const char* path)
 FILE* OpenRecordFileForRead(const char* path, bool bReportSize)
 {
     path = RecordPathOrErr(path);
-    if (std::strlen(path) > kMaxRecordPath) {
+    if (!HostCanHoldPath(path)) {
         WriteReportTrace("%s : path too long", path);
         return nullptr;
     }
@@ -46,7 +43,7 @@ FILE* OpenRecordFileForRead(const char* path, bool bReportSize)
 FILE* OpenRecordFileForWrite(const char* path)
 {
     path = RecordPathOrErr(path);
-    if (std::strlen(path) > kMaxRecordPath) return nullptr;
+    if (!HostCanHoldPath(path)) return nullptr;
     FILE* fp = PlatformFopen(path, "wb");
     if (fp == nullptr) return nullptr;
     if (!WriteU32(fp, g_nDataVersion)) {
@@ -54,6 +51,16 @@ FILE* OpenRecordFileForWrite(const char* path)
         return nullptr;
     }
     return fp;
+}
+
+std::string RecordTemporaryPath(const char* path)
+{
+    return std::string(RecordPathOrErr(path)) + ".tmp";
+}
+
+bool HostCanHoldRecordFile(const char* path)
+{
+    return HostCanHoldPath(RecordPathOrErr(path)) && HostCanHoldPath(RecordTemporaryPath(path).c_str());
 }
 
 bool CloseRecordFile(FILE* fp)
@@ -96,7 +103,7 @@ int cFieldListRecord::SaveToFile(const char* path)
     path = RecordPathOrErr(path);
     // Written beside the target and renamed over it once complete, so a failed or interrupted
     // save never leaves a half-written file in place of the old one.
-    const std::string temporary = std::string(path) + ".tmp";
+    const std::string temporary = RecordTemporaryPath(path);
     FILE* fp = OpenRecordFileForWrite(temporary.c_str());
     if (fp == nullptr) {
         // A file that cannot even be made (a read-only or missing folder) is as lost a save as

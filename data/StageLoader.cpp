@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <string>
 
@@ -21,7 +20,6 @@ cThread thLoad;
 
 namespace {
 
-constexpr size_t kMaxRecordPath = 259;
 constexpr size_t kStopCheckBytes = 1024;
 // How long (in 1 ms polls) a load waits for a loader thread that its thread object gave up on.
 constexpr int kLoaderWaitPolls = 2000;
@@ -95,7 +93,8 @@ int StopAwareClose(void* lpCookie)
 bool ReadStageFile(cStageLoadJob& job)
 {
     const char* lpPath = job.m_strPath.empty() ? "err" : job.m_strPath.c_str();
-    if (std::strlen(lpPath) > kMaxRecordPath) return false;
+    // The check of the file before the load has said so in the report log.
+    if (!HostCanHoldPath(lpPath)) return false;
     FILE* lpRaw = PlatformFopen(lpPath, "rb");
     if (lpRaw == nullptr) {
         WriteReportTrace("%s : not loaded, the file cannot be opened", lpPath);

@@ -9,6 +9,7 @@
 #include "core/Log.h"
 #include "core/MainWindow.h"
 #include "core/MessageBox.h"
+#include "core/Thread.h"
 #include "data/EdCommand.h"
 #include "data/EdDatabase.h"
 #include "data/EdEffect.h"
@@ -27,6 +28,14 @@
 
 namespace {
 
+// The window is closing: the play state learns of a close that came while the pause thread ran,
+// and the game thread itself is asked to stop once the close has begun; either way the command
+// starts nothing more (a picture read now would only be given up).
+bool WindowClosing(const cPlayState& state)
+{
+    return state.m_bClosing.load() != 0 || cThread::StopRequested();
+}
+
 // The game thread waits while the pause thread draws the stage.
 void WaitOnPauseThread(cPlayState& state)
 {
@@ -38,7 +47,7 @@ void WaitOnPauseThread(cPlayState& state)
 int32_t WorkEffect(cCharaBase* lpObject, cEdCommand* lpCmd)
 {
     cPlayState* lpState = PlayState();
-    if (lpState == nullptr || lpCmd == nullptr || lpState->m_bClosing.load() != 0) return 0;
+    if (lpState == nullptr || lpCmd == nullptr || WindowClosing(*lpState)) return 0;
     const cEdCommand& cmd = *lpCmd;
     const int32_t nEffect = cmd.Param(0);
     if (nEffect == 0) {
@@ -69,7 +78,7 @@ int32_t WorkEffect(cCharaBase* lpObject, cEdCommand* lpCmd)
 int32_t WorkPicture(cCharaBase* lpObject, cEdCommand* lpCmd)
 {
     cPlayState* lpState = PlayState();
-    if (lpState == nullptr || lpCmd == nullptr || lpState->m_bClosing.load() != 0) return 0;
+    if (lpState == nullptr || lpCmd == nullptr || WindowClosing(*lpState)) return 0;
     const cEdCommand& cmd = *lpCmd;
     auto p = [&cmd](int32_t i) { return cmd.Param(i); };
     const int32_t nPicture = p(0);
@@ -117,6 +126,8 @@ int32_t WorkPicture(cCharaBase* lpObject, cEdCommand* lpCmd)
         // The lists stay in step: the failed surface and its descriptor leave again.
         DDRemoveSurfaceFromList(PictureSurfaces, PictureSurfaceDescs, &surface);
         if (lpFound != nullptr) pictures.Remove(*lpFound);
+        // A read given up because the program is closing says nothing of the file.
+        if (nResult == LOADGIVENUP) return 0;
         ErrorBoxF("%s 読み込み失敗！", desc.szFileName);
         WriteTraceLogF("%s 読み込み失敗！", desc.szFileName);
         PostCloseRequest();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "core/Log.h"
 #include "core/MessageBox.h"
@@ -22,7 +23,6 @@
 namespace {
 
 constexpr char kReplayFolder[] = "user_data\\rpl4\\";
-constexpr size_t kPathLimit = 260;   // a path with its NUL
 
 }  // namespace
 
@@ -47,14 +47,18 @@ std::string DefaultReplayFileName(const std::string& strStageName)
     strName += strExt;
     StripDirectory(strName);
     const std::string strBase = std::string(kReplayFolder) + strName;
-    // "_NN" comes before the extension; a name that would not fit a path offers none.
-    if (strBase.size() + 3 >= kPathLimit) return std::string();
+    // "_NN" comes before the extension.
     const size_t nExtAt = strBase.rfind('.');
+    auto numbered = [&](int d1, int d2) {
+        return strBase.substr(0, nExtAt) + "_" + static_cast<char>('0' + d1) + static_cast<char>('0' + d2) +
+               strBase.substr(nExtAt);
+    };
+    // A name the host could not hold as a replay file offers none: the player gives a shorter one.
+    if (!HostCanHoldRecordFile(numbered(0, 0).c_str())) return std::string();
     std::string strCandidate;
     for (int d1 = 0; d1 <= 8; ++d1) {
         for (int d2 = 0; d2 <= 8; ++d2) {
-            strCandidate = strBase.substr(0, nExtAt) + "_" + static_cast<char>('0' + d1) +
-                           static_cast<char>('0' + d2) + strBase.substr(nExtAt);
+            strCandidate = numbered(d1, d2);
             if (GetFileAttributes(strCandidate.c_str()) == INVALID_FILE_ATTRIBUTES) {
                 StripDirectory(strCandidate);
                 return strCandidate;
@@ -66,12 +70,13 @@ std::string DefaultReplayFileName(const std::string& strStageName)
     return strCandidate;
 }
 
-int ChooseReplaySaveFile(char (&szOut)[260], const std::string& strStageName)
+int ChooseReplaySaveFile(std::string& strOut, const std::string& strStageName)
 {
     const std::string strExt = ReplayFileExtension();
+    // Room for the path of any file the host can make; the name offered always fits it.
+    std::vector<char> path(kMaxProjectPath);
     const std::string strDefault = DefaultReplayFileName(strStageName);
-    std::memset(szOut, 0, sizeof szOut);
-    std::memcpy(szOut, strDefault.c_str(), std::min(strDefault.size(), sizeof szOut - 1));
+    std::memcpy(path.data(), strDefault.c_str(), std::min(strDefault.size(), path.size() - 1));
     DDSetDialogBoxMode(1);
     std::string strFilter;
     FormatString(strFilter, "ReplayFile ( *.%s )", strExt.c_str());
@@ -80,21 +85,31 @@ int ChooseReplaySaveFile(char (&szOut)[260], const std::string& strStageName)
     strFilter.push_back('\0');
     strFilter.push_back('\0');
     const char* lpTitle = SystemIni.English != 0 ? "Save replay file" : "リプレイファイルの保存";
-    const bool bChosen =
-        SaveFileDialog(GetActiveWindow(), szOut, kReplayFolder, lpTitle, strFilter.c_str(), strExt.c_str(), 1);
+    const bool bChosen = SaveFileDialog(GetActiveWindow(), path.data(), static_cast<DWORD>(path.size()), kReplayFolder,
+                                        lpTitle, strFilter.c_str(), strExt.c_str(), 1);
     DDSetDialogBoxMode(0);
-    // A chosen path longer than a path may be comes back as no choice; the player must not
-    // take it for a replay that was saved.
-    if (!bChosen && CommDlgExtendedError() == FNERR_BUFFERTOOSMALL)
-        ShowSaveFailedBox("リプレイファイルのパスが長すぎるため保存できませんでした！",
-                          "Could not save the replay: the path of its file is too long.");
-    return bChosen ? 1 : 0;
+    strOut = bChosen ? path.data() : "";
+    // A path longer than the host takes (a typed name too long for its file system, or even for
+    // the chooser's room) can hold no replay; the player must not take it for a replay that was
+    // saved.
+    if (bChosen && !HostCanHoldRecordFile(strOut.c_str())) {
+        WriteReportTrace("%s : the replay was not saved, the path is longer than the host takes", strOut.c_str());
+    } else if (!bChosen && CommDlgExtendedError() == FNERR_BUFFERTOOSMALL) {
+        WriteReportTrace("the replay was not saved, the path chosen is longer than the host takes");
+    } else {
+        return bChosen ? 1 : 0;
+    }
+    ShowSaveFailedBox("リプレイファイルのパスが長すぎるため保存できませんでした！",
+                      "Could not save the replay: the path of its file is too long.");
+    strOut.clear();
+    return 0;
 }
 
 int SaveReplayViaDialog(int32_t nWhich)
 {
-    char szPath[260];
-    if (!ChooseReplaySaveFile(szPath, g_SaveData.CurrentStageName)) return 0;
+    std::string strPath;
+    if (!ChooseReplaySaveFile(strPath, g_SaveData.CurrentStageName)) return 0;
+    const char* szPath = strPath.c_str();
     cReplay& replay = nWhich == 0 ? ReplayCurrent : ReplayPrevious;
     cSaveData& snapshot = nWhich == 0 ? SaveSnapshotCurrent : SaveSnapshotPrevious;
     if (replay.WriteReplayFile(szPath, g_Stage, g_StageStart, snapshot)) return 1;

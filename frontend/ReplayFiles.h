@@ -9,11 +9,12 @@ std::string ReplayFileExtension();
 // The default name offered for a replay of the stage whose key form is lpStageName: in
 // "user_data\rpl4\", the name with the replay extension and the first free two-digit suffix
 // (_00, _01 .. _88; _88 when all are taken), without the folder. Empty when there is no stage
-// name or the name would not fit a path.
+// name or the host could not hold a replay file of that name.
 std::string DefaultReplayFileName(const std::string& strStageName);
 // Asks the player where to save a replay, offering the default name. 1 with the chosen path in
-// szOut, 0 when cancelled or when the chosen path is too long (the player is told in a box).
-int ChooseReplaySaveFile(char (&szOut)[260], const std::string& strStageName);
+// strOut, 0 when cancelled or when the chosen path is longer than the host takes (the player is
+// told in a box, and the report log has a line).
+int ChooseReplaySaveFile(std::string& strOut, const std::string& strStageName);
 
 // The main window's side of the two replay requests (user-interface thread).
 // Saves the current (nWhich 0) or the previous play's replay where the player chooses: 1 saved,

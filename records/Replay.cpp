@@ -193,7 +193,7 @@ int cReplay::WriteReplayFile(const char* lpName, cEdStage& stage, cEdStage& star
     if (lpName == nullptr || lpName[0] == '\0') return 0;
     // Written beside the target and renamed over it once complete, so a failed write never
     // leaves a half-written replay in place of an old one.
-    const std::string strTemporary = std::string(lpName) + ".tmp";
+    const std::string strTemporary = RecordTemporaryPath(lpName);
     FILE* fp = OpenRecordFileForWrite(strTemporary.c_str());
     if (fp == nullptr) return 0;
     const bool bWritten = stage.SaveForReplay(fp, start) && Save(fp) && snapshot.Save(fp);

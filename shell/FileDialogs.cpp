@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr DWORD kResultSize = 260;
+constexpr DWORD kFileTitleSize = 260;   // the size given with no file-title buffer
 
 // Selects the older form of the chooser, which shows over a full-screen display.
 uintptr_t EmptyHookProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
@@ -43,7 +43,7 @@ void PrepareOfn(OPENFILENAMEA* ofn, HWND hOwner, char* lpResult, DWORD nSize, co
     ofn->lpstrFilter = lpFilter;
     ofn->lpstrFile = lpResult;
     ofn->nMaxFile = nSize;
-    ofn->nMaxFileTitle = kResultSize;
+    ofn->nMaxFileTitle = kFileTitleSize;
     ofn->lpstrInitialDir = lpInitialDir;
     ofn->lpstrTitle = lpTitle;
     ofn->lpstrDefExt = lpDefExt;
@@ -86,14 +86,14 @@ bool OpenFileDialog(HWND hOwner, char* lpResult, DWORD nSize, const char* lpInit
     return true;
 }
 
-bool SaveFileDialog(HWND hOwner, char* lpResult, const char* lpInitialDir, const char* lpTitle, const char* lpFilter,
-                    const char* lpDefExt, int bKeepResult)
+bool SaveFileDialog(HWND hOwner, char* lpResult, DWORD nSize, const char* lpInitialDir, const char* lpTitle,
+                    const char* lpFilter, const char* lpDefExt, int bKeepResult)
 {
-    if (!lpResult) return false;
-    if (!bKeepResult) std::memset(lpResult, 0, kResultSize);
-    lpResult[kResultSize - 1] = '\0';
+    if (!lpResult || nSize == 0) return false;
+    if (!bKeepResult) std::memset(lpResult, 0, nSize);
+    lpResult[nSize - 1] = '\0';
     OPENFILENAMEA ofn;
-    PrepareOfn(&ofn, hOwner, lpResult, kResultSize, lpInitialDir, lpTitle, lpFilter, lpDefExt,
+    PrepareOfn(&ofn, hOwner, lpResult, nSize, lpInitialDir, lpTitle, lpFilter, lpDefExt,
                OFN_EXPLORER | OFN_NONETWORKBUTTON | OFN_FILEMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY |
                    OFN_OVERWRITEPROMPT);
     PaletteBeforeDialog();

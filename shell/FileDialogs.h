@@ -10,7 +10,7 @@
 // result buffer is cleared first; false on cancel.
 bool OpenFileDialog(HWND hOwner, char* lpResult, DWORD nSize, const char* lpInitialDir, const char* lpTitle,
                     const char* lpFilter, const char* lpDefExt, int bMultiple, std::vector<std::string>* lpFiles);
-// Chooses a file to save (asking before overwriting one). The 260-byte result buffer is cleared
-// unless bKeepResult is set (it then holds the name offered). False on cancel.
-bool SaveFileDialog(HWND hOwner, char* lpResult, const char* lpInitialDir, const char* lpTitle, const char* lpFilter,
-                    const char* lpDefExt, int bKeepResult = 0);
+// Chooses a file to save (asking before overwriting one). The result buffer of nSize bytes is
+// cleared unless bKeepResult is set (it then holds the name offered). False on cancel.
+bool SaveFileDialog(HWND hOwner, char* lpResult, DWORD nSize, const char* lpInitialDir, const char* lpTitle,
+                    const char* lpFilter, const char* lpDefExt, int bKeepResult = 0);

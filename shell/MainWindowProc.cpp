@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "core/CheckedAccess.h"
 #include "core/Log.h"
@@ -14,6 +15,7 @@
 #include "media/graphics/DeviceRestore.h"
 #include "media/graphics/FullScreenBox.h"
 #include "platform/graphics/Gdi.h"
+#include "platform/win/WinFile.h"
 #include "platform/win/WinMessage.h"
 #include "platform/win/WinWindowState.h"
 #include "shell/SceneManager.h"
@@ -220,25 +222,30 @@ void cMainWindow::OnNameEntry()
 }
 
 // Runs an open chooser for one kind of file over the game, the caption in the player's language.
-bool cMainWindow::ChooseFileToOpen(char (&szPath)[260], const char* lpEnglishTitle, const char* lpTitle,
+// The chooser hands back only a file that is there, and its buffer holds the path of any file the
+// host can open, however many bytes the host's characters take in the path, so a chosen file is
+// never lost for want of room.
+bool cMainWindow::ChooseFileToOpen(std::string& strPath, const char* lpEnglishTitle, const char* lpTitle,
                                    const char* lpFolder, const char* lpFilter, const char* lpDefExt)
 {
+    std::vector<char> path(kMaxProjectPath);
     DDSetDialogBoxMode(1);
-    const bool bChosen = OpenFileDialog(m_hWnd, szPath, sizeof(szPath), lpFolder,
+    const bool bChosen = OpenFileDialog(m_hWnd, path.data(), static_cast<DWORD>(path.size()), lpFolder,
                                         SystemIni.English != 0 ? lpEnglishTitle : lpTitle, lpFilter, lpDefExt, 0,
                                         nullptr);
     DDSetDialogBoxMode(0);
+    strPath = bChosen ? path.data() : "";
     return bChosen;
 }
 
 void cMainWindow::OnOpenStage()
 {
     static const char kFilter[] = "StageFile ( *.stg4_*;*.rpl4_* )\0*.stg4_*;*.rpl4_*\0";
-    char szPath[260];
-    if (!ChooseFileToOpen(szPath, "Load stage file", "ステージファイルの読み込み", "data\\stg4\\", kFilter,
+    std::string strPath;
+    if (!ChooseFileToOpen(strPath, "Load stage file", "ステージファイルの読み込み", "data\\stg4\\", kFilter,
                           "stg4_*;rpl4_*")) {
         FileDialogResult = 0;
-    } else if (!StartStageFile(szPath, 0)) {
+    } else if (!StartStageFile(strPath.c_str(), 0)) {
         // The loader has said why; the close request ends the program. The requester is told
         // nothing was loaded, so that it does not go on as if a stage were there.
         PostMessage(hMainWnd.load(), WM_CLOSE, 0, 0);
@@ -252,12 +259,12 @@ void cMainWindow::OnOpenStage()
 void cMainWindow::OnOpenReplay()
 {
     static const char kFilter[] = "ReplayFile ( *.rpl4_* )\0*.rpl4_*\0";
-    char szPath[260];
+    std::string strPath;
     const ReplayOpenHandler lpfnOpen = ReplayOpener.load();
-    if (!ChooseFileToOpen(szPath, "Load replay file", "リプレイファイルの読み込み", "user_data\\rpl4", kFilter,
+    if (!ChooseFileToOpen(strPath, "Load replay file", "リプレイファイルの読み込み", "user_data\\rpl4", kFilter,
                           "rpl4_*")) {
         FileDialogResult = 0;
-    } else if (lpfnOpen == nullptr || !lpfnOpen(szPath)) {
+    } else if (lpfnOpen == nullptr || !lpfnOpen(strPath.c_str())) {
         // The reader has said why, and nothing it would have replaced was touched; the close
         // request ends the program. The requester is told nothing was loaded.
         PostMessage(hMainWnd.load(), WM_CLOSE, 0, 0);

@@ -4,6 +4,7 @@
 // restore, dialogs) and the notices to the editor in test play.
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 #include "platform/win/WinTypes.h"
 #include "shell/cWindow.h"
@@ -34,7 +35,7 @@ private:
     void OnOpenStage();
     void OnOpenReplay();
     void OnSaveReplay(WPARAM wParam);
-    bool ChooseFileToOpen(char (&szPath)[260], const char* lpEnglishTitle, const char* lpTitle, const char* lpFolder,
+    bool ChooseFileToOpen(std::string& strPath, const char* lpEnglishTitle, const char* lpTitle, const char* lpFolder,
                           const char* lpFilter, const char* lpDefExt);
 
     // The requests of game threads being served on this thread's stack, the close order begun

@@ -43,14 +43,14 @@ BITMAPFILEENTRY SurfaceDesc(const std::string& file, int32_t nMemory, int32_t nM
 }
 
 // Creates the surface of a descriptor; a file that cannot be loaded leaves the surface empty
-// after a trace line in the caller's words.
+// after a trace line in the caller's words (none for a load given up because the program closes).
 void CreateFromDesc(DDSURFACEDATA& surface, const BITMAPFILEENTRY& desc, const char* lpFailure)
 {
     const int32_t nResult = DDCreateSurfaceFromFile(&surface, desc.szFileName, desc.bColorKey, nBpp,
                                                     desc.nDDMemoryType, desc.nDTMemoryType, desc.bView,
                                                     desc.bPaletteMap, desc.nMirrorWidth, desc.nMirrorHeight, 0);
     if (!DDReportSurfaceError(nResult) || nResult < 0) {
-        WriteTraceLogF(lpFailure, desc.szFileName);
+        if (nResult != LOADGIVENUP) WriteTraceLogF(lpFailure, desc.szFileName);
         DDReleaseSurface(&surface);
     }
 }

@@ -1,6 +1,6 @@
 #include "stage/StageStart.h"
 
-#include <cstring>
+#include <string>
 
 #include "core/CheckedAccess.h"
 #include "core/MessageBox.h"
@@ -25,10 +25,10 @@ bool LoadStageForStart(const char* lpName)
 
 int StartFromStageFile(const char* lpPath, int32_t bNewestVersion)
 {
-    char szPath[260] = {};
-    if (lpPath != nullptr) std::strncpy(szPath, lpPath, sizeof(szPath) - 1);
+    // The path is copied whole: one whose host characters take many bytes is still the file chosen.
+    std::string strPath = lpPath != nullptr ? lpPath : "";
     g_SaveData.Reset();
-    if (!LoadStageFile(szPath, bNewestVersion, &g_StageStart)) return 0;
+    if (!LoadStageFile(strPath.c_str(), bNewestVersion, &g_StageStart)) return 0;
     g_SaveData.nStage = 1;
     g_SaveData.nPart = 1;
     if (bDirectStage.load() != 0 || CheckedAt(g_System.m_vInfiniteLives, 2) != 0) {
@@ -37,8 +37,8 @@ int StartFromStageFile(const char* lpPath, int32_t bNewestVersion)
         g_SaveData.nStageStartLives = CheckedAt(g_System.m_vStartLives, 2);
         g_SaveData.nLives = g_SaveData.nStageStartLives - 1;
     }
-    MakePathRelative(szPath);
-    g_SaveData.SetCurrentStageName(szPath);
+    MakePathRelative(strPath);
+    g_SaveData.SetCurrentStageName(strPath);
     return 1;
 }
 

@@ -13,6 +13,7 @@
 #include "platform/graphics/D3DX9.h"
 #include "platform/graphics/Gdi.h"
 #include "platform/win/LongStep.h"
+#include "platform/win/WinError.h"
 
 namespace {
 
@@ -28,17 +29,24 @@ void CopyName(char (&out)[260], const char* lpName) {
     out[length] = '\0';
 }
 
-// The size of a bitmap file; false when it cannot be loaded.
-bool ReadBitmapSize(const char* lpFileName, int32_t* lpWidth, int32_t* lpHeight) {
+// Why the last bitmap read of this thread failed: a read given up because the thread was asked to
+// stop (the program is closing) is no fault of the file, and nobody reports it.
+int32_t FailedReadResult() { return GetLastError() == ERROR_CANCELLED ? LOADGIVENUP : LOADIMAGE_ERR; }
+
+// The size of a bitmap file: 0, or the result code of a file that cannot be loaded.
+int32_t ReadBitmapSize(const char* lpFileName, int32_t* lpWidth, int32_t* lpHeight) {
     HANDLE hBitmap = LoadImageA(nullptr, lpFileName, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION);
-    if (hBitmap == nullptr) return false;
+    if (hBitmap == nullptr) return FailedReadResult();
     BITMAP bm{};
     const bool ok = GetObjectA(static_cast<HGDIOBJ>(hBitmap), sizeof(bm), &bm) != 0;
     DeleteObject(static_cast<HGDIOBJ>(hBitmap));
     *lpWidth = bm.bmWidth;
     *lpHeight = bm.bmHeight;
-    return ok;
+    return ok ? 0 : LOADIMAGE_ERR;
 }
+
+int32_t CopyBitmapFile(DDSURFACEDATA* lpSD, const char* lpFileName, int32_t nDepth, int32_t bPaletteMap,
+                       int32_t nMirrorWidth, int32_t nMirrorHeight);
 
 void AddToSurfaceList(DDSURFACEDATA* lpSD) {
     if (std::find(SurfaceList.begin(), SurfaceList.end(), lpSD) == SurfaceList.end()) SurfaceList.push_back(lpSD);
@@ -71,13 +79,12 @@ int32_t CreateFromFileD3D(DDSURFACEDATA* lpSD, const char* lpFileName, int32_t b
         }
     }
     int32_t nWidth = 0, nHeight = 0;
-    if (!ReadBitmapSize(lpFileName, &nWidth, &nHeight)) {
-        // A read given up because the program is closing is no fault of the file.
-        if (lpFileName && lpFileName[0] && !cThread::StopRequested()) WriteReportTrace("LoadImage Err %s", lpFileName);
-        return LOADIMAGE_ERR;
+    if (const int32_t nRead = ReadBitmapSize(lpFileName, &nWidth, &nHeight); nRead != 0) {
+        if (nRead != LOADGIVENUP && lpFileName && lpFileName[0]) WriteReportTrace("LoadImage Err %s", lpFileName);
+        return nRead;
     }
     // A large picture takes a while to read twice: a thread asked to stop meanwhile goes no further.
-    if (cThread::StopRequested()) return LOADIMAGE_ERR;
+    if (cThread::StopRequested()) return LOADGIVENUP;
     if (bView) {
         lpSD->nWidth = lpSD->nTexWidth = nWidth;
         lpSD->nHeight = lpSD->nTexHeight = nHeight;
@@ -107,8 +114,10 @@ int32_t CreateFromFileD3D(DDSURFACEDATA* lpSD, const char* lpFileName, int32_t b
                 WriteReportTrace("VRAM不足のためシステムメモリにテクスチャを作成します。(%s)", lpFileName);
                 nType = DTMEMORYTYPE_SYSTEM;
                 lpDT->dwDTMemoryType = DTMEMORYTYPE_SYSTEM;
+            } else if (hr == E_ABORT) {
+                return LOADGIVENUP;
             } else if (FAILED(hr)) {
-                if (!cThread::StopRequested()) WriteReportTrace("テクスチャの作成に失敗。(%s)", lpFileName);
+                WriteReportTrace("テクスチャの作成に失敗。(%s)", lpFileName);
                 return hr;
             }
         }
@@ -120,8 +129,8 @@ int32_t CreateFromFileD3D(DDSURFACEDATA* lpSD, const char* lpFileName, int32_t b
                 lpDevice, lpFileName, static_cast<UINT>(nTexWidth), static_cast<UINT>(nTexHeight), 1,
                 D3DUSAGE_DYNAMIC, lpDTCon->fmtTexture, D3DPOOL_SYSTEMMEM, D3DX_FILTER_NONE, D3DX_DEFAULT, dwColorKey,
                 nullptr, nullptr, &lpDT->lpTexture);
+            if (hr == E_ABORT) return LOADGIVENUP;
             if (FAILED(hr)) {
-                if (cThread::StopRequested()) return hr;
                 WriteReportTrace("D3DXCreateTextureFromFileEx Err %x %s", static_cast<unsigned>(hr), lpFileName);
                 if (!lpDTCon->strTextureError.empty()) ErrorBox(lpDTCon->strTextureError.c_str());
                 PostCloseRequest();
@@ -139,10 +148,12 @@ int32_t CreateFromFileD3D(DDSURFACEDATA* lpSD, const char* lpFileName, int32_t b
 
         if (nMirrorWidth != 0 || nMirrorHeight != 0) {
             DDSURFACEDATA temporary;
-            if (CreateFromFileD3D(&temporary, lpFileName, bColorKey, nDepth, nDDMemoryType, lpDT->dwDTMemoryType, 0,
-                                  bPaletteMap, 0, 0, 0) == 0)
-                CreateMirror(lpSD, &temporary, nMirrorWidth, nMirrorHeight);
+            const int32_t nTemporary = CreateFromFileD3D(&temporary, lpFileName, bColorKey, nDepth, nDDMemoryType,
+                                                         lpDT->dwDTMemoryType, 0, bPaletteMap, 0, 0, 0);
+            if (nTemporary == 0) CreateMirror(lpSD, &temporary, nMirrorWidth, nMirrorHeight);
             DDReleaseSurface(&temporary);
+            // Without its mirrored frames the surface is not whole.
+            if (nTemporary == LOADGIVENUP) return LOADGIVENUP;
         }
         if (!bRecreate) AddToSurfaceList(lpSD);
     }
@@ -160,15 +171,16 @@ int32_t CreateFromFileDirectDraw(DDSURFACEDATA* lpSD, const char* lpFileName, in
                                  int32_t nDDMemoryType, int32_t bPaletteMap, int32_t nMirrorWidth,
                                  int32_t nMirrorHeight) {
     int32_t nWidth = 0, nHeight = 0;
-    if (!ReadBitmapSize(lpFileName, &nWidth, &nHeight)) {
-        if (!cThread::StopRequested()) WriteTraceLogF("%s", lpFileName ? lpFileName : "");
-        return LOADIMAGE_ERR;
+    if (const int32_t nRead = ReadBitmapSize(lpFileName, &nWidth, &nHeight); nRead != 0) {
+        if (nRead != LOADGIVENUP) WriteTraceLogF("%s", lpFileName ? lpFileName : "");
+        return nRead;
     }
-    if (cThread::StopRequested()) return LOADIMAGE_ERR;
+    if (cThread::StopRequested()) return LOADGIVENUP;
     char szName[260];
     CopyName(szName, lpFileName);
     if (!DDCreateSurface(lpSD, nWidth, nHeight, bColorKey, nDDMemoryType, 0, 0, 0)) return CREATESURFACE_ERR;
-    if (!CopyBitmap(lpSD, szName, nDepth, bPaletteMap, nMirrorWidth, nMirrorHeight)) return LOADIMAGE_ERR;
+    if (const int32_t nCopy = CopyBitmapFile(lpSD, szName, nDepth, bPaletteMap, nMirrorWidth, nMirrorHeight))
+        return nCopy;
     lpSD->nMirrorWidth = nMirrorWidth;
     lpSD->nMirrorHeight = nMirrorHeight;
     lpSD->nWidth = lpSD->nTexWidth = nWidth;
@@ -298,14 +310,16 @@ bool CreateMirror(DDSURFACEDATA* lpDstSD, DDSURFACEDATA* lpSrcSD, int32_t nMirro
     return true;
 }
 
-bool CopyBitmap(DDSURFACEDATA* lpSD, const char* lpFileName, int32_t nDepth, int32_t bPaletteMap, int32_t nMirrorWidth,
-                int32_t nMirrorHeight) {
-    if (lpDTCon || lpFileName == nullptr || lpFileName[0] == '\0') return true;
-    if (lpSD == nullptr || lpSD->lpDDraw == nullptr || lpSD->lpDDraw->lpDDSurface == nullptr) return false;
+namespace {
+
+int32_t CopyBitmapFile(DDSURFACEDATA* lpSD, const char* lpFileName, int32_t nDepth, int32_t bPaletteMap,
+                       int32_t nMirrorWidth, int32_t nMirrorHeight) {
+    if (lpDTCon || lpFileName == nullptr || lpFileName[0] == '\0') return 0;
+    if (lpSD == nullptr || lpSD->lpDDraw == nullptr || lpSD->lpDDraw->lpDDSurface == nullptr) return LOADIMAGE_ERR;
     char szName[260];
     CopyName(szName, lpFileName);
     HANDLE hBitmap = LoadImageA(nullptr, szName, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION);
-    if (hBitmap == nullptr) return false;
+    if (hBitmap == nullptr) return FailedReadResult();
     HDC hMemory = CreateCompatibleDC(nullptr);
     SelectObject(hMemory, static_cast<HGDIOBJ>(hBitmap));
     DIBSECTION ds{};
@@ -402,7 +416,7 @@ bool CopyBitmap(DDSURFACEDATA* lpSD, const char* lpFileName, int32_t nDepth, int
     }
     DeleteDC(hMemory);
     DeleteObject(static_cast<HGDIOBJ>(hBitmap));
-    if (bGivenUp) return false;
+    if (bGivenUp) return LOADGIVENUP;
     lpSD->nWidth = nWidth;
     lpSD->nHeight = nHeight;
     lpSD->nMirrorWidth = nMirrorWidth;
@@ -410,8 +424,15 @@ bool CopyBitmap(DDSURFACEDATA* lpSD, const char* lpFileName, int32_t nDepth, int
     CopyName(lpSD->szFileName, szName);
     delete[] lpSD->lpDDraw->lpIndexMap;
     lpSD->lpDDraw->lpIndexMap = nullptr;
-    if (bPaletteMap && nDepth != 8) return DDBuildPaletteIndexMap(lpSD) != 0;
-    return true;
+    if (bPaletteMap && nDepth != 8 && DDBuildPaletteIndexMap(lpSD) == 0) return LOADIMAGE_ERR;
+    return 0;
+}
+
+}  // namespace
+
+bool CopyBitmap(DDSURFACEDATA* lpSD, const char* lpFileName, int32_t nDepth, int32_t bPaletteMap, int32_t nMirrorWidth,
+                int32_t nMirrorHeight) {
+    return CopyBitmapFile(lpSD, lpFileName, nDepth, bPaletteMap, nMirrorWidth, nMirrorHeight) == 0;
 }
 
 bool DDReloadSurface(DDSURFACEDATA* lpSD, int32_t nDepth) {
@@ -430,6 +451,8 @@ bool DDReportSurfaceError(int32_t nResult) {
     case LOADIMAGE_ERR: lpName = "LOADIMAGE_ERR"; break;
     case SETCOLORKEY_ERR: lpName = "SETCOLORKEY_ERR"; break;
     case VERTEXBUFFER_ERR: lpName = "CREATEVERTEXBUFFER_ERR"; break;
+    // A load given up is no fault to name, but the surface is not there.
+    case LOADGIVENUP: return false;
     default: return true;
     }
     WriteTraceLog(lpName);
@@ -459,6 +482,7 @@ bool DDLoadBitmapTable(DDSURFACEDATA* lpSurfaces, const int32_t* lpIndices, int3
             const bool bFailed = !DDReportSurfaceError(nResult) || nResult < 0;
             if (bFailed) {
                 DDReleaseSurface(lpSD);
+                // A load given up, or any failure once the program is closing, shows no box.
                 if (cThread::StopRequested()) return false;
                 if (!e.bOptional) {
                     ErrorBoxF("%s の読み込みに失敗！", szName);
@@ -480,7 +504,7 @@ bool DDLoadBitmapTable(DDSURFACEDATA* lpSurfaces, const int32_t* lpIndices, int3
 bool DDBitmapExceedsSize(int32_t* lpExceeds, const char* lpFileName, int32_t nMaxWidth, int32_t nMaxHeight) {
     if (lpDTCon) return true;
     int32_t nWidth = 0, nHeight = 0;
-    if (!ReadBitmapSize(lpFileName, &nWidth, &nHeight)) {
+    if (ReadBitmapSize(lpFileName, &nWidth, &nHeight) != 0) {
         if (lpExceeds) *lpExceeds = 0;
         return false;
     }

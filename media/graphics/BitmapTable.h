@@ -37,6 +37,9 @@ constexpr int32_t SETHWND_ERR = 11;
 constexpr int32_t SETCLIPPER_ERR = 12;
 // A Direct3D surface whose vertex buffer could not be made (it has no texture).
 constexpr int32_t VERTEXBUFFER_ERR = 13;
+// A load given up because the calling thread was asked to stop (the program is closing): there is
+// no surface, but the file is not at fault, so no caller reports it.
+constexpr int32_t LOADGIVENUP = 14;
 
 int32_t DDCreateSurfaceFromFile(DDSURFACEDATA* lpSD, const char* lpFileName, int32_t bColorKey, int32_t nBpp,
                                 int32_t nDDMemoryType, int32_t nDTMemoryType, int32_t bView, int32_t bPaletteMap,

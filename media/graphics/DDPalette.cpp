@@ -70,7 +70,7 @@ bool DDLoadPaletteFromFile(PALETTEENTRY* lpPalette, const char* lpFileName, int3
     const int32_t result = DDCreateSurfaceFromFile(&temp, lpFileName, 0, nBpp, 1, DTMEMORYTYPE_SYSTEM, 0, 0, 0, 0, 0);
     if (result != 0) {
         DDReleaseSurface(&temp);
-        WriteTraceLogF("%s 作成失敗！", lpFileName);
+        if (result != LOADGIVENUP) WriteTraceLogF("%s 作成失敗！", lpFileName);
         return false;
     }
     const int32_t read = DDSetPalette_UnPal(pal, &temp);
@@ -84,8 +84,9 @@ int32_t SetTrans(const char* lpFileName)
 {
     if (!lpFileName) return 0;
     DDSURFACEDATA temp;
-    if (DDCreateSurfaceFromFile(&temp, lpFileName, 0, nBpp, 1, DTMEMORYTYPE_SYSTEM, 0, 0, 0, 0, 0) != 0) {
-        WriteTraceLogF("%s 作成失敗！", lpFileName);
+    if (const int32_t result = DDCreateSurfaceFromFile(&temp, lpFileName, 0, nBpp, 1, DTMEMORYTYPE_SYSTEM, 0, 0, 0, 0, 0);
+        result != 0) {
+        if (result != LOADGIVENUP) WriteTraceLogF("%s 作成失敗！", lpFileName);
         DDReleaseSurface(&temp);
         return 0;
     }

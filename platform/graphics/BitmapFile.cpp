@@ -141,7 +141,7 @@ bool DecodeBitmap(const uint8_t* data, size_t size, DECODEDBITMAP* out, std::str
     const uint8_t* pixels = data + offBits;
     const int64_t rowsPerPiece = std::max<int64_t>(1, static_cast<int64_t>(kPieceBytes) / result.nStride);
     for (int64_t row = 0; row < height; ++row) {
-        if (row % rowsPerPiece == 0 && row != 0 && LongStepShouldStop()) return Fail(error, "given up");
+        if (row % rowsPerPiece == 0 && row != 0 && LongStepShouldStop()) return Fail(error, kBitmapGivenUp);
         // Stored bottom row first whatever the file's order.
         const uint8_t* source = pixels + (topDown ? height - 1 - row : row) * result.nStride;
         result.vBits.insert(result.vBits.end(), source, source + result.nStride);
@@ -178,7 +178,7 @@ bool LoadBitmapFile(const char* projectPath, DECODEDBITMAP* out, std::string* er
             sinceLook = 0;
             if (LongStepShouldStop()) {
                 std::fclose(file);
-                return Fail(error, "given up");
+                return Fail(error, kBitmapGivenUp);
             }
         }
     }

@@ -18,9 +18,12 @@ struct DECODEDBITMAP {
     std::vector<uint8_t> vBits;             // the file's pixels, bottom row first
 };
 
+// The error of a decode or load given up: no fault of the file.
+inline constexpr const char* kBitmapGivenUp = "given up";
+
 // Decodes a whole file image; false with a reason in error when it is malformed. Both this and
-// the load below go in pieces and give up between them (false, error "given up", out untouched)
-// when the calling thread's long step should stop.
+// the load below go in pieces and give up between them (false, error kBitmapGivenUp, out
+// untouched) when the calling thread's long step should stop.
 bool DecodeBitmap(const uint8_t* data, size_t size, DECODEDBITMAP* out, std::string* error);
 // Reads and decodes a file by project path.
 bool LoadBitmapFile(const char* projectPath, DECODEDBITMAP* out, std::string* error);

@@ -124,7 +124,7 @@ HRESULT D3DXCreateTextureFromFileExA(IDirect3DDevice9* device, const char* file,
     *texture = nullptr;
     DECODEDBITMAP bitmap;
     std::string error;
-    if (!LoadBitmapFile(file, &bitmap, &error)) return D3DERR_INVALIDCALL;
+    if (!LoadBitmapFile(file, &bitmap, &error)) return error == kBitmapGivenUp ? E_ABORT : D3DERR_INVALIDCALL;
     if (width == 0 || width == D3DX_DEFAULT) width = static_cast<UINT>(bitmap.nWidth);
     if (height == 0 || height == D3DX_DEFAULT) height = static_cast<UINT>(bitmap.nHeight);
     FitTextureSize(&width, &height);
@@ -143,7 +143,7 @@ HRESULT D3DXCreateTextureFromFileExA(IDirect3DDevice9* device, const char* file,
         if (y % rowsPerPiece == 0 && y != 0 && LongStepShouldStop()) {
             level->Release();
             created->Release();
-            return D3DERR_INVALIDCALL;
+            return E_ABORT;
         }
         for (int32_t x = 0; x < w; ++x) {
             uint32_t argb = DecodedBitmapPixel(bitmap, x, y);

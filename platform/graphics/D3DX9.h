@@ -69,7 +69,8 @@ HRESULT D3DXCreateTexture(IDirect3DDevice9* device, UINT width, UINT height, UIN
 // Loads a bitmap file (project path) into a texture of the given size (D3DX_DEFAULT: the image's
 // own size), placing the image at the top left. Pixels equal to the colour key (compared as
 // opaque 0xFFRRGGBB) become transparent black; the rest of a larger texture is transparent black.
-// A file that cannot be read or decoded fails with D3DERR_INVALIDCALL.
+// A file that cannot be read or decoded fails with D3DERR_INVALIDCALL; a load given up because the
+// calling thread was asked to stop (platform/win/LongStep.h), with E_ABORT.
 HRESULT D3DXCreateTextureFromFileExA(IDirect3DDevice9* device, const char* file, UINT width, UINT height,
                                      UINT mipLevels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                                      DWORD filter, DWORD mipFilter, D3DCOLOR colorKey,

@@ -8,6 +8,7 @@
 
 #include "platform/graphics/BitmapFile.h"
 #include "platform/graphics/GraphicsInternal.h"
+#include "platform/win/WinError.h"
 #include "platform/win/WinMessage.h"
 
 namespace gfx {
@@ -56,13 +57,18 @@ uint32_t TextRaw(const cPixelBuffer& target, COLORREF colour) {
 }  // namespace
 
 HANDLE LoadImageA(HINSTANCE, const char* name, UINT type, int, int, UINT flags) {
-    if (type != IMAGE_BITMAP || (flags & LR_LOADFROMFILE) == 0 || name == nullptr) return nullptr;
+    if (type != IMAGE_BITMAP || (flags & LR_LOADFROMFILE) == 0 || name == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
     auto* object = new GdiObject{GdiObject::Kind::Bitmap, {}, {}};
     std::string error;
     if (!LoadBitmapFile(name, &object->bitmap, &error)) {
         delete object;
+        SetLastError(error == kBitmapGivenUp ? ERROR_CANCELLED : ERROR_INVALID_DATA);
         return nullptr;
     }
+    SetLastError(ERROR_SUCCESS);
     return reinterpret_cast<HANDLE>(object);
 }
 

@@ -56,7 +56,9 @@ struct DIBSECTION {
 
 // Loads a bitmap file (project path) as a DIB section. The bits keep the file's depth (1, 4, 8,
 // 16, 24 or 32 bits) and are stored bottom row first whatever the file's row order, so that
-// row height - 1 - y of the bits is image row y. Null for a missing, short or malformed file.
+// row height - 1 - y of the bits is image row y. Null for a missing, short or malformed file
+// (last error ERROR_INVALID_DATA) and for a read given up because the calling thread was asked
+// to stop (ERROR_CANCELLED, platform/win/LongStep.h).
 HANDLE LoadImageA(HINSTANCE instance, const char* name, UINT type, int cx, int cy, UINT flags);
 // BITMAP or DIBSECTION of a bitmap (by the size asked for); 0 on failure.
 int GetObjectA(HGDIOBJ object, int size, void* out);

@@ -30,6 +30,8 @@ constexpr HRESULT MakeGraphicsError(uint32_t facility, uint32_t code) {
 
 constexpr HRESULT S_FALSE = 1;
 constexpr HRESULT E_NOINTERFACE = static_cast<HRESULT>(0x80004002u);
+// A long step given up because its thread was asked to stop (platform/win/LongStep.h).
+constexpr HRESULT E_ABORT = static_cast<HRESULT>(0x80004004u);
 
 // Every graphics object is reference-counted; the last Release frees it.
 class cGfxObject {

@@ -9,3 +9,9 @@ using LongStepStopQuery = bool (*)();
 void SetLongStepStopQuery(LongStepStopQuery query);
 // True when the calling thread's long step should give up now.
 bool LongStepShouldStop();
+
+// Something to do at every look between pieces, just before the question is asked: a headless
+// run puts its scripted close there, so that the close lands at a known point of a long step
+// however busy the machine is. Null (the default) does nothing.
+using LongStepLookHook = void (*)();
+void SetLongStepLookHook(LongStepLookHook hook);

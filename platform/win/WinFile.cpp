@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -379,6 +380,27 @@ std::string HostPath(const char* projectPath)
     std::string path = HostForm(project);
     if (Exists(path)) return path;
     return ResolveIgnoringCase(path);
+}
+
+static_assert(kMaxProjectPath >= 3 * PATH_MAX, "a project path of every host path fits kMaxProjectPath");
+
+bool HostCanHoldPath(const char* projectPath)
+{
+    const std::string host = HostPath(projectPath);
+    if (host.empty() || host.size() >= PATH_MAX) return false;
+    for (size_t start = 0; start <= host.size();) {
+        size_t end = host.find('/', start);
+        if (end == std::string::npos) end = host.size();
+        long limit = NAME_MAX;
+        if (end == host.size()) {
+            // The last name's own file system may take fewer bytes than the usual limit.
+            const long own = pathconf(start == 0 ? "." : host.substr(0, start).c_str(), _PC_NAME_MAX);
+            if (own > 0) limit = std::min(limit, own);
+        }
+        if (static_cast<long>(end - start) > limit) return false;
+        start = end + 1;
+    }
+    return true;
 }
 
 std::string ProjectPathOfHostText(const std::string& hostText)

@@ -15,6 +15,14 @@
 // loses nothing: what code page 932 cannot hold exactly is kept byte by byte as "?" and two hex
 // digits ("Café" is "Caf?C3?A9"), which this mapping turns back into the host's bytes.
 std::string HostPath(const char* projectPath);
+// Room for any project path of a file the host can open: the host takes paths shorter than its
+// PATH_MAX bytes, and a host byte takes at most three in project form (a "?XX" mark). A buffer of
+// this size holds whatever a file chooser hands back.
+constexpr size_t kMaxProjectPath = 3 * 4096;
+// Whether the host can hold the file a project path names: no name in it longer than the host's
+// file system takes, and the whole shorter than the host's path limit. A path it cannot hold names
+// no file that could be opened or made, however long or short its project form.
+bool HostCanHoldPath(const char* projectPath);
 // The project form of a path the player gave on the host (the command line): either separator
 // and a drive keep their meaning, and characters code page 932 cannot hold are kept as above.
 std::string ProjectPathOfHostText(const std::string& hostText);

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/host/Host.h"
 #include "platform/win/DialogInternal.h"
@@ -239,11 +241,20 @@ int NamingBox(HWND dialog, const Chooser& ch, const std::string& name, const std
                        type | MB_PROJECTFORMTEXT);
 }
 
+// The name box's whole text: a path whose host characters are kept in marks takes many bytes.
+std::string NameBoxText(HWND dialog)
+{
+    std::vector<char> buffer(1024);
+    for (;;) {
+        const size_t n = GetDlgItemText(dialog, kFileChooserName, buffer.data(), static_cast<int>(buffer.size()));
+        if (n + 1 < buffer.size()) return std::string(buffer.data(), n);
+        buffer.resize(2 * buffer.size());
+    }
+}
+
 void Accept(HWND dialog, Chooser& ch)
 {
-    char buffer[1024];
-    GetDlgItemText(dialog, kFileChooserName, buffer, sizeof buffer);
-    std::string typed = buffer;
+    std::string typed = NameBoxText(dialog);
     while (!typed.empty() && typed.back() == ' ') typed.pop_back();
     while (!typed.empty() && typed.front() == ' ') typed.erase(0, 1);
     if (typed.empty()) {
@@ -291,6 +302,12 @@ void Accept(HWND dialog, Chooser& ch)
         return;
     }
     const bool exists = GetFileAttributes(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    if (!ch.save && (ch.ofn->Flags & OFN_FILEMUSTEXIST) && !exists && !HostCanHoldPath(path.c_str())) {
+        // No file can be there: the name, or the path it is in, is longer than the host takes.
+        NamingBox(dialog, ch, path, Say("\nパスが長すぎるため開けません。", "\nThe path is too long to be opened."),
+                  MB_OK | MB_ICONWARNING);
+        return;
+    }
     if (!ch.save && (ch.ofn->Flags & OFN_FILEMUSTEXIST) && !exists) {
         NamingBox(dialog, ch, path,
                   Say("\nファイルが見つかりません。\nファイル名を確かめてください。", "\nThe file was not found.\nCheck the file name."),

@@ -20,8 +20,6 @@
 
 namespace {
 
-thread_local DWORD t_lastError = ERROR_SUCCESS;
-
 std::string LockPath(const char* name)
 {
     std::string file = "player-mutex-";
@@ -141,14 +139,9 @@ int KernelOtherCopyProcess(HWND hwnd)
     return it == k.otherCopyWindows.end() ? 0 : it->second;
 }
 
-DWORD GetLastError()
-{
-    return t_lastError;
-}
-
 HANDLE CreateMutex(void*, BOOL initialOwner, const char* name)
 {
-    t_lastError = ERROR_SUCCESS;
+    SetLastError(ERROR_SUCCESS);
     auto mutex = std::make_shared<KernelMutex>();
     mutex->owned = initialOwner != 0;
     if (name && *name) {
@@ -160,12 +153,12 @@ HANDLE CreateMutex(void*, BOOL initialOwner, const char* name)
                 ids.push_back(self);
             })) {
             std::fprintf(stderr, "mutex lock file %s cannot be used\n", mutex->path.c_str());
-            t_lastError = ERROR_ACCESS_DENIED;
+            SetLastError(ERROR_ACCESS_DENIED);
             return nullptr;
         }
         if (existed) {
             mutex->owned = false;   // another holder has it
-            t_lastError = ERROR_ALREADY_EXISTS;
+            SetLastError(ERROR_ALREADY_EXISTS);
         }
     }
     KernelLock lock(TheKernel().lock);
@@ -185,14 +178,14 @@ HANDLE OpenProcess(DWORD, BOOL, DWORD processId)
 {
     int id = static_cast<int>(processId);
     if (id <= 0 || KernelProcessEnded(id)) {
-        t_lastError = ERROR_INVALID_PARAMETER;
+        SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     if (kill(id, 0) != 0) {   // another user's process
-        t_lastError = ERROR_ACCESS_DENIED;
+        SetLastError(ERROR_ACCESS_DENIED);
         return nullptr;
     }
-    t_lastError = ERROR_SUCCESS;
+    SetLastError(ERROR_SUCCESS);
     KernelLock lock(TheKernel().lock);
     return KernelAddHandle({nullptr, nullptr, id});
 }

@@ -6,16 +6,10 @@
 // copy learns of the first through it: CreateMutex reports ERROR_ALREADY_EXISTS, and FindWindow
 // with a class name and no caption then yields a stand-in for the other copy's window, whose
 // process GetWindowThreadProcessId names and OpenProcess and TerminateProcess can end.
+#include "platform/win/WinError.h"
 #include "platform/win/WinTypes.h"
 
-constexpr DWORD ERROR_SUCCESS = 0;
-constexpr DWORD ERROR_ACCESS_DENIED = 5;
-constexpr DWORD ERROR_INVALID_PARAMETER = 87;
-constexpr DWORD ERROR_ALREADY_EXISTS = 183;
 constexpr DWORD PROCESS_ALL_ACCESS = 0x001F0FFF;
-
-// The calling thread's error code of its last CreateMutex or OpenProcess.
-DWORD GetLastError();
 
 // Opens the named mutex (a code-page-932 name), creating it when no process holds it; when one
 // already does (this process included), the last error is ERROR_ALREADY_EXISTS. CloseHandle

@@ -1,7 +1,7 @@
 // The player's process entry on Linux: the platform layer takes its own options (the host, test
 // play, the headless run's frame limit, input script, frame log and dumps, box answers, dialog
-// script and log, failures to produce and a recording of the sound), and what remains is the
-// game's command line.
+// script and log, failures to produce, a close inside a long read and a recording of the sound),
+// and what remains is the game's command line.
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +18,7 @@
 #include "platform/sound/SoundHost.h"
 #include "platform/win/HostDialog.h"
 #include "platform/win/HostInput.h"
+#include "platform/win/LongStep.h"
 #include "platform/win/WinFile.h"
 #include "platform/win/WinMessage.h"
 #include "platform/win/WinThread.h"
@@ -37,6 +38,8 @@ FILE* FrameLog = nullptr;
 std::string DumpPath;
 std::atomic<bool> Dumped{false};
 uint64_t DumpEvery = 0;   // with DumpPath: also every Nth frame, as <stem>_<frame>.bmp
+uint64_t CloseAtLook = 0;  // the look of the long steps that the scripted close lands on
+std::atomic<uint64_t> LongStepLooks{0};
 
 // The play state's hash for the frame log: read by the threads that play the stage, never by the
 // window's thread, which presents the dialogs' screens over the game's last frame. The game
@@ -85,6 +88,16 @@ void OnFramePresented(uint64_t frameCount)
         // taken the close, so the close comes on this frame however busy the machine is.
         if (IsHeadless()) HostAwaitKeyWindowRest();
     }
+}
+
+// The scripted close lands on a look between the pieces of a long step (a picture being read): it
+// is posted there, and, as with the input script's keys, the look waits until the window's thread
+// has taken it, so that the step's own question comes after the close however busy the machine is.
+void CloseAtLongStepLook()
+{
+    if (++LongStepLooks != CloseAtLook) return;
+    PostMessage(hMainWnd.load(), WM_CLOSE, 0, 0);
+    HostAwaitKeyWindowRest();
 }
 
 void ArmFailures(const std::string& list)
@@ -177,6 +190,7 @@ int main(int argc, char** argv)
     const std::string dialogs = HostTakeOption(&argc, argv, "dialogs");
     const std::string dialogLog = HostTakeOption(&argc, argv, "dialog-log");
     const std::string recordSound = HostTakeOption(&argc, argv, "record-sound");
+    const std::string closeAtLook = HostTakeOption(&argc, argv, "close-at-long-step");
 
     if (!frames.empty()) FrameLimit = std::strtoull(frames.c_str(), nullptr, 10);
     if (!input.empty()) {
@@ -203,6 +217,8 @@ int main(int argc, char** argv)
     if (!dump.empty()) DumpEvery = std::strtoull(dumpEvery.c_str(), nullptr, 10);
     QueueBoxAnswers(answers);
     ArmFailures(failures);
+    CloseAtLook = std::strtoull(closeAtLook.c_str(), nullptr, 10);
+    if (IsHeadless() && CloseAtLook != 0) SetLongStepLookHook(CloseAtLongStepLook);
     // The recording takes every frame the mixer plays from its start, so it begins before the
     // sound layer does: its first sample is the moment the sound device opened.
     if (!recordSound.empty() && !SoundStartRecording(recordSound.c_str())) {

@@ -1,11 +1,17 @@
 // The demo as a newcomer plays it, on the real stages the generator writes and with the lives the
 // project gives: each stage of the story and each challenge is cleared by a short script of
-// ordinary key presses, which is the proof that a way through exists; and a story in which the hero
-// loses lives on every stage goes from a new game over the world map through the three stages to
-// the ending and back to the title, with the ranking entry and the auto-save of the slot on its way.
+// ordinary key presses, which is the proof that a way through exists, and its results show at the
+// screen's foot nothing but the stage's ground and, where it enters a ranking, the hint for it,
+// readable there; and a story in which the hero loses lives on every stage goes from a new game
+// over the world map through the three stages to the ending and back to the title, with the
+// ranking entry and the auto-save of the slot on its way, and the ending leaves the slot as it was
+// saved before the castle.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -66,6 +72,41 @@ TEST_P(StageRouteRun, AScriptOfOrdinaryKeysTakesTheKey)
     const Frame frame = Dump("cleared.bmp");
     ASSERT_EQ(frame.pixels.size(), 640u * 480u);
     EXPECT_GT(ResultsPanel(frame), 10000) << route.lpStageFile << " is not cleared";
+
+    // The foot of the results shows the stage's lowest row of blocks (earth, water or stone, as the
+    // block sheet draws them) and nothing else but, where the stage enters a ranking, the white
+    // letters of the hint for it; a part whose next part is there to go on to enters none. Under
+    // the letters the ground is dark enough to read them on: at most one pixel in ten of it is
+    // lighter than middle grey.
+    std::string next = route.lpStageFile;
+    const size_t nPart = next.rfind("-1.");
+    if (nPart != std::string::npos) next.replace(nPart, 3, "-2.");
+    std::replace(next.begin(), next.end(), '\\', '/');
+    const bool bRanks = nPart == std::string::npos || !std::filesystem::exists(m_Folder + "/" + next);
+    const Sheet blocks(m_Folder, "bmp\\Block.bmp");
+    std::set<uint32_t> ground;
+    for (const int32_t nBlock : {BlockEarth, BlockStone, BlockWater})
+        for (int32_t y = 0; y < 32; ++y)
+            for (int32_t x = 0; x < 64; ++x) ground.insert(blocks.Pixel(x, 32 * nBlock + y));
+    const int32_t nHintHalf = 8 * int32_t(std::string(DemoRankingHint).size());
+    int nLetters = 0, nStrays = 0, nUnder = 0, nLight = 0;
+    for (int32_t y = kFootTop; y < 480; ++y)
+        for (int32_t x = 0; x < 640; ++x) {
+            const uint32_t p = frame.pixels[size_t(y) * 640 + size_t(x)];
+            if (IsText(p)) {
+                ++nLetters;
+                continue;
+            }
+            if (ground.count(p) == 0) ++nStrays;
+            if (y < kHintTop || y >= kHintBottom || x < 320 - nHintHalf || x >= 320 + nHintHalf) continue;
+            ++nUnder;
+            const uint32_t luma = (299 * (p >> 16) + 587 * ((p >> 8) & 0xFF) + 114 * (p & 0xFF)) / 1000;
+            if (luma > 128) ++nLight;
+        }
+    EXPECT_EQ(nStrays, 0);
+    if (bRanks) EXPECT_GT(nLetters, 200);
+    else EXPECT_EQ(nLetters, 0);
+    EXPECT_LE(nLight * 10, nUnder);
 }
 
 INSTANTIATE_TEST_SUITE_P(Demo, StageRouteRun,
@@ -184,15 +225,18 @@ TEST_F(DemoRouteRun, ANewcomerWhoLosesLivesOnEveryStageStillReachesTheEndingOfTh
     // try that ended in the water and again on the next, and the extra life its score of more than
     // a thousand points earns make eight after the one lost; on the riverside path, whose first
     // part's thousand points earn one more, four falls leave five.
-    const std::string slot = ReadWholeFile(m_Folder + "/user_data/story/Story01.dat");
-    ASSERT_GE(slot.size(), 104u);
-    EXPECT_EQ(U32At(slot, 12), 14u);   // nMapX
-    EXPECT_EQ(U32At(slot, 16), 7u);    // nMapY
-    EXPECT_EQ(U32At(slot, 40), 5u);    // nLives
-    EXPECT_EQ(Occurrences(slot, "Stage1."), 1);
-    EXPECT_EQ(Occurrences(slot, "Stage3."), 0);
-    // The riverside path's name stands twice: under its best score and as the stage last played.
-    EXPECT_EQ(Occurrences(slot, "Stage2."), 2);
+    const auto expectSlotBeforeTheCastle = [this] {
+        const std::string slot = ReadWholeFile(m_Folder + "/user_data/story/Story01.dat");
+        ASSERT_GE(slot.size(), 104u);
+        EXPECT_EQ(U32At(slot, 12), 14u);   // nMapX
+        EXPECT_EQ(U32At(slot, 16), 7u);    // nMapY
+        EXPECT_EQ(U32At(slot, 40), 5u);    // nLives
+        EXPECT_EQ(Occurrences(slot, "Stage1."), 1);
+        EXPECT_EQ(Occurrences(slot, "Stage3."), 0);
+        // The riverside path's name stands twice: under its best score and as the stage last played.
+        EXPECT_EQ(Occurrences(slot, "Stage2."), 2);
+    };
+    expectSlotBeforeTheCastle();
 
     // The closing words, in their window, under the picture of the end.
     const Frame ending = Dump("ending.bmp");
@@ -208,6 +252,9 @@ TEST_F(DemoRouteRun, ANewcomerWhoLosesLivesOnEveryStageStillReachesTheEndingOfTh
     // The castle's ranking holds the name in each of the four tables the mode ranks (the hero has
     // no SP, so its table stays empty).
     EXPECT_EQ(Occurrences(ReadWholeFile(m_Folder + "/user_data/story/Stage3.rkg"), "abc"), 4);
+    // The ending saved nothing: the slot holds the story as the auto-save left it before the castle
+    // (no best score of the castle, the cursor on the riverside path), where Continue takes it up.
+    expectSlotBeforeTheCastle();
     // The story has ended on the title, as a new start of the program shows it, its cursor on the
     // story's item.
     const Frame title = Dump("story.bmp");

@@ -31,11 +31,18 @@ int CountPixels(const Frame& f, int32_t x0, int32_t y0, int32_t x1, int32_t y1, 
     return n;
 }
 
+// A pixel of the captions' near-white text.
+inline bool IsText(uint32_t p) { return (p & 0xF0F0F0u) == 0xF0F0F0u; }
+
 // Pixels of the captions' near-white text inside the rectangle.
 inline int WhitePixels(const Frame& f, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
 {
-    return CountPixels(f, x0, y0, x1, y1, [](uint32_t p) { return (p & 0xF0F0F0u) == 0xF0F0F0u; });
+    return CountPixels(f, x0, y0, x1, y1, IsText);
 }
+
+// The screen's foot, the stage's lowest row of blocks, over which the results write their hint for
+// the ranking (from y 456, 16 pixels high, centred) and nothing else.
+constexpr int32_t kFootTop = 448, kHintTop = 456, kHintBottom = 472;
 
 // Pixels of the demo's banner lettering (its light green, which neither the map nor the stages
 // have) inside the rectangle.

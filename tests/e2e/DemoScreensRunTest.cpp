@@ -1,9 +1,12 @@
 // The demo's screens fit: the status bar's icons stand in the line of their counts; after a stage
 // the results panel stands clear of the screen's edge and lists only what the hero has, and the
 // head and lines of every ranking stay inside its window, in both languages of the player's own
-// texts; the hint for the ranking stands on a plate; and the boxes of the demo's texts leave room
-// between their last letter and their right edge. The stage has no backgrounds, so every pixel
-// that is not the dark fill was drawn by the stage's few objects or by the screen under test.
+// texts; at the screen's foot nothing but the hint for the ranking is added to the ground, and only
+// while F3 would enter a ranking; the riverside path's first part, whose key leads on to the
+// second, greets with where it leads, and its results, which enter no ranking, leave the foot
+// bare; and the boxes of the demo's texts leave room between their last letter and their right
+// edge. The arena has no backgrounds, so every pixel that is not the dark fill was drawn by the
+// stage's few objects or by the screen under test.
 #include <algorithm>
 #include <functional>
 #include <utility>
@@ -11,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/e2e/DemoRoutes.h"
 #include "tests/e2e/DemoRun.h"
 #include "tools/demo/DemoPalette.h"
 
@@ -110,8 +114,6 @@ uint32_t Rgb(uint8_t index)
     return uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
 }
 
-bool IsText(uint32_t p) { return (p & 0xF0F0F0u) == 0xF0F0F0u; }
-
 // The narrowest room, over the rows from y0 to y1, between the last text pixel of a row and the
 // box's right frame: each row is read from x0, inside the box, to the first pixel of the frame
 // colour. -1 when a row meets no frame.
@@ -150,28 +152,35 @@ void ExpectRoomRightOfTexts(const std::string& shots, const std::vector<TextBox>
     }
 }
 
+// Pixels of the screen's foot in which a frame differs from one of play, besides those in which it
+// shows text.
+int FootChangedBesidesText(const Frame& play, const Frame& f)
+{
+    int n = 0;
+    for (int32_t y = kFootTop; y < 480; ++y)
+        for (int32_t x = 0; x < 640; ++x) {
+            const size_t at = size_t(y) * 640 + size_t(x);
+            if (f.pixels.at(at) != play.pixels.at(at) && !IsText(f.pixels[at])) ++n;
+        }
+    return n;
+}
+
 // Free play of the arena: a pause at frame 250 (its menu at 260, left with cancel at 262), the
 // clear, the results with the ranking's hint and the panel at 530, F3 at 540 and the ranking under
-// the name "abc" at 570; V steps to the next kind at 580 and 600.
+// the name "abc" at 570; V steps to the next kind at 580 and 600, Z closes the ranking at 625 and
+// the results stand again, without the hint, at 640.
 std::string PauseClearAndEnter()
 {
     std::string input = kChooseFreePlay;
     input += Press(250, "SPACE") + Press(262, "X") + "270 down RIGHT\n";
     for (int f = 280; f < 460; f += 12) input += Press(f, "X");
-    return input + "470 up RIGHT\n" + Press(540, "F3") + Press(580, "V") + Press(600, "V");
+    return input + "470 up RIGHT\n" + Press(540, "F3") + Press(580, "V") + Press(600, "V") + Press(625, "Z");
 }
 
-TEST_F(DemoScreensRun, TheRankingHintStandsOnAPlateAndBoxesLeaveRoomAfterTheirTexts)
+TEST_F(DemoScreensRun, OnlyTheRankingHintStandsAtTheFootAndBoxesLeaveRoomAfterTheirTexts)
 {
     WriteStage("Arena", kArena, HideBackgrounds);
     WriteWholeFile(m_Folder + "/dialogs.txt", "choose data\\stg4\\Arena.stg4_000\ntype abc\nclick 1000\n");
-    const DemoRect plate = DemoHintPlate();
-    // What the plate may show: the frame, the top of the window picture and the hint's letters.
-    std::vector<uint32_t> plateColours = {Rgb(ColFrame)};
-    for (int32_t s = 0; s < 6; ++s) plateColours.push_back(Rgb(Shade(RampBlue, s)));
-    const auto onPlate = [&](uint32_t p) {
-        return IsText(p) || std::find(plateColours.begin(), plateColours.end(), p) != plateColours.end();
-    };
     for (const int direct3d : {1, 0}) {
         SCOPED_TRACE(direct3d ? "Direct3D" : "DirectDraw");
         // The player's own texts in English, as the demo's System.ini has them: their ranking head is
@@ -179,20 +188,26 @@ TEST_F(DemoScreensRun, TheRankingHintStandsOnAPlateAndBoxesLeaveRoomAfterTheirTe
         WriteWholeFile(m_Folder + "/System.ini", "Direct3D=" + std::to_string(direct3d) +
                                                      "\nWindowMode=1\nBpp=32\nVSync=0\nShowFps=0\nEnglish=1\nExit\n");
         const PlayerResult result =
-            RunWithInput(620, PauseClearAndEnter(), "shot.bmp", {"--dialogs=dialogs.txt", "--dump-every=10"});
+            RunWithInput(650, PauseClearAndEnter(), "shot.bmp", {"--dialogs=dialogs.txt", "--dump-every=10"});
         ASSERT_FALSE(result.timedOut);
         EXPECT_EQ(result.exitCode, 0) << result.errorText;
 
-        // The hint's letters stand on the plate, a cell clear of its ends; nothing of the ground
-        // or the water shows through.
+        // The foot shows the ground as play showed it (at frame 240): on the results only the hint's
+        // letters are added, and nothing is left of them while the ranking stands or once it is
+        // closed.
+        const Frame play = Dump("shot_240.bmp");
         const Frame results = Dump("shot_530.bmp");
+        ASSERT_EQ(play.pixels.size(), 640u * 480u);
         ASSERT_EQ(results.pixels.size(), 640u * 480u);
-        EXPECT_EQ(CountPixels(results, plate.x, plate.y, plate.x + plate.w, plate.y + plate.h,
-                              [&](uint32_t p) { return !onPlate(p); }),
-                  0);
-        EXPECT_GT(WhitePixels(results, plate.x, plate.y, plate.x + plate.w, plate.y + plate.h), 200);
-        EXPECT_EQ(WhitePixels(results, plate.x, plate.y, plate.x + 16, plate.y + plate.h), 0);
-        EXPECT_EQ(WhitePixels(results, plate.x + plate.w - 16, plate.y, plate.x + plate.w, plate.y + plate.h), 0);
+        EXPECT_GT(WhitePixels(results, 0, kHintTop, 640, kHintBottom), 200);
+        EXPECT_EQ(FootChangedBesidesText(play, results), 0);
+        for (const int frame : {570, 590, 610, 640}) {
+            SCOPED_TRACE(frame);
+            const Frame after = Dump("shot_" + std::to_string(frame) + ".bmp");
+            ASSERT_EQ(after.pixels.size(), 640u * 480u);
+            EXPECT_TRUE(SameCell(after, 0, kFootTop, play, 0, kFootTop, 640, 480 - kFootTop));
+        }
+        EXPECT_GT(ResultsPanel(Dump("shot_640.bmp")), 10000);
 
         // The pause menu (quit, continue, retry) centred on 320 from y 272; the results panel at
         // (336, 224); the heads of the rankings of the score, the time left and the clear time in
@@ -204,6 +219,42 @@ TEST_F(DemoScreensRun, TheRankingHintStandsOnAPlateAndBoxesLeaveRoomAfterTheirTe
                                 {"time left's ranking head", 590, 300, 65, 80},
                                 {"clear time's ranking head", 610, 300, 65, 80}},
                                [this](const std::string& name) { return Dump(name); });
+    }
+}
+
+// The riverside path's first part in free play, as a newcomer plays it: the greeting stands above
+// the hero from the start of play, fully open at frame 300 at the screen's left edge; by 700 the
+// view has come to the part's end, whose ground it shows to the last frame; the results of the part
+// stand at 830, and F3 at 840 does nothing, as the part enters no ranking.
+TEST_F(DemoScreensRun, TheRiversidePathsFirstPartGreetsWithWhereItsKeyLeadsAndLeavesTheFootBare)
+{
+    const Route& route = kRiversidePart1;
+    const int32_t nPlay = 100 + route.nBanners * kBannerFrames;
+    const std::string input = kChooseFreePlay + RouteScript(route, nPlay) + Press(840, "F3");
+    WriteWholeFile(m_Folder + "/dialogs.txt", std::string("choose ") + route.lpStageFile + "\n");
+    for (const int direct3d : {1, 0}) {
+        SCOPED_TRACE(direct3d ? "Direct3D" : "DirectDraw");
+        SetDisplay(direct3d, 32);
+        const PlayerResult result = RunWithInput(880, input, "part.bmp", {"--dialogs=dialogs.txt", "--dump-every=10"});
+        ASSERT_FALSE(result.timedOut);
+        EXPECT_EQ(result.exitCode, 0) << result.errorText;
+
+        // The greeting's window, its two lines from y 351: the longer one keeps room before the
+        // window's right edge.
+        ExpectRoomRightOfTexts("part", {{"greeting", 300, 8, 351, 383}},
+                               [this](const std::string& name) { return Dump(name); });
+
+        // The results, before and after F3: no hint, and the foot as play showed it.
+        const Frame play = Dump("part_700.bmp");
+        ASSERT_EQ(play.pixels.size(), 640u * 480u);
+        EXPECT_GT(ResultsPanel(Dump("part_830.bmp")), 10000);
+        for (const int frame : {830, 870}) {
+            SCOPED_TRACE(frame);
+            const Frame results = Dump("part_" + std::to_string(frame) + ".bmp");
+            ASSERT_EQ(results.pixels.size(), 640u * 480u);
+            EXPECT_EQ(WhitePixels(results, 0, kFootTop, 640, 480), 0);
+            EXPECT_TRUE(SameCell(results, 0, kFootTop, play, 0, kFootTop, 640, 480 - kFootTop));
+        }
     }
 }
 

@@ -76,6 +76,10 @@ TEST(FrontendRun, OptionsThatCannotBeWrittenAreShownAndTheOldFileStays)
     EXPECT_GE(run.frames, 300u);
 }
 
+// The options as a new project's player has them, and the same with the volume one step lower.
+const std::string kDefaultOptions("\xEF\x02\0\0\x04\0\0\0\0\0\0\0\x01\0\0\0\x07\0\0\0\0\0\0\0\x01\0\0\0\x04\0\0\0aaa\0", 36);
+const std::string kLowerVolume("\xEF\x02\0\0\x04\0\0\0\0\0\0\0\x01\0\0\0\x06\0\0\0\0\0\0\0\x01\0\0\0\x04\0\0\0aaa\0", 36);
+
 TEST(FrontendRun, CancelledEditRestoresTheOldValue)
 {
     // Edit the volume (third item), lower it twice, cancel the edit, leave: 7 is written back.
@@ -85,8 +89,38 @@ TEST(FrontendRun, CancelledEditRestoresTheOldValue)
     const MenuRun run = RunWithInput(script, 320);
     ASSERT_FALSE(run.result.timedOut);
     EXPECT_EQ(run.result.exitCode, 0) << run.result.errorText;
-    const std::string want("\xEF\x02\0\0\x04\0\0\0\0\0\0\0\x01\0\0\0\x07\0\0\0\0\0\0\0\x01\0\0\0\x04\0\0\0aaa\0", 36);
-    EXPECT_EQ(ReadWholeFile(run.folder + "/user_data/Option.dat"), want);
+    EXPECT_EQ(ReadWholeFile(run.folder + "/user_data/Option.dat"), kDefaultOptions);
+}
+
+// The options are written when their screen is left by its last item, Back; Esc ends the program
+// at once, even in the middle of the options, and the file keeps the options from before.
+TEST(FrontendRun, OptionsAreWrittenWhenLeftByBackAndEscKeepsTheOldOnes)
+{
+    // Title: up twice to the options, confirm. The volume (third item) edited one step down and
+    // kept; then the way out.
+    const std::string lower = Press(60, "UP") + Press(66, "UP") + Press(72, "Z") + Press(160, "DOWN") +
+                              Press(166, "DOWN") + Press(172, "Z") + Press(178, "DOWN") + Press(184, "Z");
+    struct Case {
+        const char* name;
+        std::string leave;
+        std::string want;
+        bool bEnds;   // the program ends long before the frame limit
+    };
+    const Case cases[] = {
+        {"Back", Press(190, "DOWN") + Press(196, "DOWN") + Press(202, "DOWN") + Press(210, "Z"), kLowerVolume, false},
+        {"Esc", Press(190, "ESCAPE"), kDefaultOptions, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MenuRun run = RunWithInput(lower + c.leave, 320, [](const std::string& folder) {
+            std::filesystem::create_directories(folder + "/user_data");
+            WriteWholeFile(folder + "/user_data/Option.dat", kDefaultOptions);
+        });
+        ASSERT_FALSE(run.result.timedOut);
+        EXPECT_EQ(run.result.exitCode, 0) << run.result.errorText;
+        EXPECT_EQ(ReadWholeFile(run.folder + "/user_data/Option.dat"), c.want);
+        EXPECT_EQ(run.frames < 250u, c.bEnds) << run.frames;
+    }
 }
 
 }  // namespace

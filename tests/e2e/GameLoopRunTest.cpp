@@ -3,9 +3,10 @@
 // cleared place shows cleared on the world map and opens the next one; a slot, saved by hand or by
 // auto-save, keeps the map as it was left and continue brings it back with the place's best score;
 // the opened place can be played), the challenge's (the cleared mark, best score and total, the
-// next stage opened, and the same list after a restart) and stages of two parts (each part's number
-// on its banner, the score carried into the second part, the records and rankings only at the end
-// of the last; on the map, cleared by the last part).
+// next stage opened, and the same list after a restart), the last life's GAME OVER, which leads to
+// the title in the story as in a challenge, and stages of two parts (each part's number on its
+// banner, the score carried into the second part, the records and rankings only at the end of the
+// last, whose results add up both parts; on the map, cleared by the last part).
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -363,6 +364,34 @@ TEST_F(GameLoopRun, TheLastLifeLostEndsAChallengeInGameOverAndTheTitle)
     EXPECT_TRUE(title.pixels == fresh.pixels);
 }
 
+// The story's lives run out too: with one life, on a meadow whose ground holds a bed of spikes a
+// few steps from the hero, the first fall is the last. New story at 60; the meadow under the cursor: Z opens
+// its prompt, up and Z play it, and right is held from 240. GAME OVER stands until Z, which leads to
+// the title with its cursor on the story's item, as a new start of the program shows it.
+TEST_F(GameLoopRun, TheLastLifeLostEndsTheStoryInGameOverAndTheTitle)
+{
+    std::vector<const char*> rows(12, "                    ");
+    rows.push_back("  P                 ");
+    rows.push_back("#####^^^^###########");
+    rows.push_back("EEEEEEEEEEEEEEEEEEEE");
+    WriteStage("Stage1", rows);
+    ChangeSystem([](cEdSystem& s) { s.m_vStartLives[0] = 1; });
+    const std::string input = Press(60, "Z") + Press(100, "Z") + Press(120, "UP") + Press(130, "Z") +
+                              "240 down RIGHT\n300 up RIGHT\n" + Press(500, "Z");
+    const PlayerResult result = RunWithInput(600, input, "end.bmp", {"--dump-every=100"});
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 0) << result.errorText;
+    const Frame over = Dump("end_400.bmp"), title = Dump("end.bmp");
+    ASSERT_EQ(over.pixels.size(), 640u * 480u);
+    ASSERT_EQ(title.pixels.size(), 640u * 480u);
+    EXPECT_EQ(Sheet(m_Folder, "bmp\\Word.bmp").Mismatches(over, 248, 224, 0, 96, 144, 32), 0);
+    const PlayerResult start = RunWithInput(300, "", "title.bmp");
+    ASSERT_FALSE(start.timedOut);
+    const Frame fresh = Dump("title.bmp");
+    ASSERT_EQ(fresh.pixels.size(), 640u * 480u);
+    EXPECT_TRUE(title.pixels == fresh.pixels);
+}
+
 // ---- a stage of two parts ----
 
 // Challenge stage 1 in two parts, each showing its part number before it starts. The first part
@@ -406,6 +435,59 @@ TEST_F(PartChainRun, TheClearOfAPartLeadsToTheNextUnderItsNumberWithoutEndingThe
     // The second part's own stage: the slime and the goal stand elsewhere on the ground.
     EXPECT_FALSE(SameCell(first, 0, 352, second, 0, 352, 640, 64));
     EXPECT_FALSE(fs::exists(m_Folder + "/user_data/challenge/Challenge.dat"));
+}
+
+// The values the rankings take from the results, table by table (score, time left, clear time,
+// HP), from the stage's ranking file: an entry is stored as the count of its numbers, its switch,
+// its value, the count of its texts, then its name's length and bytes, so the value of the entry
+// under a name stands 12 bytes before the name.
+std::vector<uint32_t> RankedValues(const std::string& file, const std::string& name)
+{
+    const std::string bytes = ReadWholeFile(file);
+    std::vector<uint32_t> values;
+    const std::string stored = name + '\0';
+    for (size_t at = bytes.find(stored); at != std::string::npos; at = bytes.find(stored, at + 1))
+        if (at >= 16) values.push_back(U32At(bytes, at - 12));
+    return values;
+}
+
+// The results of the last part add up both parts: each value F3 enters in the rankings, as the
+// results list it, is the sum of the values each part enters when it is played as a stage of its
+// own with the same keys from the start of its play. The hero ends both parts unhurt, so the HP
+// reads twice what his bar holds, and the time left more than one part's limit.
+TEST_F(PartChainRun, TheResultsOfTheLastPartAreTheSumsOfBothParts)
+{
+    const std::string ranking = m_Folder + "/user_data/challenge/c01.rkg";
+    WriteWholeFile(m_Folder + "/dialogs.txt", "type abc\nclick 1000\n");
+    const std::vector<std::string> args = {"--dialogs=dialogs.txt"};
+    const auto enter = [&](const std::string& input, int frames) {
+        fs::remove(ranking);
+        const PlayerResult result = RunWithInput(frames, input, "sums.bmp", args);
+        EXPECT_FALSE(result.timedOut);
+        EXPECT_EQ(result.exitCode, 0) << result.errorText;
+        return RankedValues(ranking, "abc");
+    };
+    // Both parts; F3 on the second part's results.
+    const std::string chained = kToTheList + Press(130, "Z") + WalkAndShoot(310) + Press(470, "Z") +
+                                WalkAndShoot(650, 160) + Press(840, "F3");
+    const std::vector<uint32_t> both = enter(chained, 880);
+    // Each part alone, played from frame 310: the first with no second part after it, then the second
+    // in its place.
+    const auto numbered = [](cEdStage& s) { s.m_bStageNoBanner = 1; };
+    fs::remove(m_Folder + "/data/stg4/c01-2.stg4_000");
+    const std::vector<uint32_t> first = enter(kToTheList + Press(130, "Z") + WalkAndShoot(310) + Press(465, "F3"), 500);
+    WriteStage("c01-1", kSecondPart, numbered);
+    const std::vector<uint32_t> second =
+        enter(kToTheList + Press(130, "Z") + WalkAndShoot(310, 160) + Press(500, "F3"), 540);
+    ASSERT_EQ(both.size(), 4u);
+    ASSERT_EQ(first.size(), 4u);
+    ASSERT_EQ(second.size(), 4u);
+    for (size_t k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(both[k], first[k] + second[k]);
+    }
+    EXPECT_EQ(both[3], 20u);
+    EXPECT_GT(both[1], 300u);
 }
 
 TEST_F(PartChainRun, TheLastPartsClearEndsTheStageWithTheScoreOfBothParts)

@@ -1,11 +1,13 @@
 // Replays on the headless host with the demo project: F1 during free play saves the play through
 // the save chooser under the default name, and the title's replay item opens that file and plays
-// it with the replay banner, going round again when its input runs out; a stage's name typed in
-// the save chooser saves a replay beside the stage, never over it. Every frame of the
-// attempt a replay holds comes back in playback, whatever the attempt began with: a death, a
-// retry from the pause menu, keys held from before its start. The play state comes back on every
+// it with the replay banner, going round again when its input runs out, or, when the play reached
+// the clear, standing at its results until Z; a stage's name typed in the save chooser saves a
+// replay beside the stage, never over it. Every frame of the attempt a replay holds comes back in
+// playback, whatever the attempt began with: a death, a retry from the pause menu, keys held from
+// before its start. The play state comes back on every
 // frame; the picture too where nothing but play went before (the stage's first attempt, up to a
 // pause): a pause or a new start lets the sky and the colour cycles run on in live play.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -103,6 +105,38 @@ TEST_F(ReplayRun, F1SavesThePlayAndTheTitleOpensItForPlayback)
     EXPECT_EQ(result.errorText.find("[box]"), std::string::npos) << result.errorText;
 }
 
+// A replay of a play that reached the clear: F1 on the results saves the whole play. Its playback
+// comes to the same results (the clear banner from frame 440) and stops there, the picture
+// standing still, until Z (at 700) plays it again from its start under the replay banner.
+TEST_F(ReplayRun, APlaybackThatReachesTheClearStopsAtItsResultsUntilZPlaysItAgain)
+{
+    WriteStage("Arena", GroundStage("  P        s     G  "));
+    std::string record = kChooseFreePlay + "250 down RIGHT\n";
+    for (int f = 260; f < 440; f += 12) record += Press(f, "X");
+    record += "450 up RIGHT\n" + Press(520, "F1");
+    PlayerResult result = Run(560, record, "choose data\\stg4\\Arena.stg4_000\nchoose user_data\\rpl4\\Arena_00.rpl4_751\n", nullptr);
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 0) << result.errorText;
+    ASSERT_TRUE(fs::exists(m_Folder + "/user_data/rpl4/Arena_00.rpl4_751")) << result.errorText;
+
+    WriteWholeFile(m_Folder + "/dialogs.txt", "choose user_data\\rpl4\\Arena_00.rpl4_751\n");
+    result = RunWithInput(800, kChooseReplay + Press(700, "Z"), "playback.bmp", {"--dialogs=dialogs.txt", "--dump-every=20"});
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 0) << result.errorText;
+    const Sheet word(m_Folder, "bmp\\Word.bmp");
+    const Frame results = Dump("playback_500.bmp");
+    ASSERT_EQ(results.pixels.size(), 640u * 480u);
+    EXPECT_EQ(word.Mismatches(results, 256, 192, 0, 64, 128, 32), 0);
+    for (const int frame : {600, 680}) {
+        SCOPED_TRACE(frame);
+        EXPECT_TRUE(Dump("playback_" + std::to_string(frame) + ".bmp").pixels == results.pixels);
+    }
+    const Frame again = Dump("playback_780.bmp");
+    ASSERT_EQ(again.pixels.size(), 640u * 480u);
+    EXPECT_GT(ReplayBannerPixels(again, 256, 224, 384, 256), 500);
+    EXPECT_GT(word.Mismatches(again, 256, 192, 0, 64, 128, 32), 1000);
+}
+
 TEST_F(ReplayRun, AStageNameTypedInTheSaveChooserNeverOverwritesTheStage)
 {
     constexpr char kStage[] = "data/stg4/Stage1.stg4_000";
@@ -157,6 +191,89 @@ TEST_F(ReplayRun, AStageUnderAHostNameIsChosenPlayedAndItsReplaySavedUnderTheNam
     const Frame frame = Dump("replay.bmp");
     ASSERT_EQ(frame.pixels.size(), 640u * 480u);
     EXPECT_GT(ReplayBannerPixels(frame, 256, 224, 384, 256), 500);
+}
+
+// A name of n times the UTF-8 character c.
+std::string Repeated(const char* c, int n)
+{
+    std::string s;
+    for (int i = 0; i < n; ++i) s += c;
+    return s;
+}
+
+TEST_F(ReplayRun, AStageWhosePathTakesManyBytesIsChosenOrTypedPlayedAndReplayed)
+{
+    // Every character code page 932 cannot hold takes six bytes in the program's own form of a
+    // path, so 41 "ü" (82 bytes on disk) make the stage's path longer than 260 bytes there. Chosen
+    // from the list or typed, the stage plays; F1 saves its replay under the name the save chooser
+    // offers, and the replay chooser opens that, chosen or typed: the replay banner shows.
+    const std::string stem = Repeated("ü", 41);
+    const std::string stage = stem + ".stg4_000";
+    const std::string replay = stem + "_00.rpl4_751";
+    fs::copy_file(m_Folder + "/data/stg4/Stage1.stg4_000", m_Folder + "/data/stg4/" + stage);
+    struct Case {
+        const char* name;
+        std::string stageDialog;
+        std::string replayDialog;
+    };
+    const Case cases[] = {
+        {"chosen", "choose data\\stg4\\" + stage + "\n", "choose user_data\\rpl4\\" + replay + "\n"},
+        {"typed", "key 9\ntype " + stage + "\nkey 13\n", "key 9\ntype " + replay + "\nkey 13\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(m_Folder + "/user_data/rpl4/" + replay);
+        PlayerResult result = Run(360, kChooseFreePlay + "250 down RIGHT\n300 up RIGHT\n" + Press(320, "F1"),
+                                  c.stageDialog + "key 13\n", nullptr);
+        ASSERT_FALSE(result.timedOut);
+        EXPECT_EQ(result.exitCode, 0) << result.errorText;
+        EXPECT_EQ(result.errorText.find("[box]"), std::string::npos) << result.errorText;
+        const std::vector<uint64_t> played = ReadPlayStateHashes(m_Folder + "/frames.txt");
+        EXPECT_GT(std::count_if(played.begin(), played.end(), [](uint64_t h) { return h != 0; }), 200) << c.name;
+        std::string log = ReadWholeFile(m_Folder + "/dialogs.log");
+        EXPECT_NE(log.find("\n  1152 " + replay + "\n"), std::string::npos) << log;
+        const std::string bytes = ReadWholeFile(m_Folder + "/user_data/rpl4/" + replay);
+        ASSERT_GT(bytes.size(), 8u) << result.errorText;
+        EXPECT_EQ(bytes.substr(0, 4), std::string("\xEF\x02\0\0", 4));
+
+        result = Run(170, kChooseReplay, c.replayDialog, "replay.bmp");
+        ASSERT_FALSE(result.timedOut);
+        EXPECT_EQ(result.exitCode, 0) << result.errorText;
+        EXPECT_EQ(result.errorText.find("[box]"), std::string::npos) << result.errorText;
+        const Frame frame = Dump("replay.bmp");
+        ASSERT_EQ(frame.pixels.size(), 640u * 480u);
+        EXPECT_GT(ReplayBannerPixels(frame, 256, 224, 384, 256), 500);
+        const std::string report = ReadWholeFile(m_Folder + "/Report_Game.txt");
+        EXPECT_EQ(report.find("too long"), std::string::npos) << report;
+    }
+}
+
+TEST_F(ReplayRun, AReplayNameLongerThanTheHostTakesIsToldInABoxAndPlayGoesOn)
+{
+    // A stage file name of 249 bytes on disk (120 "ü" and the extension) plays; its replay's name
+    // would have 252, and the file the replay is first written to 256, more than the host's file
+    // names take. The save chooser offers no name; the replay's name given there is refused with a
+    // box, nothing is written, and the play goes on.
+    const std::string stem = Repeated("ü", 120);
+    fs::copy_file(m_Folder + "/data/stg4/Stage1.stg4_000", m_Folder + "/data/stg4/" + stem + ".stg4_000");
+    const PlayerResult result =
+        Run(400, kChooseFreePlay + "250 down RIGHT\n300 up RIGHT\n" + Press(320, "F1"),
+            "choose data\\stg4\\" + stem + ".stg4_000\nchoose user_data\\rpl4\\" + stem + "_00.rpl4_751\n", nullptr);
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 0) << result.errorText;
+    EXPECT_NE(result.errorText.find("[box] セーブ | リプレイファイルのパスが長すぎるため保存できませんでした！"),
+              std::string::npos)
+        << result.errorText;
+    const std::string log = ReadWholeFile(m_Folder + "/dialogs.log");
+    EXPECT_NE(log.find("\n  1152 \n"), std::string::npos) << log;
+    EXPECT_TRUE(fs::is_empty(m_Folder + "/user_data/rpl4"));
+    const std::vector<uint64_t> played = ReadPlayStateHashes(m_Folder + "/frames.txt");
+    ASSERT_GE(played.size(), 400u);
+    EXPECT_NE(played.back(), 0u) << "the play goes on after the box";
+    const std::string report = ReadWholeFile(m_Folder + "/Report_Game.txt");
+    EXPECT_NE(report.find("_00.rpl4_751 : the replay was not saved, the path is longer than the host takes"),
+              std::string::npos)
+        << report;
 }
 
 // The frames a replay file holds. After the stage record's end marker come the replay's one field

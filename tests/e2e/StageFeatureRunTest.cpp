@@ -22,21 +22,6 @@ namespace {
 
 constexpr int16_t kPalettePurpleBlock = 10;   // the common palette's purple block
 
-// The demo hero's flow on the first button (his jump), its commands replaced.
-cEdFlow OnButton(const cEdChara& hero, const cEdCommand& command)
-{
-    for (const cEdFlow& flow : hero.m_vFlow) {
-        if (flow.m_vKeyList.empty()) continue;
-        const auto& keys = flow.m_vKeyList.front().m_vKeyState;
-        if (keys.size() <= kKeyButton1 || keys[kKeyButton1] == 0) continue;
-        cEdFlow onButton = flow;
-        onButton.m_vCommand = {command};
-        return onButton;
-    }
-    ADD_FAILURE() << "the demo's hero has no flow on the first button";
-    return cEdFlow::Default();
-}
-
 // One purple block from the common palette, nCells cells from the cell in front of the one
 // placing it (his facing mirrors the offset: for one facing right a positive one goes back).
 cEdCommand PlaceBlock(int16_t nCells, int8_t bUndoOnHero, int8_t bUndoOnChara)
@@ -118,7 +103,7 @@ TEST_F(StageFeatureRun, ABlockPlacedOverACharacterCrushesItUnlessItsSwitchTakesT
             for (cEdChara& chara : stage.m_vChara) {
                 if (chara.m_nController == 0) {
                     // Nothing but the placement, so that the hero stands still.
-                    chara.m_vFlow = {OnButton(chara, PlaceBlock(c.onHero ? 1 : -5, c.undoOnHero, c.undoOnChara))};
+                    chara.m_vFlow = {OnButton(chara, {PlaceBlock(c.onHero ? 1 : -5, c.undoOnHero, c.undoOnChara)})};
                 } else {
                     // The slime stands still; its defeat clears the stage.
                     cEdFlow death = cEdFlow::Default();

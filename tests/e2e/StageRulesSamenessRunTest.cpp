@@ -9,7 +9,9 @@
 // list-walking rules, the demo stages' from the indexed rules after those had matched the list
 // walk; all were last taken anew when the status bar was drawn anew, the frames of the crowd and of
 // the unchanged stages then differing from the ones before only in the bar's twenty rows, and the
-// riverside path's from its second part, the one with the cloud, when the path was laid out in two.
+// riverside path's from its second part, the one with the cloud, when the path was laid out in two;
+// the crowd's, the riverside path's and the castle's were taken anew when the stone and the water
+// were drawn darker and the hero's greeting got a blank after its first line.
 #include <gtest/gtest.h>
 
 #include <cinttypes>
@@ -61,15 +63,15 @@ struct SamenessCase {
 
 const SamenessCase kCases[] = {
     {"CrowdD3D32", "data\\stg4\\Crowd.stg4_000", 1, 32,
-     {0xef0d3ee3f9c871d5ull, 0xdb19a85b50705bc5ull, 0x36c016bc6eb3c760ull,
-      0x68b651d66037bd7cull, 0x532a8a10d113f20bull, 0xe8900eea068e17faull,
-      0x1bcbe4a068d132e3ull, 0x9c32ee01ed214a56ull, 0xf2f124e392577ad7ull,
-      0x71c13d5e343e24dcull}},
+     {0xb80947a7a605139eull, 0x52736c159560ea82ull, 0xb820e36cb8411e07ull,
+      0xa1dfa0c94577da9full, 0x9fb531b77d479aacull, 0xaf732beeb1e76f79ull,
+      0x68e2ccced3376c20ull, 0x28af07dca4027e7dull, 0xfa1a35855d8627fcull,
+      0x24937472e08b8cd3ull}},
     {"CrowdDD16", "data\\stg4\\Crowd.stg4_000", 0, 16,
-     {0xfe9a317a658d77f4ull, 0x61b3c142dba7ec1eull, 0x6f18ea38bb6d9fb6ull,
-      0xa814480bb8c83717ull, 0x5e210c0fc503b7b0ull, 0xa464be1ef0a3f33dull,
-      0xce2bbd37b0cb5357ull, 0x33e9165f4f681505ull, 0x69070e5cc4a3a81cull,
-      0x7960ed653add69f4ull}},
+     {0xc616886ec980db27ull, 0xa33359f368502561ull, 0xc0c63e75ae9ea4d5ull,
+      0x70b089bd5b242878ull, 0xa3108964c0912bc3ull, 0x46d838adba84b1c2ull,
+      0x6c557fed9fda3d50ull, 0xedd8fd935f777106ull, 0x35ddb0087193c95full,
+      0x2b3f906c806bd767ull}},
     {"Stage1D3D32", "data\\stg4\\Stage1.stg4_000", 1, 32,
      {0x7944e17c13762c30ull, 0x0154f0e8c77f5c2cull, 0x4383e9f284440b89ull,
       0x4d1a8fccbd9b8ecdull, 0x539456e57d342fbbull, 0xc1afe6a5b7eb1b1full,
@@ -81,25 +83,25 @@ const SamenessCase kCases[] = {
       0x031a3a353bbbc291ull, 0x0936aa6e337c4adfull, 0xc7ccd152cc8d776full,
       0x3b8374bf494972a3ull}},
     {"Stage2D3D32", "data\\stg4\\Stage2-2.stg4_000", 1, 32,
-     {0xfe4c395f81bb47a6ull, 0xbc9722e38aa55fecull, 0x4a988a61221ab49cull,
-      0xa88ef5d38d9f74ecull, 0x51378841a5a5f3bdull, 0xe4341f7f0346ddcbull,
-      0x2ae61f41610102a1ull, 0xbd842bfc25f1bf01ull, 0x68986ae509efa75eull,
-      0xa5958fca5c364efcull}},
+     {0x06accab1239a0df6ull, 0x738eba1ebbfcf58cull, 0xfb92e25f08daae18ull,
+      0xbc197b6d0e748c9cull, 0xef4567c021037041ull, 0x4a81e273e80f9db7ull,
+      0x3c13e6b6de1e588dull, 0x314f5af433a6312dull, 0x3865b1ccd15fd086ull,
+      0x03533e81a2a7e528ull}},
     {"Stage2DD16", "data\\stg4\\Stage2-2.stg4_000", 0, 16,
-     {0xfdebd06538f60cb3ull, 0x6fdde73b52cb899bull, 0xbe3d79f45ecbd1e3ull,
-      0x062e13f9a2e7f837ull, 0xdd1e20875799a66dull, 0xcf942f6b5c432c1eull,
-      0xf77273db120c1d5eull, 0xd5cfaaa4889f896eull, 0x8f27cd96f37fd2e2ull,
-      0xd6b2e8dea9bb2096ull}},
+     {0x7433657ff33c805dull, 0x1891a19e99b12695ull, 0x0ac30b396012eb9dull,
+      0x1ac7791520f8db39ull, 0xe86ee156edb4c7bbull, 0x2d90739205552560ull,
+      0xb953d9cc1c895568ull, 0x49c678527d115ba0ull, 0xd8670ffea68a6a80ull,
+      0x1bcb448b5440fbe4ull}},
     {"Stage3D3D32", "data\\stg4\\Stage3.stg4_000", 1, 32,
-     {0x80c5187158cf6168ull, 0x7bf526a4c35d04ccull, 0x20977fff6fedf14dull,
-      0x75015a52ab4892f4ull, 0xa44f277d7d8a9f20ull, 0x54077d4e16b677ceull,
-      0x062f72e2f6fca771ull, 0xd4b45b04fae94168ull, 0x7c420be180c87d8eull,
-      0x5f37a94eb35d6590ull}},
+     {0x26f6329afd3681a0ull, 0xc4f0e119a31587d0ull, 0x5b1d50d64c996a03ull,
+      0xba23b0c1e79047d6ull, 0x6251c36e26fd122cull, 0x9bc0e5fb18aac5aaull,
+      0x1c1bd9280522954dull, 0x132a00a017c08962ull, 0xc7dafdd7e440e7dcull,
+      0xa9e41aa4c6431d9dull}},
     {"Stage3DD16", "data\\stg4\\Stage3.stg4_000", 0, 16,
-     {0xdef0587d56c13ba7ull, 0xfabd57e642cc7747ull, 0x248402b1d06c7c4cull,
-      0x953004f0c83ed368ull, 0x5acb810f975b31c1ull, 0x8684144a135b9858ull,
-      0x6035fd1683161f41ull, 0x669c15aaf5e75eeaull, 0xd0811267acad0004ull,
-      0xe58bc6b3fd72190bull}},
+     {0x4659b8ce457f575dull, 0xfab13ef979618cd9ull, 0x4da3c8a352cb85dbull,
+      0xd3bbbf6c58cffe4dull, 0x9b99f74917fd2713ull, 0x3405f1851dc797c2ull,
+      0xd5d4f3c46b28fcabull, 0x89aaf159f3eca703ull, 0xb1e59cdb0762a68full,
+      0xe25fff6b9e61ce0cull}},
 };
 
 class StageRulesSameness : public DemoProjectRun, public ::testing::WithParamInterface<SamenessCase> {

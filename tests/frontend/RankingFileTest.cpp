@@ -150,6 +150,29 @@ TEST_F(RankingFileTest, WritesTheDefaultTablesWithOneEntryByteForByte)
     EXPECT_EQ(loaded.m_vTables[2].m_bLargerFirst, 0);
 }
 
+TEST_F(RankingFileTest, AStageWhosePathTakesManyBytesKeepsItsRankingsInAFileOfItsName)
+{
+    // A character code page 932 cannot hold takes six bytes in the program's path ("?C3?BC" for
+    // "ü"): the rankings of a stage named with 41 of them, and with 123, the most a stage file's
+    // name on disk can hold, are written to and read back from the file of that very name.
+    for (const int n : {41, 123}) {
+        SCOPED_TRACE(n);
+        std::string strKept, strHost;
+        for (int i = 0; i < n; ++i) {
+            strKept += "?C3?BC";
+            strHost += "\xC3\xBC";
+        }
+        const std::string strStage = "data\\stg4\\" + strKept + ".";
+        cRankingFile file;
+        InsertRankingEntry(file.m_vTables[0], "abc", 1234);
+        ASSERT_EQ(SaveRankingFile(file, 0, strStage), 1);
+        EXPECT_EQ(ReadWholeFile("user_data/story/" + strHost + ".rkg"), RankingFileBytes(751, 5, true));
+        cRankingFile loaded;
+        ASSERT_EQ(LoadRankingFile(loaded, 0, strStage), 1);
+        EXPECT_EQ(loaded.m_vTables[0].m_vEntries[0].m_strName, "abc");
+    }
+}
+
 TEST_F(RankingFileTest, MissingOrOtherModeFileGivesTheDefaultRankings)
 {
     cRankingFile file;

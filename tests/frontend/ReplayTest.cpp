@@ -396,8 +396,8 @@ TEST_F(ReplayFileTest, LongStageNameNeverOverflowsTheNameOffered)
     const std::string strLong = "data\\stg4\\" + std::string(400, 'b') + ".";
     EXPECT_EQ(DefaultReplayFileName(strLong), "");
     // The chooser opens on an empty name and, with nothing chosen, reports a cancel.
-    char szOut[260];
-    EXPECT_EQ(ChooseReplaySaveFile(szOut, strLong), 0);
+    std::string strOut;
+    EXPECT_EQ(ChooseReplaySaveFile(strOut, strLong), 0);
 }
 
 // ---- the save keys ----

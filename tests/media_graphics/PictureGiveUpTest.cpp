@@ -1,6 +1,8 @@
 // A picture loaded by a thread that is asked to stop partway through (the program is closing):
-// the load fails as an unreadable picture does, leaves no surface behind, writes no report line,
-// shows no box, and reads not one piece more once the stop has been seen.
+// the load fails, but as a load given up (LOADGIVENUP), not as an unreadable picture, so that no
+// caller names the file; it leaves no surface behind, writes no report or trace line, shows no
+// box, and reads not one piece more once the stop has been seen. That holds in every read of the
+// load, the second read of a mirrored picture under Direct3D included.
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -23,12 +25,22 @@ bool CountingStopQuery() {
 
 struct LoadJob {
     DDSURFACEDATA* lpSurfaces;
+    const BITMAPFILEENTRY* lpEntry;   // loaded alone by DDCreateSurfaceFromFile; null: entry 1 of the table
     bool bLoaded = false;
+    int32_t nResult = -1;
 };
 
 unsigned LoadTableEntry(void* lpJob) {
     SetLongStepStopQuery(&CountingStopQuery);
     auto* job = static_cast<LoadJob*>(lpJob);
+    if (const BITMAPFILEENTRY* e = job->lpEntry) {
+        job->nResult = DDCreateSurfaceFromFile(&job->lpSurfaces[1], e->szFileName, e->bColorKey, nBpp, e->nDDMemoryType,
+                                               e->nDTMemoryType, e->bView, e->bPaletteMap, e->nMirrorWidth,
+                                               e->nMirrorHeight, 0);
+        job->bLoaded = job->nResult == 0;
+        if (!job->bLoaded) DDReleaseSurface(&job->lpSurfaces[1]);
+        return 0;
+    }
     const int32_t indices[] = {1};
     job->bLoaded = DDLoadBitmapTable(job->lpSurfaces, indices, 1);
     return 0;
@@ -57,20 +69,23 @@ protected:
         std::filesystem::resize_file(dir / "large.bmp", 54 + kPixels);
         return Project("large.bmp");
     }
-    // Loads table entry 1 on the loader thread, asked to stop at the look given (0: never).
-    bool LoadOnLoader(int nStopAtLook) {
+    // Loads table entry 1 on the loader thread, asked to stop at the look given (0: never): by the
+    // table load, or alone (then its result code goes to *lpResult).
+    bool LoadOnLoader(int nStopAtLook, int32_t* lpResult = nullptr) {
         g_nLooks = 0;
         g_nStopAtLook = nStopAtLook;
-        LoadJob job{surfaces};
+        LoadJob job{surfaces, lpResult != nullptr ? &table[1] : nullptr};
         EXPECT_TRUE(g_Loader.Start(&LoadTableEntry, &job));
         g_Loader.Join();
+        if (lpResult != nullptr) *lpResult = job.nResult;
         return job.bLoaded;
     }
 };
 
 TEST_P(PictureGiveUpTest, LoadGivenUpAtAnyPieceLeavesNothingBehind) {
     ASSERT_TRUE(GetParam() == 1 ? StartD3D(32, 1) : StartDD(32, 1));
-    SetEntry(1, WriteLargePicture());
+    // Mirrored in frames of 512 pixels: under Direct3D the load reads the picture a second time.
+    SetEntry(1, WriteLargePicture(), 0, 512);
     // A whole load, to know how many pieces it takes.
     ASSERT_TRUE(LoadOnLoader(0));
     EXPECT_EQ(surfaces[1].nHeight, 3072);
@@ -78,16 +93,24 @@ TEST_P(PictureGiveUpTest, LoadGivenUpAtAnyPieceLeavesNothingBehind) {
     ASSERT_GT(nLooks, 4);
     DDReleaseSurface(&surfaces[1]);
     const size_t nReport = ReadText("Report.txt").size();
+    const size_t nTrace = ReadText("Trace.txt").size();
 
-    // In the first read, half-way and at the last piece of all.
+    // In the first read, half-way and at the last piece of all (Direct3D: in the mirror's read).
     for (const int nStopAt : {1, nLooks / 2, nLooks}) {
-        SCOPED_TRACE(nStopAt);
-        EXPECT_FALSE(LoadOnLoader(nStopAt));
-        EXPECT_EQ(g_nLooks, nStopAt) << "pieces were read after the stop";
-        EXPECT_EQ(surfaces[1].lpDT, nullptr);
-        EXPECT_EQ(surfaces[1].lpDDraw, nullptr);
-        EXPECT_EQ(ReadText("Report.txt").size(), nReport) << ReadText("Report.txt").substr(nReport);
-        EXPECT_TRUE(HostRecordedMessageBoxes().empty());
+        for (const bool bAlone : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "look " << nStopAt << " of " << nLooks << (bAlone ? ", alone" : ", table"));
+            int32_t nResult = -1;
+            EXPECT_FALSE(LoadOnLoader(nStopAt, bAlone ? &nResult : nullptr));
+            if (bAlone) {
+                EXPECT_EQ(nResult, LOADGIVENUP);
+            }
+            EXPECT_EQ(g_nLooks, nStopAt) << "pieces were read after the stop";
+            EXPECT_EQ(surfaces[1].lpDT, nullptr);
+            EXPECT_EQ(surfaces[1].lpDDraw, nullptr);
+            EXPECT_EQ(ReadText("Report.txt").size(), nReport) << ReadText("Report.txt").substr(nReport);
+            EXPECT_EQ(ReadText("Trace.txt").size(), nTrace) << ReadText("Trace.txt").substr(nTrace);
+            EXPECT_TRUE(HostRecordedMessageBoxes().empty());
+        }
     }
 }
 

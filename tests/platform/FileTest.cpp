@@ -372,6 +372,48 @@ TEST_F(FileLayer, EveryListedNameShowsAsTheHostNamesIt)
     EXPECT_EQ(shown, expected);
 }
 
+TEST_F(FileLayer, APathIsHeldWhenTheHostTakesItsNamesAndItsLengthWhateverItsProjectForm)
+{
+    // "ü" is two bytes on disk and six in a project path; only the host's limits count: names of
+    // at most 255 bytes, a path shorter than 4096.
+    const auto marks = [](int n) {
+        std::string s;
+        for (int i = 0; i < n; ++i) s += "?C3?BC";
+        return s;
+    };
+    const auto folders = [](int n) {
+        std::string s;
+        for (int i = 0; i < n; ++i) s += "a\\";
+        return s;
+    };
+    struct Case {
+        const char* name;
+        std::string path;
+        bool held;
+    };
+    const Case cases[] = {
+        {"a name of 255 bytes", std::string(255, 'a'), true},
+        {"a name of 256 bytes", std::string(256, 'a'), false},
+        {"127 \"ü\": 254 bytes on disk", "data\\" + marks(127), true},
+        {"128 \"ü\": 256 bytes on disk", "data\\" + marks(128), false},
+        {"long names in folders of long names", marks(127) + "\\" + marks(120) + "\\" + marks(123) + ".stg4_000", true},
+        {"a folder's name too long", marks(128) + "\\a", false},
+        {"a path of 4095 bytes", folders(2047) + "a", true},
+        {"a path of 4096 bytes", folders(2047) + "ab", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(HostCanHoldPath(c.path.c_str()), c.held);
+    }
+    // The longest name held is one the host makes.
+    FILE* f = PlatformFopen(marks(127).c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    std::string host;
+    for (int i = 0; i < 127; ++i) host += "\xC3\xBC";
+    EXPECT_TRUE(fs::exists(m_strRoot + "/" + host));
+}
+
 TEST(PathForms, ProjectTextShowsAsTheHostWroteItAndStandsInForItInCodePage932)
 {
     struct Case {

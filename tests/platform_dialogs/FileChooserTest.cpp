@@ -51,22 +51,34 @@ protected:
                           const char* lpOffered, const std::vector<DIALOGACTION>& actions)
     {
         for (const DIALOGACTION& a : actions) HostQueueDialogAction(a);
-        char file[260] = {};
-        std::snprintf(file, sizeof file, "%s", lpOffered);
+        // The room the program gives its choosers.
+        std::vector<char> file(kMaxProjectPath);
+        std::snprintf(file.data(), file.size(), "%s", lpOffered);
         OPENFILENAMEA ofn{};
         ofn.lStructSize = sizeof ofn;
         ofn.lpstrFilter = lpFilter;
-        ofn.lpstrFile = file;
-        ofn.nMaxFile = sizeof file;
+        ofn.lpstrFile = file.data();
+        ofn.nMaxFile = static_cast<DWORD>(file.size());
         ofn.lpstrInitialDir = lpFolder;
         ofn.lpstrDefExt = lpDefExt;
         ofn.Flags = bSave ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST;
         ChooserRun run;
         run.chosen = (bSave ? GetSaveFileNameA(&ofn) : GetOpenFileNameA(&ofn)) != 0;
-        run.path = run.chosen ? file : "";
+        run.path = run.chosen ? file.data() : "";
         run.folder = HostLastFileChooserListing().folder;
         HostClearDialogActions();
         return run;
+    }
+    // What the file at a chosen project path holds, read through the file layer; "(not opened)"
+    // when it cannot be opened.
+    static std::string ContentsAt(const std::string& path)
+    {
+        FILE* f = PlatformFopen(path.c_str(), "rb");
+        if (f == nullptr) return "(not opened)";
+        char bytes[64] = {};
+        const size_t n = std::fread(bytes, 1, sizeof bytes, f);
+        std::fclose(f);
+        return std::string(bytes, n);
     }
     static DIALOGACTION Key(int vk) { return {DialogActionKind::Key, vk, {}}; }
     static DIALOGACTION Type(const char* lpText) { return {DialogActionKind::Type, 0, lpText}; }
@@ -260,12 +272,41 @@ TEST_F(FileChooser, AListedNameCodePage932CannotHoldIsChosenAndOpens)
     ASSERT_TRUE(run.chosen);
     EXPECT_EQ(run.path, "user_data\\rpl4\\Zo?C3?AB_00.rpl4_751");
     EXPECT_TRUE(HostRecordedMessageBoxes().empty());
-    FILE* f = PlatformFopen(run.path.c_str(), "rb");
-    ASSERT_NE(f, nullptr);
-    char bytes[8] = {};
-    EXPECT_EQ(std::fread(bytes, 1, sizeof bytes, f), 4u);
-    std::fclose(f);
-    EXPECT_STREQ(bytes, "kept");
+    EXPECT_EQ(ContentsAt(run.path), "kept");
+}
+
+TEST_F(FileChooser, ANameWhosePathTakesManyBytesIsChosenFromTheListOrTyped)
+{
+    // 120 "ü" take 240 bytes on disk and 720 in the program's path, so the path of a file so named
+    // in a folder so named is longer than 1,400 bytes: listed and opened from the list, or typed
+    // whole, it is the file chosen.
+    std::string host, kept;
+    for (int i = 0; i < 120; ++i) {
+        host += "ü";
+        kept += "?C3?BC";
+    }
+    m_Folder.MakeFolder("user_data/rpl4/" + host);
+    m_Folder.WriteFile("user_data/rpl4/" + host + "/" + host + ".rpl4_751", "far");
+    const std::string typed = "user_data\\rpl4\\" + host + "\\" + host + ".rpl4_751";
+    struct Case {
+        const char* name;
+        std::vector<DIALOGACTION> actions;
+    };
+    const Case cases[] = {
+        // The folder is the first entry of the folder's own, selected at first; inside it, the file.
+        {"from the list", {Key(VK_RETURN), Key(VK_RETURN)}},
+        {"typed", {Key(VK_TAB), {DialogActionKind::HostText, 0, typed}, Key(VK_RETURN)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetDialogHost();
+        const ChooserRun run = Run(false, "user_data\\rpl4", kReplayOpenFilter, "rpl4_*", "", c.actions);
+        ASSERT_TRUE(run.chosen);
+        EXPECT_EQ(run.path, "user_data\\rpl4\\" + kept + "\\" + kept + ".rpl4_751");
+        EXPECT_TRUE(HostRecordedMessageBoxes().empty());
+        EXPECT_EQ(ContentsAt(run.path), "far");
+    }
+    ResetDialogHost();
 }
 
 // The screen and the list's rectangle as the chooser showed them when F2 went down.
@@ -340,8 +381,10 @@ TEST_F(FileChooser, ItsLabelsButtonsAndRefusalsFollowTheLayerLanguage)
         std::string title;
         std::vector<std::string> boxes;                       // UTF-8, one per typed name
     };
+    // A name longer than the host's file names take names no file that could be there.
+    const std::string tooLong = "user_data\\rpl4\\" + std::string(300, 'x') + ".rpl4_751";
     const std::vector<std::string> openTyped = {"..\\x", "data\\stg4\\A.STG4_000", "none\\a.rpl4_751",
-                                                "user_data\\rpl4\\gone.rpl4_751"};
+                                                "user_data\\rpl4\\gone.rpl4_751", tooLong};
     const std::vector<std::string> saveTyped = {"user_data\\rpl4\\Forest_00.rpl4_751"};
     const Case cases[] = {
         {LayerLanguage::Japanese, false,
@@ -351,14 +394,16 @@ TEST_F(FileChooser, ItsLabelsButtonsAndRefusalsFollowTheLayerLanguage)
          "開く",
          {"「..\\x」\nこの場所は選べません。", "「data\\stg4\\A.STG4_000」\nこの種類のファイルは選べません。",
           "「none」\nフォルダーが見つかりません。",
-          "「user_data\\rpl4\\gone.rpl4_751」\nファイルが見つかりません。\nファイル名を確かめてください。"}},
+          "「user_data\\rpl4\\gone.rpl4_751」\nファイルが見つかりません。\nファイル名を確かめてください。",
+          "「" + tooLong + "」\nパスが長すぎるため開けません。"}},
         {LayerLanguage::English, false,
          {{0, "Look in:"}, {kFileChooserFolderText, "(the program's folder)"}, {kFileChooserList, ""}, {0, "File name:"},
           {kFileChooserName, ""}, {0, "Files of type:"}, {kFileChooserFilterText, "ReplayFile ( *.rpl4_* )"}, {1, "Open"},
           {2, "Cancel"}},
          "Open",
          {"\"..\\x\"\nThis location cannot be chosen.", "\"data\\stg4\\A.STG4_000\"\nFiles of this type cannot be chosen.",
-          "\"none\"\nThe folder was not found.", "\"user_data\\rpl4\\gone.rpl4_751\"\nThe file was not found.\nCheck the file name."}},
+          "\"none\"\nThe folder was not found.", "\"user_data\\rpl4\\gone.rpl4_751\"\nThe file was not found.\nCheck the file name.",
+          "\"" + tooLong + "\"\nThe path is too long to be opened."}},
         {LayerLanguage::Japanese, true,
          {{0, "場所:"}, {kFileChooserFolderText, "（プログラムのフォルダー）"}, {kFileChooserList, ""}, {0, "ファイル名:"},
           {kFileChooserName, ""}, {0, "種類:"}, {kFileChooserFilterText, "ReplayFile ( *.rpl4_751 )"}, {1, "保存"},

@@ -78,7 +78,8 @@ TEST_F(FileDialogs, SaveAsksBeforeOverwriting)
     Queue(DialogActionKind::ChooseFile, 0, "old.rpl4_000");   // exists: asked, answered No
     Queue(DialogActionKind::Snapshot, 0, ScreenshotPath("save_replay_dialog.png"));
     Queue(DialogActionKind::ChooseFile, 0, "new.rpl4_000");
-    ASSERT_TRUE(SaveFileDialog(nullptr, result, "user_data\\rpl4", "リプレイファイルの保存", filter, "rpl4_000"));
+    ASSERT_TRUE(
+        SaveFileDialog(nullptr, result, sizeof result, "user_data\\rpl4", "リプレイファイルの保存", filter, "rpl4_000"));
     EXPECT_STREQ(result, "user_data\\rpl4\\new.rpl4_000");
     ASSERT_EQ(HostRecordedMessageBoxes().size(), 1u);
     EXPECT_NE(HostRecordedMessageBoxes()[0].text.find("上書き"), std::string::npos);
@@ -86,7 +87,7 @@ TEST_F(FileDialogs, SaveAsksBeforeOverwriting)
     HostClearRecordedMessageBoxes();
     HostQueueMessageBoxAnswer(IDYES);
     Queue(DialogActionKind::ChooseFile, 0, "old");   // the default extension is added
-    ASSERT_TRUE(SaveFileDialog(nullptr, result, "user_data\\rpl4", "t", filter, "rpl4_000"));
+    ASSERT_TRUE(SaveFileDialog(nullptr, result, sizeof result, "user_data\\rpl4", "t", filter, "rpl4_000"));
     EXPECT_STREQ(result, "user_data\\rpl4\\old.rpl4_000");
     EXPECT_EQ(HostRecordedMessageBoxes().size(), 1u);
 }

@@ -148,7 +148,8 @@ TEST_F(ChooserPalette, TheWorkingPaletteComesBackWhenAChooserEndsHoweverItEnds)
         if (c.bChoose) Queue(DialogActionKind::ChooseFile, 0, "user_data\\rpl4\\old.rpl4_000");
         else Queue(DialogActionKind::Cancel);
         char szPath[260];
-        const bool chosen = c.bSave ? SaveFileDialog(nullptr, szPath, "user_data\\rpl4", "t", kReplayFilter, "rpl4_*")
+        const bool chosen = c.bSave ? SaveFileDialog(nullptr, szPath, sizeof szPath, "user_data\\rpl4", "t",
+                                                     kReplayFilter, "rpl4_*")
                                     : OpenFileDialog(nullptr, szPath, sizeof szPath, "user_data\\rpl4", "t",
                                                      kReplayFilter, "rpl4_*", 0, nullptr);
         EXPECT_EQ(chosen, c.bChoose);

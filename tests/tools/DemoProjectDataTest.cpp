@@ -1,6 +1,7 @@
 // The generated demo project: it loads back through the player's own loaders, every system
-// bitmap exists with the size and palette the drawing code expects, the blend tables mix colours,
-// and the generator writes the same bytes on every run.
+// bitmap exists with the size and palette the drawing code expects, each greeting tells what the
+// stage's key does, the blend tables mix colours, and the generator writes the same bytes on every
+// run.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -319,7 +320,7 @@ TEST_F(DemoProjectTest, CommonPaletteLoadsWithDrawnDefinitions)
 
 // Every stage the world map leads to, and the second part the riverside path's first leads to,
 // loads through the stage loader with a hero standing on solid ground, enemies and items to meet,
-// a key whose taking clears the stage (the end every greeting names and the map waits for), every
+// a key whose taking clears the stage (the end the map waits for), every
 // placement drawn from a filled cell, and every sign inside the stage.
 TEST_F(DemoProjectTest, StagesOfTheWorldMapLoadWithAHeroOnGroundEnemiesItemsAndAGoal)
 {
@@ -404,6 +405,45 @@ TEST_F(DemoProjectTest, StagesOfTheWorldMapLoadWithAHeroOnGroundEnemiesItemsAndA
     }
     g_Stage.SetDefaults();
     g_StageStart.SetDefaults();
+    g_CommonPalette = cEdPalette();
+    g_Database.SetDefaults();
+}
+
+// The hero's greeting, where a stage has one instead of signs, says what the stage's key does: a
+// part whose next part is on disk (the name's "-1" followed by "-2", as the player looks for it)
+// goes on to that part, and its greeting says so and promises no clear; every other stage's key
+// clears it, as its greeting says.
+TEST_F(DemoProjectTest, EachGreetingSaysWhatTheStagesKeyDoes)
+{
+    g_Database.SetDefaults();
+    ASSERT_EQ(g_Database.LoadDatabase(), 1);
+    ASSERT_EQ(g_CommonPalette.LoadFromFile("data\\CommonPalette.cplt4"), 1);
+    std::vector<std::string> files(std::begin(DemoStoryFiles), std::end(DemoStoryFiles));
+    files.insert(files.end(), std::begin(DemoChallengeFiles), std::end(DemoChallengeFiles));
+    int32_t nGreetings = 0, nLeadingOn = 0;
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        cEdStage stage;
+        ASSERT_EQ(stage.LoadFromFile(file.c_str()), 1);
+        const int32_t hero = stage.FindHero();
+        ASSERT_GE(hero, 0);
+        std::string next = file;
+        const size_t at = next.rfind("-1.");
+        if (at != std::string::npos) next.replace(at, 3, "-2.");
+        const bool bLeadsOn = at != std::string::npos && GetFileAttributes(next.c_str()) != INVALID_FILE_ATTRIBUTES;
+        nLeadingOn += bLeadsOn;
+        for (const cEdFlow& flow : stage.m_vChara[static_cast<size_t>(hero)].m_vFlow)
+            for (const cEdCommand& cmd : flow.m_vCommand) {
+                // A message above the hero: the greeting (a sign stands at a place of the stage).
+                if (cmd.m_nFamily != 0 || cmd.m_nKind != 19 || cmd.m_vParam.at(0) != 4) continue;
+                ++nGreetings;
+                SCOPED_TRACE(cmd.m_strText);
+                EXPECT_EQ(cmd.m_strText.find("clear") == std::string::npos, bLeadsOn);
+                EXPECT_EQ(cmd.m_strText.find("part 2") != std::string::npos, bLeadsOn);
+            }
+    }
+    EXPECT_EQ(nLeadingOn, 1);
+    EXPECT_GE(nGreetings, 3);
     g_CommonPalette = cEdPalette();
     g_Database.SetDefaults();
 }

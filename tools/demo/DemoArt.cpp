@@ -8,7 +8,6 @@
 #include "tools/demo/DemoCanvas.h"
 #include "tools/demo/DemoFlows.h"
 #include "tools/demo/DemoPalette.h"
-#include "tools/demo/DemoProject.h"
 
 namespace {
 
@@ -330,10 +329,11 @@ void DrawBlock(cDemoCanvas& c, int32_t x, int32_t y, int32_t n, int32_t frame)
         c.Set(x + 25, y + 7, Shade(RampGrey, 6));
         break;
     }
-    case 4:   // grey stone
-        c.Bevel(x, y, 32, 32, Shade(RampGrey, 9), Shade(RampGrey, 13), Shade(RampGrey, 5), 3);
-        c.Line(x + 8, y + 10, x + 14, y + 16, Shade(RampGrey, 6));
-        c.Line(x + 20, y + 20, x + 25, y + 23, Shade(RampGrey, 6));
+    case 4:   // grey stone, dark enough for the white texts the player writes over the stage's
+              // lowest row (the results' ranking hint) to be read on it
+        c.Bevel(x, y, 32, 32, Shade(RampGrey, 6), Shade(RampGrey, 9), Shade(RampGrey, 3), 2);
+        c.Line(x + 8, y + 10, x + 14, y + 16, Shade(RampGrey, 4));
+        c.Line(x + 20, y + 20, x + 25, y + 23, Shade(RampGrey, 4));
         break;
     case 5: {   // crystal block: a faceted teal crystal set in a dark stone frame, glinting
         c.Bevel(x, y, 32, 32, Shade(RampGrey, 5), Shade(RampGrey, 8), Shade(RampGrey, 2), 3);
@@ -402,11 +402,13 @@ void DrawBlock(cDemoCanvas& c, int32_t x, int32_t y, int32_t n, int32_t frame)
         c.FillRect(x + 24, y, 3, 32, Shade(RampBrown, 7));
         for (int32_t i = 0; i < 4; ++i) c.FillRect(x + 5, y + 4 + i * 8, 22, 2, Shade(RampBrown, 9));
         break;
-    case 14:   // water
-        c.FillRect(x, y, 32, 32, Shade(RampSky, 7));
+    case 14:   // water: light ripples on its surface, deep blue below, where the white texts the
+               // player writes over the stage's lowest row (the results' ranking hint) stay readable
+        c.FillRect(x, y, 32, 8, Shade(RampSky, 7));
+        c.FillRect(x, y + 8, 32, 24, Shade(RampBlue, 5));
         for (int32_t i = 0; i < 4; ++i) {
             const int32_t wx = (i * 9 + frame * 4) % 28;
-            c.FillRect(x + wx, y + 4 + i * 8, 5, 1, Shade(RampSky, 12));
+            c.FillRect(x + wx, y + 4 + i * 8, 5, 1, i == 0 ? Shade(RampSky, 12) : Shade(RampBlue, 7));
         }
         break;
     default:
@@ -622,20 +624,6 @@ cDemoCanvas MakeSuperPicture()
     const char* const kText = "SUPER!";
     cDemoCanvas c(160, 48);
     c.OutlinedText((160 - cDemoCanvas::TextWidth(kText, 4)) / 2, 8, kText, 4, Shade(RampYellow, 14), Shade(RampRed, 3));
-    return c;
-}
-
-// The plate under the results' hint: a box as the player draws its windows, the top of the
-// window picture inside a frame of the frame colour.
-cDemoCanvas MakeHintPlate(const cDemoCanvas& window)
-{
-    const DemoRect r = DemoHintPlate();
-    cDemoCanvas c(r.w, r.h);
-    c.Blit(1, 1, window, 0, 0, r.w - 2, r.h - 2, false);
-    c.FillRect(0, 0, r.w, 1, ColFrame);
-    c.FillRect(0, r.h - 1, r.w, 1, ColFrame);
-    c.FillRect(0, 0, 1, r.h, ColFrame);
-    c.FillRect(r.w - 1, 0, 1, r.h, ColFrame);
     return c;
 }
 
@@ -1170,7 +1158,6 @@ const std::vector<DemoBitmapFile>& DemoBitmapFiles()
         {"bmp\\Character8.bmp", 640, 480},    {"bmp\\Shot.bmp", 128, 480},
         {"bmp\\Burst.bmp", 128, 32},      {"bmp\\SwordL.bmp", 96, 16},
         {"bmp\\SwordR.bmp", 96, 16},     {"bmp\\Super.bmp", 160, 48},
-        {"bmp\\Plate.bmp", DemoHintPlate().w, DemoHintPlate().h},
         {"bmp\\TheEnd.bmp", DemoTheEndWidth, 96},
         {"bmp\\Item.bmp", 128, 480},          {"bmp\\Item_Mini.bmp", 64, 240},
         {"bmp\\Mark.bmp", 256, 480},          {"bmp\\Window.bmp", 640, 480},
@@ -1210,9 +1197,7 @@ bool WriteDemoBitmaps(std::string* failed)
     pictures.push_back({"bmp\\Item.bmp", items});
     pictures.push_back({"bmp\\Item_Mini.bmp", MakeItemMiniSheet()});
     pictures.push_back({"bmp\\Mark.bmp", MakeMarkSheet()});
-    const cDemoCanvas window = MakeWindow();
-    pictures.push_back({"bmp\\Window.bmp", window});
-    pictures.push_back({"bmp\\Plate.bmp", MakeHintPlate(window)});
+    pictures.push_back({"bmp\\Window.bmp", MakeWindow()});
     pictures.push_back({"bmp\\StatusWindow.bmp", MakeStatusWindow()});
     pictures.push_back({"bmp\\Title.bmp", MakeTitle(blocks, charas)});
     pictures.push_back({"bmp\\GameMode.bmp", MakeGameMode()});

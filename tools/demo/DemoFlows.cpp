@@ -1,6 +1,7 @@
 #include "tools/demo/DemoFlows.h"
 
-#include "tools/demo/DemoProject.h"
+#include <string>
+
 #include "tools/demo/DemoStage.h"
 
 namespace {
@@ -257,14 +258,6 @@ cEdCommand PictureUntilTheEnd(int32_t n, int32_t x, int32_t y)
     return cmd;
 }
 
-// The plate under the results' hint, at its place on the screen until the stage ends (the results
-// and the ranking are still the stage).
-cEdCommand HintPlate()
-{
-    const DemoRect r = DemoHintPlate();
-    return PictureUntilTheEnd(DemoPicturePlate, r.x, r.y);
-}
-
 // Item "メッセージ" in a window at the screen's centre: the game stands still until Z is pressed.
 cEdCommand MessageUntilZ(const char* lpText)
 {
@@ -278,6 +271,23 @@ cEdCommand MessageUntilZ(const char* lpText)
     return cmd;
 }
 
+// The hero's greeting above him for four seconds from the stage's start: what taking the key does
+// (nNextPart 0: it clears the stage; otherwise it goes on to that part, whose number the part's
+// banner shows), and the keys. The window is as wide as the longest line, which ends on a blank
+// that keeps its last letter off the window's right edge.
+cEdFlow Greeting(int32_t nNextPart)
+{
+    const std::string what = nNextPart == 0 ? "clear the stage" : "go on to part " + std::to_string(nNextPart);
+    return Flow(kBeforeStart, {Message(("Take the key to " + what + "! \nZ jump, X shoot, C sword").c_str(), 40)});
+}
+
+// The hero's flow at the stage's start (a greeting, or the signs) made anew, first in his list.
+void ReplaceBeforeStart(cEdChara& hero, cEdFlow flow)
+{
+    std::erase_if(hero.m_vFlow, [](const cEdFlow& f) { return f.m_nTrigger == kBeforeStart; });
+    hero.m_vFlow.insert(hero.m_vFlow.begin(), std::move(flow));
+}
+
 }   // namespace
 
 void AddDemoFlows(cEdChara& chara)
@@ -286,7 +296,7 @@ void AddDemoFlows(cEdChara& chara)
     // Every enemy bursts when defeated.
     if (chara.m_nController != 0) chara.m_vFlow.push_back(Flow(kOnDeath, {EffectOnSelf(1)}));
     if (chara.m_nController == 0) {
-        chara.m_vFlow.push_back(Flow(kBeforeStart, {Message("Take the key to clear the stage!\nZ jump, X shoot, C sword", 40)}));
+        chara.m_vFlow.push_back(Greeting(0));
         chara.m_vFlow.push_back(KeyFlow(kKeyRight, 1, Move(3, 25, 1)));
         chara.m_vFlow.push_back(KeyFlow(kKeyLeft, 1, Move(2, 25, 1)));
         chara.m_vFlow.push_back(KeyFlow(kKeyButton1, 0, Jump(9)));
@@ -314,10 +324,14 @@ void AddDemoFlows(cEdChara& chara)
 
 void SetDemoSigns(cEdChara& hero, const std::vector<DemoSign>& signs)
 {
-    std::erase_if(hero.m_vFlow, [](const cEdFlow& flow) { return flow.m_nTrigger == kBeforeStart; });
     std::vector<cEdCommand> commands;
     for (const DemoSign& sign : signs) commands.push_back(SignMessage(sign));
-    hero.m_vFlow.insert(hero.m_vFlow.begin(), Flow(kBeforeStart, std::move(commands)));
+    ReplaceBeforeStart(hero, Flow(kBeforeStart, std::move(commands)));
+}
+
+void SetDemoGreeting(cEdChara& hero, int32_t nNextPart)
+{
+    ReplaceBeforeStart(hero, Greeting(nNextPart));
 }
 
 cEdChara DemoCloudPlatform()
@@ -344,19 +358,16 @@ void AddDemoItemCommands(cEdItem& item, DemoGoal goal)
     item.m_vCommand.clear();
     if (goal == DemoGoal::StoryEnd) {
         // The story's end: its picture above the results, which it stays over, and the closing
-        // words; then the plate under the results' hint and the clear, of the whole world.
+        // words; then the clear, of the whole world.
         item.m_vCommand.push_back(PictureUntilTheEnd(DemoPictureTheEnd, (640 - DemoTheEndWidth) / 2, 64));
         item.m_vCommand.push_back(MessageUntilZ("The castle's key is yours,\nand the island is safe again.\n"
                                                 "The story is over.\n\nZ: on"));
-        item.m_vCommand.push_back(HintPlate());
         cEdCommand clear = ItemCommand(2, 9);   // "ステージクリア"
         clear.m_vParam[0] = 3;                  // the world is cleared
         item.m_vCommand.push_back(clear);
         return;
     }
     if (goal == DemoGoal::Clear) {
-        // The plate goes down first: the clear ends the list.
-        item.m_vCommand.push_back(HintPlate());
         cEdCommand clear = ItemCommand(2, 9);   // "ステージクリア", on to the next part if there is one
         item.m_vCommand.push_back(clear);
         return;

@@ -12,9 +12,9 @@
 // The project's own sounds in the database (entry 0 is none).
 enum DemoSound : int16_t { SoundJump = 1, SoundShot, SoundHit, SoundPowerUp };
 
-// The database's pictures (entry 0 is none): what a star shows, the story's end, which is
-// DemoTheEndWidth pixels wide, and the plate under the results' hint.
-enum DemoPicture : int32_t { DemoPictureSuper = 1, DemoPictureTheEnd, DemoPicturePlate };
+// The database's pictures (entry 0 is none): what a star shows, and the story's end, which is
+// DemoTheEndWidth pixels wide.
+enum DemoPicture : int32_t { DemoPictureSuper = 1, DemoPictureTheEnd };
 constexpr int32_t DemoTheEndWidth = 320;
 
 // Palette numbers of the common palette's characters and items (0 is the empty entry).
@@ -30,6 +30,9 @@ struct DemoSign {
 };
 // The hero's greeting gives way to the signs, which stand from the stage's start to its end.
 void SetDemoSigns(cEdChara& hero, const std::vector<DemoSign>& signs);
+// The hero's greeting tells what the stage's key does: with nNextPart 0 it clears the stage; in a
+// part that leads on, it goes on to part nNextPart.
+void SetDemoGreeting(cEdChara& hero, int32_t nNextPart);
 // The moving cloud: a block character that flies left and right.
 cEdChara DemoCloudPlatform();
 // What taking an item does to the stage: nothing, clear it, or end the story (the closing words

@@ -1,6 +1,5 @@
 #include "tools/demo/DemoProject.h"
 
-#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -24,12 +23,6 @@ const char* const DemoStoryFiles[4] = {"data\\stg4\\Stage1.stg4_000", "data\\stg
 const char* const DemoChallengeFiles[3] = {"data\\stg4\\c01-1.stg4_000", "data\\stg4\\c02-1.stg4_000",
                                           "data\\stg4\\c03-1.stg4_000"};
 const char* const DemoRankingHint = "F3: sign the ranking (3 letters)";
-
-DemoRect DemoHintPlate()
-{
-    const int32_t nCells = static_cast<int32_t>(std::strlen(DemoRankingHint));
-    return {320 - 8 * nCells - 16, 452, 16 * nCells + 32, 24};
-}
 
 namespace {
 
@@ -215,21 +208,16 @@ bool WriteDatabase(std::string* error)
     db.m_vSwordType.resize(1);
     db.m_vSwordType.push_back(sword);
 
-    // Picture 1: what a star shows for a moment; 2: the end of the story; 3: the plate the key lays
-    // under the results' hint.
+    // Picture 1: what a star shows for a moment; 2: the end of the story.
     cEdPicture super = db.m_vPicture[0];
     super.m_strName = "Super";
     super.m_strFile = "bmp\\Super.bmp";
     cEdPicture theEnd = db.m_vPicture[0];
     theEnd.m_strName = "The end";
     theEnd.m_strFile = "bmp\\TheEnd.bmp";
-    cEdPicture plate = db.m_vPicture[0];
-    plate.m_strName = "Plate";
-    plate.m_strFile = "bmp\\Plate.bmp";
     db.m_vPicture.resize(1);
     db.m_vPicture.push_back(super);
     db.m_vPicture.push_back(theEnd);
-    db.m_vPicture.push_back(plate);
 
     // The animations' names, as the editor lists them.
     db.m_vAnime[0].m_strName = "None";

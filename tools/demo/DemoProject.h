@@ -13,14 +13,10 @@ extern const char* const DemoStoryFiles[4];
 // The challenge stages, in challenge order.
 extern const char* const DemoChallengeFiles[3];
 
-// The results' hint for entering the ranking, which the player writes at the screen's foot,
-// centred, one 16-pixel cell a letter; and the plate the stage's key lays behind it when it is
-// taken, a cell wider than the hint at each end: its place on the screen and its size.
+// The results' hint for entering the ranking, which the player writes in white at the screen's
+// foot, centred, one 16-pixel cell a letter, over the stage's lowest row of blocks, and only
+// while F3 would enter a ranking.
 extern const char* const DemoRankingHint;
-struct DemoRect {
-    int32_t x, y, w, h;
-};
-DemoRect DemoHintPlate();
 
 // Writes the project into folder (created when missing). The current directory is the folder
 // while it runs and is put back afterwards. False with a reason in error on the first failure.

@@ -1,5 +1,6 @@
 #include "tools/demo/DemoStage.h"
 
+#include <string>
 #include <vector>
 
 #include "data/EdPalette.h"
@@ -378,6 +379,14 @@ const std::vector<const char*> kChallenge3 = {
     "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
 };
 
+// The riverside path's first part: its key leads on to the second part, not to the clear, and
+// the hero's greeting says so.
+void GreetAsThePartBeforeTheSecond(cEdStage& stage)
+{
+    for (cEdChara& c : stage.m_vChara)
+        if (c.m_nController == 0) SetDemoGreeting(c, 2);
+}
+
 }   // namespace
 
 
@@ -439,6 +448,7 @@ bool WriteDemoPaletteAndStages(std::string* error)
             *error = std::string("stage rows of unequal length in ") + file.lpPath;
             return false;
         }
+        if (std::string(file.lpPath) == DemoStoryFiles[1]) GreetAsThePartBeforeTheSecond(stage);
         stage.m_strName = file.lpName;
         stage.m_nTimeLimit = file.nTimeLimit;
         stage.m_bStageNoBanner = file.bPartBanner ? 1 : 0;
