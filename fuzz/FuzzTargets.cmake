@@ -18,11 +18,12 @@ set(PLAYER_FUZZ_DOUBLE_TARGETS stage palette record_body save_data replay)
 function(player_fuzz_targets)
   cmake_parse_arguments(ARG "" "" "ENGINE_SOURCES;ENGINE_LINK" ${ARGN})
   set(dir ${CMAKE_CURRENT_FUNCTION_LIST_DIR})
+  cmake_path(GET dir PARENT_PATH root)
   # The Ogg seeds are made by the encoder.
   pkg_check_modules(FUZZ_VORBISENC REQUIRED IMPORTED_TARGET vorbisenc vorbis ogg)
   add_library(fuzz_checks STATIC ${dir}/FuzzChecks.cpp ${dir}/FuzzFiles.cpp ${dir}/PlayerFileChecks.cpp
               ${dir}/MediaChecks.cpp)
-  target_include_directories(fuzz_checks PUBLIC ${dir}/..)
+  target_include_directories(fuzz_checks PUBLIC ${root})
   target_compile_options(fuzz_checks PRIVATE ${PLAYER_GAME_TEXT_FLAGS})
   target_link_libraries(fuzz_checks PUBLIC frontend records shell data media_graphics media_input media_sound
                         core platform_sound platform_graphics PkgConfig::FUZZ_VORBISENC)
