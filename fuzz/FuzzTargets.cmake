@@ -11,12 +11,12 @@ set(PLAYER_FUZZ_TARGETS
 # The targets whose files hold doubles write NaNs and infinities into their inputs as well.
 set(PLAYER_FUZZ_DOUBLE_TARGETS stage palette record_body save_data replay)
 
-# player_fuzz_targets(ENGINE_SOURCES files... ENGINE_LINK options...)
+# player_fuzz_targets(ENGINE libraries or options...)
 # Makes fuzz_checks (the checks and seed makers the targets, make_fuzz_seeds and the corpus test
-# share), make_fuzz_seeds, and one executable fuzz_<name> per target with the engine given: its
-# sources, or the options that link it. Sets PLAYER_FUZZ_TARGET_NAMES in the caller.
+# share), make_fuzz_seeds, and one executable fuzz_<name> per target linked with the engine given.
+# Sets PLAYER_FUZZ_TARGET_NAMES in the caller.
 function(player_fuzz_targets)
-  cmake_parse_arguments(ARG "" "" "ENGINE_SOURCES;ENGINE_LINK" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "ENGINE" ${ARGN})
   set(dir ${CMAKE_CURRENT_FUNCTION_LIST_DIR})
   cmake_path(GET dir PARENT_PATH root)
   # The Ogg seeds are made by the encoder.
@@ -28,16 +28,19 @@ function(player_fuzz_targets)
   target_link_libraries(fuzz_checks PUBLIC frontend records shell data media_graphics media_input media_sound
                         core platform_sound platform_graphics PkgConfig::FUZZ_VORBISENC)
 
+  add_library(fuzz_non_finite_doubles STATIC ${dir}/NonFiniteDoubles.cpp)
+  target_include_directories(fuzz_non_finite_doubles PRIVATE ${root})
+
   set(names "")
   foreach(target IN LISTS PLAYER_FUZZ_TARGETS)
     string(REPLACE ":" ";" parts ${target})
     list(GET parts 0 name)
     list(GET parts 1 source)
-    add_executable(fuzz_${name} ${dir}/${source}.cpp ${ARG_ENGINE_SOURCES})
+    add_executable(fuzz_${name} ${dir}/${source}.cpp)
     if(name IN_LIST PLAYER_FUZZ_DOUBLE_TARGETS)
-      target_sources(fuzz_${name} PRIVATE ${dir}/NonFiniteDoubles.cpp)
+      target_link_libraries(fuzz_${name} PRIVATE fuzz_non_finite_doubles)
     endif()
-    target_link_libraries(fuzz_${name} PRIVATE fuzz_checks ${ARG_ENGINE_LINK})
+    target_link_libraries(fuzz_${name} PRIVATE fuzz_checks ${ARG_ENGINE})
     list(APPEND names ${name})
   endforeach()
   set(PLAYER_FUZZ_TARGET_NAMES ${names} PARENT_SCOPE)
