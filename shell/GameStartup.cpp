@@ -160,6 +160,7 @@ bool StartGraphics(HWND hwnd, int& nCmdShow)
         WriteTraceLog("DDInit失敗");
         return false;
     }
+    HostStartupStep("graphics");
     if (ini.Direct3D == 1 && lpDTCon != nullptr) {
         lpDTCon->strTextureError =
             "テクスチャの作成に失敗しました！\nビデオカードの性能が十分ではないかもしれません。\n"
@@ -559,6 +560,7 @@ int WinMain(HINSTANCE instance, HINSTANCE, char* lpCmdLine, int nCmdShow)
         return 1;
     }
     MainWindow.m_hWnd = hwnd;
+    HostStartupStep("main-window");
     MainWindow.CenterOnDesktop();
     WriteTraceLogF("G");
     if (bTestPlay.load() != 0) NotifyEditorStart();
@@ -572,6 +574,7 @@ int WinMain(HINSTANCE instance, HINSTANCE, char* lpCmdLine, int nCmdShow)
     }
     bInitDone = 1;
     WriteTraceLogF("I");
+    HostStartupStep("game-thread");
     if (!StartGameThread()) {
         // Without the game thread nothing would ever draw or end the program: shut down as after
         // a failed start-up, with the reason on record.
@@ -583,6 +586,7 @@ int WinMain(HINSTANCE instance, HINSTANCE, char* lpCmdLine, int nCmdShow)
         CloseMutex();
         return 1;
     }
+    HostStartupStep("game-thread-started");
     WriteTraceLogF("J");
     MSG msg{};
     for (;;) {

@@ -395,8 +395,14 @@ void SetPresentationWindow(void* sdlWindow) {
 
 namespace {
 
+bool g_bFirstFrameShown = false;   // with g_FrameMutex
+
 // Called with g_FrameMutex held, on the window's thread.
 void ShowFrameLocked(const PresentedFrame& frame) {
+    if (!g_bFirstFrameShown) {
+        g_bFirstFrameShown = true;
+        HostStartupStep("first-frame");
+    }
     if (g_lpWindow == nullptr) {
         if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
         g_lpWindow = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480,
