@@ -769,7 +769,7 @@ TEST(PlayerRun, SdlHostEndsOnAWindowCloseAtEveryStepOfStartUp)
         SCOPED_TRACE(c.name);
         TestProjectSpec spec;
         if (c.systemIni != nullptr) spec.systemIni = c.systemIni;
-        const std::string folder = MakeTempFolder(std::string("project ") + c.step);
+        const std::string folder = MakeTempFolder(std::string("project ") + c.name);
         WriteTestProject(folder, spec);
         if (c.systemIni == nullptr) fs::remove(folder + "/System.ini");
         // What the player keeps between runs, which no close may change.
@@ -781,7 +781,7 @@ TEST(PlayerRun, SdlHostEndsOnAWindowCloseAtEveryStepOfStartUp)
         for (const auto& entry : fs::recursive_directory_iterator(folder + "/user_data"))
             if (entry.is_regular_file()) kept.emplace_back(entry.path().string(), ReadWholeFile(entry.path().string()));
 
-        const std::string errors = MakeTempFolder(std::string("errors ") + c.step) + "/stderr.txt";
+        const std::string errors = MakeTempFolder(std::string("errors ") + c.name) + "/stderr.txt";
         const int pid = StartPlayer(folder, {std::string("--stop-at=") + c.step}, MakeTempFolder("runtime"), errors, env);
         ASSERT_GT(pid, 0);
         const bool bStopped = WaitUntilStopped(pid, 60);
