@@ -21,7 +21,7 @@ thread_local cThread* t_lpCurrentThread = nullptr;
 
 }  // namespace
 
-cThread::cThread() : m_dwThreadId(0), m_hThread(nullptr), m_bStopRequested(0), m_lpfnRoutine(nullptr), m_lpArgument(nullptr)
+cThread::cThread() : m_dwThreadId(0), m_hThread(nullptr), m_bStopRequested(0), m_bStopAhead(0), m_lpfnRoutine(nullptr), m_lpArgument(nullptr)
 {
 }
 
@@ -44,6 +44,7 @@ const cThread* cThread::Current()
 
 void cThread::RequestStop()
 {
+    if (m_hThread.load() == nullptr) m_bStopAhead = 1;
     m_bStopRequested = 1;
 }
 
@@ -57,7 +58,7 @@ bool cThread::Start(THREAD_START_ROUTINE routine, void* argument)
     if (StopRequested()) return false;
     // The platform's long steps (a picture read in pieces) give up as soon as this thread is asked to stop.
     SetLongStepStopQuery(&cThread::StopRequested);
-    m_bStopRequested = 0;
+    m_bStopRequested = m_bStopAhead.exchange(0);
     m_lpfnRoutine = routine;
     m_lpArgument = argument;
     DWORD id = 0;

@@ -23,7 +23,10 @@ public:
     bool Resume();
     void Exit();
 
-    // Marks the stop request without waiting (Exit marks it too); Start clears it.
+    // Marks the stop request without waiting (Exit marks it too). Start clears the request that an
+    // Exit left for the thread it stopped, so that the object can run again; a request made while
+    // the object had no thread (a close that came before the thread's start) holds for the thread
+    // it starts next.
     void RequestStop();
     // True on a thread started by a thread object whose stop has been asked for: its long steps
     // return early, its waits give up, and it starts no other thread. False on every other thread.
@@ -38,6 +41,7 @@ private:
     static unsigned ThreadEntry(void* lpThis);
 
     std::atomic<int32_t> m_bStopRequested;
+    std::atomic<int32_t> m_bStopAhead;   // asked while no thread ran: kept by the next Start
 
     THREAD_START_ROUTINE m_lpfnRoutine;
     void* m_lpArgument;

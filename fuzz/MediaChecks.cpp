@@ -22,7 +22,7 @@
 #include "platform/sound/Vox.h"
 #include "tests/platform_graphics/BmpFixture.h"
 #include "tests/platform_sound/OggFixture.h"
-#include "tests/platform_sound/SoundTestUtil.h"
+#include "tests/platform_sound/SoundFileFixture.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize);
+#include "fuzz/FuzzEngine.h"
 
 size_t MutateWithNonFiniteDouble(uint8_t* data, size_t size, size_t maxSize, unsigned int seed)
 {

@@ -10,8 +10,7 @@
 #include <cstring>
 
 #include "fuzz/FuzzChecks.h"
-
-extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize);
+#include "fuzz/FuzzEngine.h"
 
 namespace {
 

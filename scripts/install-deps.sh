@@ -3,8 +3,10 @@
 # Safe to run again: it installs nothing that is already there.
 set -euo pipefail
 
+# clang with its sanitizer and fuzzing runtimes builds the fuzz targets as fuzz/CMakeLists.txt says
+# (the test build runs them with gcc and a small driver instead).
 packages=(
-  g++ cmake ninja-build pkg-config clang
+  g++ cmake ninja-build pkg-config clang libclang-rt-14-dev
   libsdl2-dev libfreetype-dev libvorbis-dev libfluidsynth-dev timgm6mb-soundfont
   fonts-ipafont-gothic fonts-dejavu-core libboost-dev libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev
   xvfb xauth libx11-dev

@@ -160,6 +160,7 @@ bool StartGraphics(HWND hwnd, int& nCmdShow)
         WriteTraceLog("DDInit失敗");
         return false;
     }
+    HostStartupStep("graphics");
     if (ini.Direct3D == 1 && lpDTCon != nullptr) {
         lpDTCon->strTextureError =
             "テクスチャの作成に失敗しました！\nビデオカードの性能が十分ではないかもしれません。\n"
@@ -308,10 +309,8 @@ bool StartDirectStage()
     std::strcpy(SystemIni.FreeStage, szLatest);
     bDirectStage = 1;
     if (!StartStageFile(SystemIni.FreeStage, 1)) {
-        // Closed while the file loaded: the load put the quit back in the queue, and start-up
-        // ends as the player asked, without a failure.
-        MSG msg;
-        if (PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE)) return false;
+        // Closed while the file loaded: start-up ends as the player asked, without a failure.
+        if (MainWindow.ClosedWhileStartingUp()) return false;
         return FailStartup("the stage file %s cannot be started", SystemIni.FreeStage);
     }
     if (!HasSceneFactory(kSceneStagePlay)) {
@@ -373,9 +372,12 @@ bool InitGame(const char* lpCmdLine, int nCmdShow)
     g_bStripCR = 1;
     BuildCommandParamTable();
     if (!CheckDataFolder(hwnd)) {
+        // The question whether to make the folder was closed with the window: no failure.
+        if (MainWindow.ClosedWhileStartingUp()) return false;
         WriteReportTraceBox("「data」フォルダの作成に失敗…\n「default」フォルダに問題がある可能性があります。");
         return FailStartup("the data folder is missing and cannot be made from the default folder");
     }
+    if (MainWindow.ClosedWhileStartingUp()) return false;
     for (const char* lpFolder : StandardFolders) CreateDirectory(lpFolder, nullptr);
     if (!g_Database.LoadDatabase()) {
         WriteReportTraceBox("データベースの読み込みに失敗…");
@@ -395,6 +397,8 @@ bool InitGame(const char* lpCmdLine, int nCmdShow)
     if (!ReadSystemIni("System.ini", SystemIni, g_System.m_vOption)) {
         WriteReportTraceBox("System.ini の読み込みに失敗しました！");
         SetSystemIniDefaults(SystemIni, g_System.m_vOption);
+        // Closed while the notice was shown: no start dialog and no graphics after that.
+        if (MainWindow.ClosedWhileStartingUp()) return false;
     }
     // The layer's own boxes and file choosers speak the language of the player's dialogs.
     SetLayerLanguage(SystemIni.English != 0 ? LayerLanguage::English : LayerLanguage::Japanese);
@@ -560,19 +564,25 @@ int WinMain(HINSTANCE instance, HINSTANCE, char* lpCmdLine, int nCmdShow)
         return 1;
     }
     MainWindow.m_hWnd = hwnd;
+    MainWindow.SetStartingUp(true);
+    HostStartupStep("main-window");
     MainWindow.CenterOnDesktop();
     WriteTraceLogF("G");
     if (bTestPlay.load() != 0) NotifyEditorStart();
     WriteTraceLogF("H");
-    if (!InitGame(lpCmdLine, nCmdShow)) {
+    // A close during start-up ends it there, before the game thread exists: nothing runs yet that
+    // the close order would have to stop, and the services are shut down as after a failed start.
+    if (!InitGame(lpCmdLine, nCmdShow) || MainWindow.ClosedWhileStartingUp()) {
         UnInitGame();
         if (bTestPlay.load() != 0) NotifyEditorExit(0);
         CloseMutex();
-        // Stopping at the start dialog is the player's own choice, not a failure.
+        // Stopping at the start dialog, or closing the window, is the player's own choice, not a
+        // failure.
         return StartupFailureText.empty() ? 0 : 1;
     }
     bInitDone = 1;
     WriteTraceLogF("I");
+    HostStartupStep("game-thread");
     if (!StartGameThread()) {
         // Without the game thread nothing would ever draw or end the program: shut down as after
         // a failed start-up, with the reason on record.
@@ -584,6 +594,9 @@ int WinMain(HINSTANCE instance, HINSTANCE, char* lpCmdLine, int nCmdShow)
         CloseMutex();
         return 1;
     }
+    // From here on a close runs the close order, which stops the game thread.
+    MainWindow.SetStartingUp(false);
+    HostStartupStep("game-thread-started");
     WriteTraceLogF("J");
     MSG msg{};
     for (;;) {

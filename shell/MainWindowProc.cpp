@@ -126,6 +126,19 @@ LRESULT StaticWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 
 void cMainWindow::OnClose(HWND hwnd)
 {
+    if (m_bStartingUp) {
+        // Start-up waits further down this stack (in a box, the start dialog, a stage file's
+        // load) and goes on with this window when it returns. The close is kept for it: whatever
+        // it would start from now on starts asked to stop, the load in progress ends, the dialog
+        // or box is closed, and start-up ends as the close asks.
+        WriteTraceLogF("WM_CLOSE during start-up");
+        m_bClosedWhileStartingUp = true;
+        for (cThread* lpThread : {&thLoad, &thPause, &thRanking, &thGame}) lpThread->RequestStop();
+        thLoad.Exit();
+        if (HWND hDialog = GetActiveWindow(); hDialog != nullptr && hDialog != hwnd)
+            PostMessage(hDialog, WM_CLOSE, 0, 0);
+        return;
+    }
     if (m_nServingRequests > 0) {
         // A game thread waits further down this stack for the request being served: it could
         // not be ended before that request returns. The request is cut short (its stage load
@@ -343,6 +356,8 @@ LRESULT cMainWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
         m_nServingRequests = 0;
         m_bClosing = false;
         m_bCloseDeferred = false;
+        m_bStartingUp = false;
+        m_bClosedWhileStartingUp = false;
         return 0;
     case WM_DESTROY:
         WriteTraceLogF("WM_DESTROY");

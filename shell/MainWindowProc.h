@@ -26,6 +26,12 @@ class cMainWindow : public cWindow {
 public:
     LRESULT WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnWmCreate() { m_bCreated = 1; }
+    // Start-up runs on this window's thread from the window's creation until the game thread has
+    // been started. A close that comes meanwhile (taken by a box, the start dialog or a stage
+    // file's load, which dispatch messages) cannot take the window down under start-up: it is
+    // kept, and start-up ends as the close asks.
+    void SetStartingUp(bool bStartingUp) { m_bStartingUp = bStartingUp; }
+    bool ClosedWhileStartingUp() const { return m_bClosedWhileStartingUp; }
 private:
     void OnClose(HWND hwnd);
     void OnRequest(UINT message, WPARAM wParam, LPARAM lParam);
@@ -45,6 +51,8 @@ private:
     int32_t m_nServingRequests = 0;
     bool m_bClosing = false;
     bool m_bCloseDeferred = false;
+    bool m_bStartingUp = false;
+    bool m_bClosedWhileStartingUp = false;
 };
 
 extern cMainWindow MainWindow;

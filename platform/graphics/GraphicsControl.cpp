@@ -381,6 +381,19 @@ bool WriteFrameBmp(const PresentedFrame& frame, const std::string& hostPath) {
     return WriteWhole(hostPath, out);
 }
 
+namespace {
+
+// Called with g_FrameMutex held, on the window's thread: the window's renderer, made on first use.
+// Making one may make the window anew underneath (SDL does so when the renderer needs another
+// drawing interface than the window was made with).
+bool MakeRendererLocked() {
+    if (g_lpRenderer == nullptr) g_lpRenderer = SDL_GetRenderer(g_lpWindow);
+    if (g_lpRenderer == nullptr) g_lpRenderer = SDL_CreateRenderer(g_lpWindow, -1, 0);
+    return g_lpRenderer != nullptr;
+}
+
+}  // namespace
+
 void SetPresentationWindow(void* sdlWindow) {
     std::lock_guard<std::mutex> lock(g_FrameMutex);
     // The texture and renderer belong to the window they were made for.
@@ -391,12 +404,21 @@ void SetPresentationWindow(void* sdlWindow) {
     g_lpWindow = static_cast<SDL_Window*>(sdlWindow);
     g_bOwnWindow = false;
     g_WindowThread = std::this_thread::get_id();
+    // Made now, while the host's window is not shown yet: made at the first frame, it would take
+    // away the window the user sees, and a close sent to that window would go nowhere.
+    if (g_lpWindow != nullptr) MakeRendererLocked();
 }
 
 namespace {
 
+bool g_bFirstFrameShown = false;   // with g_FrameMutex
+
 // Called with g_FrameMutex held, on the window's thread.
 void ShowFrameLocked(const PresentedFrame& frame) {
+    if (!g_bFirstFrameShown) {
+        g_bFirstFrameShown = true;
+        HostStartupStep("first-frame");
+    }
     if (g_lpWindow == nullptr) {
         if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
         g_lpWindow = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480,
@@ -405,11 +427,7 @@ void ShowFrameLocked(const PresentedFrame& frame) {
         g_bOwnWindow = true;
         g_WindowThread = std::this_thread::get_id();
     }
-    if (g_lpRenderer == nullptr) {
-        g_lpRenderer = SDL_GetRenderer(g_lpWindow);
-        if (g_lpRenderer == nullptr) g_lpRenderer = SDL_CreateRenderer(g_lpWindow, -1, 0);
-        if (g_lpRenderer == nullptr) return;
-    }
+    if (!MakeRendererLocked()) return;
     int textureWidth = 0, textureHeight = 0;
     if (g_lpTexture) SDL_QueryTexture(g_lpTexture, nullptr, nullptr, &textureWidth, &textureHeight);
     if (g_lpTexture == nullptr || textureWidth != frame.nWidth || textureHeight != frame.nHeight) {

@@ -32,7 +32,7 @@ void PumpHostEvents()
         HWND target = HostKeyMessageWindow();
         switch (event.type) {
         case SDL_QUIT:
-            if (target != nullptr) PostMessage(target, WM_CLOSE, 0, 0);
+            HostPostCloseMessage();
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
@@ -138,7 +138,8 @@ bool HostOpenSdlWindow(std::string* lpReason)
         reason = std::string("SDL reached only its \"") + driver + "\" video driver, which shows nothing";
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK);
     } else {
-        HostWindow = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480, SDL_WINDOW_RESIZABLE);
+        HostWindow = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480,
+                                      SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
         if (HostWindow == nullptr) {
             reason = SDL_GetError();
             SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK);
@@ -149,7 +150,10 @@ bool HostOpenSdlWindow(std::string* lpReason)
         return false;
     }
     WatchForLostDisplay();
+    // The presentation makes its renderer first, which may make the window anew; only the window
+    // it keeps is shown, so every close the user sends reaches the window that stays.
     SetPresentationWindow(HostWindow);
+    SDL_ShowWindow(HostWindow);
     KernelSetEventPump(PumpHostEvents);
     return true;
 }

@@ -1,4 +1,5 @@
-// Choosing the host and taking the layer's own options out of the command line.
+// Choosing the host, taking the layer's own options out of the command line, and the run that
+// stops itself at a named step of start-up.
 #include "platform/host/Host.h"
 
 #include <atomic>
@@ -7,10 +8,14 @@
 #include <cstring>
 #include <mutex>
 
+#include <signal.h>
+
 namespace {
 
 std::atomic<int> g_host{-1};   // -1: not chosen yet
 std::once_flag g_envOnce;
+std::mutex g_StopStepLock;
+std::string g_StopStep;   // empty: the run stops at no step
 
 int HostFromName(const std::string& name)
 {
@@ -71,4 +76,21 @@ HostKind CurrentHost()
 bool IsHeadless()
 {
     return CurrentHost() == HostKind::Headless;
+}
+
+void HostStopAtStartupStep(const std::string& step)
+{
+    std::lock_guard<std::mutex> lock(g_StopStepLock);
+    g_StopStep = step;
+}
+
+void HostStartupStep(const char* step)
+{
+    {
+        std::lock_guard<std::mutex> lock(g_StopStepLock);
+        if (g_StopStep.empty() || g_StopStep != step) return;
+        g_StopStep.clear();   // once
+    }
+    // The whole process stands still, every thread where it is, until it is continued.
+    raise(SIGSTOP);
 }

@@ -22,6 +22,10 @@ void HostSetKeyDown(int virtualKey, bool down);
 void HostSetKeyMessageWindow(HWND window);
 HWND HostKeyMessageWindow();
 void HostPostKeyMessage(int virtualKey, bool down);
+// The host's window was closed (the window manager's close): WM_CLOSE to the key window. A close
+// that comes while there is none (the host's window is shown before the program has made its
+// own) is kept and posted to the next one: the host tells of each close only once.
+void HostPostCloseMessage();
 // Returns once the thread of the key window has taken every key message posted to it and has
 // come to rest (waits or sleeps with nothing left to take), or has ended, or something is posted
 // to the caller (a quit); at once when there is no key window or it is the caller's own.

@@ -37,6 +37,7 @@ std::atomic<HWND> KeyWindow{nullptr};
 constexpr size_t kMaximumPendingKeys = 64;
 std::mutex KeyWindowLock;
 std::vector<std::pair<int, bool>> PendingKeys;
+bool bPendingClose = false;   // the host's window was closed while no window took the keys
 
 
 Placement& Find(HWND hwnd)   // PlacementLock held
@@ -151,13 +152,18 @@ void OutputDebugString(const char* text)
 void HostSetKeyMessageWindow(HWND window)
 {
     std::vector<std::pair<int, bool>> pending;
+    bool bClose = false;
     {
         std::lock_guard<std::mutex> lock(KeyWindowLock);
         KeyWindow = window;
-        if (window != nullptr) pending.swap(PendingKeys);
+        if (window != nullptr) {
+            pending.swap(PendingKeys);
+            bClose = std::exchange(bPendingClose, false);
+        }
     }
     for (const auto& [virtualKey, down] : pending)
         PostMessage(window, down ? WM_KEYDOWN : WM_KEYUP, static_cast<WPARAM>(virtualKey), 0);
+    if (bClose) PostMessage(window, WM_CLOSE, 0, 0);
 }
 
 HWND HostKeyMessageWindow()
@@ -178,6 +184,20 @@ void HostPostKeyMessage(int virtualKey, bool down)
         }
     }
     PostMessage(window, down ? WM_KEYDOWN : WM_KEYUP, static_cast<WPARAM>(virtualKey), 0);
+}
+
+void HostPostCloseMessage()
+{
+    HWND window;
+    {
+        std::lock_guard<std::mutex> lock(KeyWindowLock);
+        window = KeyWindow.load();
+        if (window == nullptr) {
+            bPendingClose = true;
+            return;
+        }
+    }
+    PostMessage(window, WM_CLOSE, 0, 0);
 }
 
 void HostWindowUncovered()

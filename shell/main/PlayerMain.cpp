@@ -191,6 +191,7 @@ int main(int argc, char** argv)
     const std::string dialogLog = HostTakeOption(&argc, argv, "dialog-log");
     const std::string recordSound = HostTakeOption(&argc, argv, "record-sound");
     const std::string closeAtLook = HostTakeOption(&argc, argv, "close-at-long-step");
+    HostStopAtStartupStep(HostTakeOption(&argc, argv, "stop-at"));
 
     if (!frames.empty()) FrameLimit = std::strtoull(frames.c_str(), nullptr, 10);
     if (!input.empty()) {
@@ -212,6 +213,7 @@ int main(int argc, char** argv)
         PrintStartupFailure("; play on a desktop, under a virtual display (xvfb-run -a), or with --host=headless");
         return 1;
     }
+    if (!IsHeadless()) HostStartupStep("window");
     if (!frameLog.empty()) FrameLog = std::fopen(frameLog.c_str(), "w");
     DumpPath = dump;
     if (!dump.empty()) DumpEvery = std::strtoull(dumpEvery.c_str(), nullptr, 10);

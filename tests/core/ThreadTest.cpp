@@ -161,6 +161,30 @@ TEST_F(ThreadTest, ExitSetsTheStopRequestThatTheThreadsOwnStepsSee)
     EXPECT_FALSE(cThread::StopRequested());
 }
 
+// One object started again and again: the stop that Exit left for the thread it stopped is gone at
+// the next start, but a stop asked while the object ran no thread (a close that came before the
+// thread's start) holds for the thread it starts next, and only for that one.
+TEST_F(ThreadTest, AStopAskedBeforeTheStartHoldsForTheNextThreadOnly)
+{
+    struct Round {
+        const char* what;
+        bool bAskFirst;
+        int seenAtStart;
+    };
+    cThread thread;
+    for (const Round& round : {Round{"first start", false, 0}, Round{"start after an Exit", false, 0},
+                               Round{"stop asked before the start", true, 1}, Round{"the start after that", false, 0}}) {
+        SCOPED_TRACE(round.what);
+        StopState state;
+        if (round.bAskFirst) thread.RequestStop();
+        ASSERT_TRUE(thread.Start(StepUntilStopped, &state));
+        while (state.seenAtStart.load() < 0) usleep(100);
+        EXPECT_EQ(state.seenAtStart.load(), round.seenAtStart);
+        thread.Exit();
+        EXPECT_EQ(state.stopped.load(), 1);
+    }
+}
+
 // A thread that waits in Join for another when it is asked to stop passes the request on, and a
 // thread being stopped starts no other.
 struct JoinState {

@@ -64,15 +64,6 @@ TestProjectSpec AskingProject(bool english)
     return spec;
 }
 
-std::string BootRecord(int drawingMode, int dontAsk)
-{
-    std::string bytes("\xEF\x02\0\0\x02\0\0\0", 8);
-    bytes += std::string(1, static_cast<char>(drawingMode)) + std::string(3, '\0');
-    bytes += std::string(1, static_cast<char>(dontAsk)) + std::string(3, '\0');
-    bytes += std::string(4, '\0');
-    return bytes;
-}
-
 // The display report names the Direct3D device's DDI level only when Direct3D draws.
 bool DrewWithDirect3D(const DialogRun& run)
 {

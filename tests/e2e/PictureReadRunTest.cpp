@@ -58,9 +58,9 @@ protected:
     void SetUp() override
     {
         DemoProjectRun::SetUp();
-        SetDisplay(GetParam(), 32);
-        // The demo's plate becomes a large picture, and its closing picture is cut in half.
-        WriteWholeFile(m_Folder + "/bmp/Plate.bmp", LargePicture());
+        // The demo's SUPER picture becomes a large picture, and its closing picture is cut in half.
+        // The demo's SUPER picture becomes a large picture, and its closing picture is cut in half.
+        WriteWholeFile(m_Folder + "/bmp/Super.bmp", LargePicture());
         const std::string theEnd = ReadWholeFile(m_Folder + "/bmp/TheEnd.bmp");
         WriteWholeFile(m_Folder + "/bmp/TheEnd.bmp", theEnd.substr(0, theEnd.size() / 2));
     }
@@ -106,11 +106,11 @@ TEST_P(PictureReadRun, ADamagedPictureIsNamedInOneBoxThoughTheNextReadIsCutShort
 {
     // The damaged picture's box posts the close; the next command's read of the intact large
     // picture meets it at its first look.
-    const PlayerResult result = Play({DemoPictureTheEnd, DemoPicturePlate}, {"--close-at-long-step=1"});
+    const PlayerResult result = Play({DemoPictureTheEnd, DemoPictureSuper}, {"--close-at-long-step=1"});
     ExpectClosedAtTheKey(result);
     EXPECT_EQ(Boxes(result), std::vector<std::string>{"[box] エラー | bmp\\TheEnd.bmp 読み込み失敗！ | answer 1 | buttons OK"})
         << result.errorText;
-    EXPECT_EQ(Report().find("LoadImage Err bmp\\Plate.bmp"), std::string::npos) << Report();
+    EXPECT_EQ(Report().find("LoadImage Err bmp\\Super.bmp"), std::string::npos) << Report();
     // Direct3D names the damaged file in the report as well.
     if (GetParam() == 1) {
         EXPECT_NE(Report().find("LoadImage Err bmp\\TheEnd.bmp"), std::string::npos) << Report();
@@ -121,7 +121,7 @@ TEST_P(PictureReadRun, ACloseInsideAPictureReadIsNoFailure)
 {
     {
         SCOPED_TRACE("read to its end");
-        const PlayerResult result = Play({DemoPicturePlate}, {});
+        const PlayerResult result = Play({DemoPictureSuper}, {});
         ASSERT_FALSE(result.timedOut);
         EXPECT_EQ(result.exitCode, 0) << result.errorText;
         EXPECT_TRUE(Boxes(result).empty()) << result.errorText;
@@ -129,7 +129,7 @@ TEST_P(PictureReadRun, ACloseInsideAPictureReadIsNoFailure)
         const Frame frame = Dump("f.bmp");
         EXPECT_GT(CountPixels(frame, 0, 0, 640, 480, [](uint32_t p) { return p == kLargeColour; }), 640 * 480 * 9 / 10);
     }
-    const PlayerResult result = Play({DemoPicturePlate}, {"--close-at-long-step=1"});
+    const PlayerResult result = Play({DemoPictureSuper}, {"--close-at-long-step=1"});
     ExpectClosedAtTheKey(result);
     EXPECT_TRUE(Boxes(result).empty()) << result.errorText;
     EXPECT_EQ(Report().find("LoadImage Err"), std::string::npos) << Report();

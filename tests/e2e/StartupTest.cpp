@@ -682,3 +682,119 @@ TEST(PlayerRun, SdlHostEndsAtOnceWhenItsDisplayFails)
         EXPECT_EQ(result.errorText.find("Sanitizer"), std::string::npos) << result.errorText;
     }
 }
+
+namespace {
+
+// Sends the window manager's close (WM_DELETE_WINDOW) to every top-level window shown on the
+// display, and waits until the server has handled it; how many windows it went to.
+int SendWindowClose(const std::string& display)
+{
+    Display* lpDisplay = XOpenDisplay(display.c_str());
+    if (lpDisplay == nullptr) return 0;
+    const Atom protocols = XInternAtom(lpDisplay, "WM_PROTOCOLS", False);
+    const Atom deleteWindow = XInternAtom(lpDisplay, "WM_DELETE_WINDOW", False);
+    Window root = 0, parent = 0;
+    Window* lpChildren = nullptr;
+    unsigned int nChildren = 0;
+    int sent = 0;
+    if (XQueryTree(lpDisplay, DefaultRootWindow(lpDisplay), &root, &parent, &lpChildren, &nChildren) != 0) {
+        for (unsigned int i = 0; i < nChildren; ++i) {
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(lpDisplay, lpChildren[i], &attributes) == 0 ||
+                attributes.map_state != IsViewable)
+                continue;
+            XEvent event{};
+            event.xclient.type = ClientMessage;
+            event.xclient.window = lpChildren[i];
+            event.xclient.message_type = protocols;
+            event.xclient.format = 32;
+            event.xclient.data.l[0] = static_cast<long>(deleteWindow);
+            event.xclient.data.l[1] = CurrentTime;
+            XSendEvent(lpDisplay, lpChildren[i], False, NoEventMask, &event);
+            ++sent;
+        }
+        if (lpChildren != nullptr) XFree(lpChildren);
+    }
+    XSync(lpDisplay, False);
+    XCloseDisplay(lpDisplay);
+    return sent;
+}
+
+// Waits until the child stops itself (true) or ends (false), at most the given time.
+bool WaitUntilStopped(int pid, int timeoutSeconds)
+{
+    for (int i = 0; i < timeoutSeconds * 50; ++i) {
+        int status = 0;
+        const pid_t done = waitpid(pid, &status, WNOHANG | WUNTRACED);
+        if (done == pid) return WIFSTOPPED(status);
+        usleep(20000);
+    }
+    return false;
+}
+
+}  // namespace
+
+// The window's close at each step of start-up, from the window's first appearance to the first
+// picture, on the SDL host in a desktop of its own: the run stops itself at the step, the close is
+// sent as the window manager sends it, and the run goes on. Every close ends the program as a
+// close does (code 0), within moments and without a failure, and leaves the player's files as
+// they were. Two closes come while start-up itself shows something: the notice of a missing
+// "System.ini" (the drawing mode already chosen for good) and the start dialog.
+TEST(PlayerRun, SdlHostEndsOnAWindowCloseAtEveryStepOfStartUp)
+{
+    struct Case {
+        const char* name;
+        const char* step;
+        const char* systemIni;   // null: none
+        bool bChosenForGood;     // "user_data\Boot.dat": Direct3D, do not ask again
+    };
+    // DirectDraw full screen with the vertical sync, where a lost close was seen first.
+    const char* const kIni = "Direct3D=0\nWindowMode=0\nBpp=32\nVSync=1\nShowFps=0\nEnglish=1\nExit\n";
+    const Case cases[] = {
+        {"the window shown, no main window yet", "window", kIni, false},
+        {"the main window made", "main-window", kIni, false},
+        {"the graphics started", "graphics", kIni, false},
+        {"the game thread about to start", "game-thread", kIni, false},
+        {"the game thread just started", "game-thread-started", kIni, false},
+        {"the first picture about to be shown", "first-frame", kIni, false},
+        {"taken by the notice of a missing System.ini", "main-window", nullptr, true},
+        {"taken by the start dialog", "main-window", "Direct3D=2\nWindowMode=0\nBpp=32\nExit\n", false},
+    };
+    const VirtualDisplay display;
+    ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start (scripts/install-deps.sh installs it)";
+    PlayerEnvironment env = UserEnvironment(display.Name());
+    // This machine may have no sound card; the sound is not what the run is about.
+    env.set.emplace_back("SDL_AUDIODRIVER", "dummy");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestProjectSpec spec;
+        if (c.systemIni != nullptr) spec.systemIni = c.systemIni;
+        const std::string folder = MakeTempFolder(std::string("project ") + c.name);
+        WriteTestProject(folder, spec);
+        if (c.systemIni == nullptr) fs::remove(folder + "/System.ini");
+        // What the player keeps between runs, which no close may change.
+        fs::create_directories(folder + "/user_data/story");
+        WriteWholeFile(folder + "/user_data/Window.dat", std::string("\xEF\x02\0\0placement", 13));
+        WriteWholeFile(folder + "/user_data/story/Story01.dat", std::string("\xEF\x02\0\0slot", 8));
+        if (c.bChosenForGood) WriteWholeFile(folder + "/user_data/Boot.dat", BootRecord(1, 1));
+        std::vector<std::pair<std::string, std::string>> kept;
+        for (const auto& entry : fs::recursive_directory_iterator(folder + "/user_data"))
+            if (entry.is_regular_file()) kept.emplace_back(entry.path().string(), ReadWholeFile(entry.path().string()));
+
+        const std::string errors = MakeTempFolder(std::string("errors ") + c.name) + "/stderr.txt";
+        const int pid = StartPlayer(folder, {std::string("--stop-at=") + c.step}, MakeTempFolder("runtime"), errors, env);
+        ASSERT_GT(pid, 0);
+        const bool bStopped = WaitUntilStopped(pid, 60);
+        EXPECT_TRUE(bStopped) << "the run did not reach the step: " << ReadWholeFile(errors);
+        if (bStopped) {
+            EXPECT_EQ(SendWindowClose(display.Name()), 1) << "the player's window is not shown";
+            kill(pid, SIGCONT);
+        }
+        const PlayerResult result = WaitPlayer(pid, errors, 20);
+        EXPECT_FALSE(result.timedOut) << "the close was lost: the player ran on";
+        EXPECT_EQ(result.exitCode, 0) << result.errorText;
+        EXPECT_EQ(result.errorText.find("Sanitizer"), std::string::npos) << result.errorText;
+        EXPECT_EQ(result.errorText.find("start-up failed"), std::string::npos) << result.errorText;
+        for (const auto& [path, bytes] : kept) EXPECT_EQ(ReadWholeFile(path), bytes) << path;
+    }
+}

@@ -43,6 +43,15 @@ void WriteWholeFile(const std::string& path, const std::string& bytes)
     out << bytes;
 }
 
+std::string BootRecord(int drawingMode, int dontAsk)
+{
+    std::string bytes("\xEF\x02\0\0\x02\0\0\0", 8);
+    bytes += std::string(1, static_cast<char>(drawingMode)) + std::string(3, '\0');
+    bytes += std::string(1, static_cast<char>(dontAsk)) + std::string(3, '\0');
+    bytes += std::string(4, '\0');
+    return bytes;
+}
+
 std::vector<uint32_t> TestPalette(const TestProjectSpec& spec)
 {
     std::vector<uint32_t> palette(256);

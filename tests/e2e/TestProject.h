@@ -24,3 +24,6 @@ std::string ReadWholeFile(const std::string& path);
 // The bytes of a small stage file that loads (one hero in an empty stage).
 std::string PlayableStageFileBytes();
 void WriteWholeFile(const std::string& path, const std::string& bytes);
+// The bytes of "user_data\Boot.dat" with the start dialog's drawing mode (1 Direct3D, 0 DirectDraw)
+// and its "do not ask again".
+std::string BootRecord(int drawingMode, int dontAsk);

@@ -1,8 +1,10 @@
-// Every input of the committed fuzz corpora, run through the same load-save-load checks as the
-// fuzz targets: an input that once loaded cleanly (or was cleanly refused) must keep doing so,
-// and the sanitizers of the test build catch a read out of bounds on any of them.
+// What the committed fuzz corpora must keep beyond passing the targets: each holds an input that
+// loads, so that running it reaches the round trip, not only the refusals. Every input of them,
+// and every seed, passes through the targets themselves in the tests fuzz_<name>
+// (tests/fuzz_replay/CMakeLists.txt); the seeds are checked to load by fuzz_seeds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -22,35 +24,24 @@ std::vector<uint8_t> ReadAll(const std::filesystem::path& path)
 
 class FuzzReplayTest : public ::testing::TestWithParam<FuzzTarget> {};
 
-TEST_P(FuzzReplayTest, EveryCorpusInputPassesTheTargetsChecks)
+// A format change that made the reader refuse every committed input would leave the corpus
+// exercising nothing but the refusals. The inputs run in name order up to the first that loads.
+TEST_P(FuzzReplayTest, CorpusHoldsAnInputThatLoads)
 {
     const FuzzTarget& target = GetParam();
     const std::filesystem::path folder = std::filesystem::path(FUZZ_CORPUS_DIR) / target.m_lpName;
     ASSERT_TRUE(std::filesystem::is_directory(folder)) << folder;
-    int nLoaded = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        if (!entry.is_regular_file()) continue;
-        const std::vector<uint8_t> input = ReadAll(entry.path());
+    std::vector<std::filesystem::path> inputs;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.is_regular_file()) inputs.push_back(entry.path());
+    std::sort(inputs.begin(), inputs.end());
+    const auto loads = [&](const std::filesystem::path& path) {
+        const std::vector<uint8_t> input = ReadAll(path);
         const FuzzOutcome outcome = target.m_lpCheck(input.data(), input.size());
-        EXPECT_NE(outcome, FuzzOutcome::Broken) << entry.path();
-        nLoaded += outcome == FuzzOutcome::Loaded ? 1 : 0;
-    }
-    // A corpus keeps inputs that load (the seeds at least); one that only held refused inputs
-    // would never reach the round trip.
-    EXPECT_GT(nLoaded, 0) << folder;
-}
-
-// The seeds are files of the current format made by the saving code: each must load and survive
-// the round trip.
-TEST_P(FuzzReplayTest, SeedsFromTheSavingCodePassTheChecks)
-{
-    const FuzzTarget& target = GetParam();
-    const std::vector<std::vector<uint8_t>> seeds = FuzzSeeds(target.m_lpName);
-    ASSERT_FALSE(seeds.empty());
-    for (const std::vector<uint8_t>& seed : seeds) {
-        ASSERT_FALSE(seed.empty());
-        EXPECT_EQ(target.m_lpCheck(seed.data(), seed.size()), FuzzOutcome::Loaded);
-    }
+        EXPECT_NE(outcome, FuzzOutcome::Broken) << path;
+        return outcome == FuzzOutcome::Loaded;
+    };
+    EXPECT_TRUE(std::any_of(inputs.begin(), inputs.end(), loads)) << folder;
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, FuzzReplayTest, ::testing::ValuesIn(FuzzTargets()),
