@@ -338,7 +338,9 @@ TEST(DialogRun, AProjectsOwnTextShowsAsWrittenAndAHostsNameAsTheHostWritesIt)
     DialogRun run = NewDialogRun(spec);
     fs::create_directories(run.folder + "/data/stg4");
     WriteWholeFile(run.folder + "/data/stg4/Bad ü.stg4_000", std::string("\x02\0\0", 3));
-    const std::string script = "snapshot " + run.folder + "/start_dialog.png\nclick 1000\nchoose data\\stg4\\Bad ü.stg4_000\n";
+    // The start dialog is kept beside the player for a look at the title as it is drawn.
+    const std::string shot = (fs::path(PLAYER_EXE).parent_path() / "start_dialog_project_title.png").string();
+    const std::string script = "snapshot " + shot + "\nclick 1000\nchoose data\\stg4\\Bad ü.stg4_000\n";
     run = RunDialogs(run, spec, script, ChooseFreePlay, 400);
     ASSERT_FALSE(run.result.timedOut);
     EXPECT_EQ(run.result.exitCode, 0) << run.result.errorText;
