@@ -28,8 +28,9 @@ void CopyPath(char (&destination)[260], const char* path)
 }
 
 // The report log is opened for every line and closed again; it is never created here. Both logs
-// are code-page-932 files that people read: a character of a host name that the code page cannot
-// hold is written as its stand-in there (a box shows the character itself).
+// are code-page-932 files that people read: a line formatted here is a text in the project form
+// (FormatProjectFormV), written as its stand-in, so that a name's character the code page cannot
+// hold is "?" there (a box shows the character itself) and the words are written as they are.
 FILE* OpenReportLog()
 {
     if (ReportLogPath[0] == '\0' || t_nQuietLogs > 0) return nullptr;
@@ -39,7 +40,7 @@ FILE* OpenReportLog()
 }
 
 // The first trace line of a run replaces the previous run's file; later lines are appended.
-// The started flag is set even when that first open fails.
+// The started flag is set even when that first open fails. The text is written as it is.
 int WriteTraceLine(const char* text)
 {
     if (t_nQuietLogs > 0) return 0;
@@ -52,27 +53,36 @@ int WriteTraceLine(const char* text)
         TraceLogStarted = 1;
     }
     if (file == nullptr) return 0;
-    std::fputs(Cp932StandInOfProjectText(text).c_str(), file);
+    std::fputs(text, file);
     std::fputs("\n", file);
     return std::fclose(file);
 }
 
-// Appends the text to the report log and the trace log, and with a box shows it too. The text
-// is written whole, however long it is. The two logs are written each on its own: a report log
-// that cannot be opened does not cost the trace its line.
-bool ReportAndTrace(const std::string& text, bool withBox)
+// A line formatted for the logs: a text in the project form, as code page 932 writes it.
+std::string LogLineV(const char* format, va_list args)
 {
+    std::string text;
+    FormatProjectFormV(text, format, args);
+    return Cp932StandInOfProjectText(text);
+}
+
+// Appends a text in the project form to the report log and the trace log, and with a box shows
+// it too. The text is written whole, however long it is. The two logs are written each on its
+// own: a report log that cannot be opened does not cost the trace its line.
+bool ReportAndTrace(const std::string& projectForm, bool withBox)
+{
+    const std::string line = Cp932StandInOfProjectText(projectForm);
     FILE* file = OpenReportLog();
     if (file == nullptr) {
-        WriteTraceLog(text.c_str());
+        WriteTraceLog(line.c_str());
         // A fatal error must reach the user even when the report log cannot be opened.
-        if (withBox) ErrorBox(text.c_str());
+        if (withBox) ProjectFormErrorBox(projectForm.c_str());
         return false;
     }
-    std::fputs(Cp932StandInOfProjectText(text).c_str(), file);
+    std::fputs(line.c_str(), file);
     std::fputs("\n", file);
-    WriteTraceLog(text.c_str());
-    if (withBox) ErrorBox(text.c_str());
+    WriteTraceLog(line.c_str());
+    if (withBox) ProjectFormErrorBox(projectForm.c_str());
     std::fclose(file);
     return true;
 }
@@ -96,12 +106,11 @@ bool WriteReportLog(const char* format, ...)
 {
     FILE* file = OpenReportLog();
     if (file == nullptr) return false;
-    std::string text;
     va_list args;
     va_start(args, format);
-    FormatStringV(text, format, args);
+    const std::string line = LogLineV(format, args);
     va_end(args);
-    std::fputs(Cp932StandInOfProjectText(text).c_str(), file);
+    std::fputs(line.c_str(), file);
     std::fputs("\n", file);
     std::fclose(file);
     return true;
@@ -112,7 +121,7 @@ bool WriteReportTrace(const char* format, ...)
     std::string text;
     va_list args;
     va_start(args, format);
-    FormatStringV(text, format, args);
+    FormatProjectFormV(text, format, args);
     va_end(args);
     return ReportAndTrace(text, false);
 }
@@ -122,7 +131,7 @@ bool WriteReportTraceBox(const char* format, ...)
     std::string text;
     va_list args;
     va_start(args, format);
-    FormatStringV(text, format, args);
+    FormatProjectFormV(text, format, args);
     va_end(args);
     return ReportAndTrace(text, true);
 }
@@ -147,23 +156,21 @@ int WriteTraceText(const char* text)
 void WriteTraceLogF(const char* format, ...)
 {
     if (TraceLogEnabled == 0) return;
-    std::string text;
     va_list args;
     va_start(args, format);
-    FormatStringV(text, format, args);
+    const std::string line = LogLineV(format, args);
     va_end(args);
-    WriteTraceLine(text.c_str());
+    WriteTraceLine(line.c_str());
 }
 
 void TraceAndClose(HWND window, const char* format, ...)
 {
     if (TraceLogEnabled != 0) {
-        std::string text;
         va_list args;
         va_start(args, format);
-        FormatStringV(text, format, args);
+        const std::string line = LogLineV(format, args);
         va_end(args);
-        WriteTraceLine(text.c_str());
+        WriteTraceLine(line.c_str());
     }
     if (window != nullptr) PostMessage(window, WM_CLOSE, 0, 0);
 }

@@ -11,6 +11,10 @@ extern int32_t TraceLogEnabled;
 extern int8_t TraceLogStarted;
 
 bool CreateReportLog(const char* path);
+// The formatted lines name files: each "%s" argument is in the project form
+// (platform/win/WinFile.h), a name (a project path) as it is, any other text through
+// ProjectFormOfText. The format's words are written as they are, and a name with the code page's
+// stand-in for each character it cannot hold. WriteTraceLog writes its text as it is.
 bool WriteReportLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 bool WriteReportTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 bool WriteReportTraceBox(const char* format, ...) __attribute__((format(printf, 1, 2)));

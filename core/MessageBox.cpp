@@ -36,14 +36,19 @@ int ErrorBox(const char* text)
     return ShowMessageBox(text, "エラー", MB_OK);
 }
 
+int ProjectFormErrorBox(const char* text)
+{
+    return ShowMessageBox(text, "エラー", MB_OK | MB_PROJECTFORMTEXT);
+}
+
 int ErrorBoxF(const char* format, ...)
 {
     std::string text;
     va_list args;
     va_start(args, format);
-    FormatStringV(text, format, args);
+    FormatProjectFormV(text, format, args);
     va_end(args);
-    return ErrorBox(text.c_str());
+    return ProjectFormErrorBox(text.c_str());
 }
 
 int DebugErrorBoxF(const char* format, ...)
@@ -52,9 +57,9 @@ int DebugErrorBoxF(const char* format, ...)
     std::string text;
     va_list args;
     va_start(args, format);
-    FormatStringV(text, format, args);
+    FormatProjectFormV(text, format, args);
     va_end(args);
-    return ErrorBox(text.c_str());
+    return ProjectFormErrorBox(text.c_str());
 }
 
 void ReportOutOfMemory()

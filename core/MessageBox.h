@@ -12,8 +12,15 @@ struct FullScreenBoxHooks {
 };
 void SetFullScreenBoxHooks(const FullScreenBoxHooks& hooks);
 
+// A box's text is shown as it is written ("?3A" as those three characters), unless its type
+// holds MB_PROJECTFORMTEXT (platform/win/WinMessageBox.h): then it is in the project form and its
+// names show as the host names them.
 int ShowMessageBox(const char* text, const char* caption, UINT type);
 int ErrorBox(const char* text);
+// A text in the project form (platform/win/WinFile.h), in an error box.
+int ProjectFormErrorBox(const char* text);
+// The formatted boxes name files: each "%s" argument is in the project form, a name (a project
+// path) as it is, any other text through ProjectFormOfText; the format's words show as written.
 int ErrorBoxF(const char* format, ...) __attribute__((format(printf, 1, 2)));
 int DebugErrorBoxF(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void ReportOutOfMemory();

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/win/WinFile.h"
 #include "platform/win/WinMessage.h"
 
 namespace {
@@ -32,6 +33,13 @@ void FormatStringV(std::string& out, const char* format, va_list args)
         out.assign(large.data(), static_cast<size_t>(length));
     }
     va_end(again);
+}
+
+void FormatProjectFormV(std::string& out, const char* format, va_list args)
+{
+    // Only a "?" changes, and no conversion of the format is one, so the arguments keep their
+    // places.
+    FormatStringV(out, ProjectFormOfText(format).c_str(), args);
 }
 
 void FormatString(std::string& out, const char* format, ...)

@@ -8,6 +8,10 @@
 // Formats by the printf rules and assigns the whole text to out (out may be an argument).
 void FormatString(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void FormatStringV(std::string& out, const char* format, va_list args);
+// The same for a text that may name files, in the project form (platform/win/WinFile.h): the
+// format's own words come out as written, and each "%s" argument is in the project form already:
+// a name (a project path), or words put into that form by ProjectFormOfText.
+void FormatProjectFormV(std::string& out, const char* format, va_list args);
 
 bool IsDbcsPair(const char* bytes);
 // True when the byte is a lead byte of code page 932.

@@ -23,6 +23,7 @@
 #include "core/Random.h"
 #include "data/EdStage.h"
 #include "objects/CharaBase.h"
+#include "platform/win/WinFile.h"
 #include "records/SaveData.h"
 #include "rules/StatusOps.h"
 #include "stage/PlayState.h"
@@ -378,7 +379,7 @@ int32_t ReduceParentheses(std::string strText, cCharaBase* lpObject)
             arg += c;
         }
         if (nCallClose == std::string::npos) {
-            ErrorBoxF("関数 %s で\")\"が見つかりません！", name.c_str());
+            ErrorBoxF("関数 %s で\")\"が見つかりません！", ProjectFormOfText(name).c_str());
             EvalError = 1;
             return 0;
         }
@@ -389,7 +390,7 @@ int32_t ReduceParentheses(std::string strText, cCharaBase* lpObject)
             if (EvalError != 0) return 0;
         }
         if (vValues.size() != 2) {
-            ErrorBoxF("関数 %s の引数が不正です！", name.c_str());
+            ErrorBoxF("関数 %s の引数が不正です！", ProjectFormOfText(name).c_str());
             EvalError = 1;
             return 0;
         }
@@ -425,7 +426,7 @@ int32_t EvaluateTokens(const std::string& strText, cCharaBase* lpObject)
         if (ch == '.') {
             nPrefix = FindName(kPrefixes, word);
             if (nPrefix < 0) {
-                ErrorBoxF("オブジェクト \"%s.\" が認識できません！", word.c_str());
+                ErrorBoxF("オブジェクト \"%s.\" が認識できません！", ProjectFormOfText(word).c_str());
                 EvalError = 1;
                 return 0;
             }
@@ -465,7 +466,7 @@ int32_t EvaluateTokens(const std::string& strText, cCharaBase* lpObject)
             case 4:
             case 5:
                 if (b == 0) {
-                    ErrorBoxF("0除算が行われました！(%s)", str.c_str());
+                    ErrorBoxF("0除算が行われました！(%s)", ProjectFormOfText(str).c_str());
                     EvalError = 1;
                     return 0;
                 }

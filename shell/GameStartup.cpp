@@ -217,7 +217,7 @@ bool FailStartup(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    FormatStringV(StartupFailureText, format, args);
+    FormatProjectFormV(StartupFailureText, format, args);
     va_end(args);
     WriteReportLog("start-up failed: %s", StartupFailureText.c_str());
     return false;
@@ -451,8 +451,9 @@ bool InitGame(const char* lpCmdLine, int nCmdShow)
     BuildSoundTables();
     if (!DS_Init(hwnd, 22050, 8, 1)) {
         WriteTraceLog("DS_Init失敗！");
-        // The host's words say why; the report log gets them as well as standard error.
-        const std::string device = Utf8ToCp932(SoundOutputError());
+        // The host's words say why; the report log gets them as well as standard error, kept
+        // whole in the project form as a host path would be.
+        const std::string device = ProjectPathOfHostText(SoundOutputError());
         if (device.empty()) return FailStartup("the sound device cannot be opened");
         return FailStartup("the sound device cannot be opened (%s)", device.c_str());
     }

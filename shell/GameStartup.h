@@ -16,6 +16,9 @@ unsigned GameLoop(void* lpArgument);
 
 // A step that ends start-up: its reason becomes the report log's line "start-up failed: ..."
 // and what StartupFailure returns (empty until then). Returns false, for "return FailStartup(...)".
+// The reason names files as the report log's lines do (core/Log.h): each "%s" argument is in the
+// project form, a name as it is; so StartupFailure is a text in the project form, which standard
+// error shows with the host's own characters of its names.
 bool FailStartup(const char* format, ...) __attribute__((format(printf, 1, 2)));
 const std::string& StartupFailure();
 

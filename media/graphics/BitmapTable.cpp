@@ -132,7 +132,7 @@ int32_t CreateFromFileD3D(DDSURFACEDATA* lpSD, const char* lpFileName, int32_t b
             if (hr == E_ABORT) return LOADGIVENUP;
             if (FAILED(hr)) {
                 WriteReportTrace("D3DXCreateTextureFromFileEx Err %x %s", static_cast<unsigned>(hr), lpFileName);
-                if (!lpDTCon->strTextureError.empty()) ErrorBoxF("%s", lpDTCon->strTextureError.c_str());
+                if (!lpDTCon->strTextureError.empty()) ErrorBox(lpDTCon->strTextureError.c_str());
                 PostCloseRequest();
                 return hr;
             }
@@ -172,7 +172,7 @@ int32_t CreateFromFileDirectDraw(DDSURFACEDATA* lpSD, const char* lpFileName, in
                                  int32_t nMirrorHeight) {
     int32_t nWidth = 0, nHeight = 0;
     if (const int32_t nRead = ReadBitmapSize(lpFileName, &nWidth, &nHeight); nRead != 0) {
-        if (nRead != LOADGIVENUP) WriteTraceLog(lpFileName ? lpFileName : "");
+        if (nRead != LOADGIVENUP) WriteTraceLogF("%s", lpFileName ? lpFileName : "");
         return nRead;
     }
     if (cThread::StopRequested()) return LOADGIVENUP;

@@ -1,9 +1,12 @@
 #include "media/graphics/FullScreenBox.h"
 
+#include <string>
+
 #include "core/Log.h"
 #include "media/graphics/GraphicsState.h"
 #include "media/graphics/SceneTarget.h"
 #include "platform/graphics/Gdi.h"
+#include "platform/win/WinFile.h"
 #include "platform/win/WinMessageBox.h"
 
 int32_t DDSetDialogBoxMode(int32_t bOn) {
@@ -35,7 +38,10 @@ int32_t DDSetDialogBoxMode(int32_t bOn) {
 
 int32_t DDMesBox(const char* lpText, const char* lpCaption, UINT uType) {
     if (!DDSetDialogBoxMode(1)) {
-        WriteTraceLogF("DDMesBox 失敗! %s, %s", lpText ? lpText : "", lpCaption ? lpCaption : "");
+        // The trace line names the box's files as the logs do; its words are written as they are.
+        const std::string text = lpText ? lpText : "";
+        WriteTraceLogF("DDMesBox 失敗! %s, %s", ((uType & MB_PROJECTFORMTEXT) ? text : ProjectFormOfText(text)).c_str(),
+                       ProjectFormOfText(lpCaption ? lpCaption : "").c_str());
         return 0;
     }
     const int32_t nResult = MessageBoxA(hGraphicsWnd, lpText, lpCaption, uType);

@@ -71,7 +71,7 @@ void FillWithColourZero(DDSURFACEDATA* lpSD) {
 }
 
 void TextureFailureExit() {
-    if (lpDTCon && !lpDTCon->strTextureError.empty()) ErrorBoxF("%s", lpDTCon->strTextureError.c_str());
+    if (lpDTCon && !lpDTCon->strTextureError.empty()) ErrorBox(lpDTCon->strTextureError.c_str());
     PostCloseRequest();
 }
 

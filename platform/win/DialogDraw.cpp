@@ -135,8 +135,8 @@ void DrawEdit(Canvas& cv, const Control& c, const RECT& r, bool focused)
     const int lo = std::clamp(std::min(c.selStart, c.selEnd), 0, n);
     const int hi = std::clamp(std::max(c.selStart, c.selEnd), 0, n);
     const int32_t inner = EditTextRoom(c);
-    auto width = [&c](const std::string& piece) { return ShownWidth(ShownEditText(c, piece)); };
-    const std::string composition = ShownEditText(c, c.composition);
+    auto width = [&c](const std::string& piece) { return ShownWidth(ShownText(c, piece)); };
+    const std::string composition = ShownText(c, c.composition);
     const int32_t compWidth = ShownWidth(composition);
     // A box that scrolls shows from the first character that keeps the caret (and an open
     // composition) inside it; one that does not always shows its text from the start.
@@ -155,7 +155,7 @@ void DrawEdit(Canvas& cv, const Control& c, const RECT& r, bool focused)
             x += w;
         }
         const int len = EditCharLength(c, text, static_cast<size_t>(i));
-        const std::string ch = ShownEditText(c, text.substr(static_cast<size_t>(i), static_cast<size_t>(len)));
+        const std::string ch = ShownText(c, text.substr(static_cast<size_t>(i), static_cast<size_t>(len)));
         const bool selected = focused && i >= lo && i < hi;
         const int32_t w = ShownWidth(ch);
         if (selected) inside.Fill(x, ty - 1, x + w, ty + kTextHeight + 1, kAccent);
@@ -188,7 +188,7 @@ void DrawList(Canvas& cv, const Control& c, const RECT& r, bool focused)
         const int32_t y = r.top + 2 + i * kListRow;
         const bool selected = top + i == c.current;
         if (selected) inside.Fill(r.left + 2, y, r.right - 2, y + kListRow, focused ? kAccent : 0xFFCCE8FF);
-        inside.Text(r.left + 5, y + (kListRow - kTextHeight) / 2, ShownText(c.items[static_cast<size_t>(top + i)]),
+        inside.Text(r.left + 5, y + (kListRow - kTextHeight) / 2, ShownText(c, c.items[static_cast<size_t>(top + i)]),
                     selected && focused ? kWhite : kBlack);
     }
 }
@@ -228,7 +228,7 @@ void DrawControl(Canvas& cv, const Control& c, int32_t ox, int32_t oy, bool focu
 {
     const RECT r{c.rc.left + ox, c.rc.top + oy, c.rc.right + ox, c.rc.bottom + oy};
     const std::string text = TextOf(c.hwnd);
-    const std::string shown = ShownText(text);
+    const std::string shown = ShownText(c, text);
     const uint32_t ink = c.enabled ? kBlack : kGreyText;
     const int32_t midY = (r.top + r.bottom) / 2;
     switch (c.kind) {
@@ -267,9 +267,9 @@ void DrawControl(Canvas& cv, const Control& c, int32_t ox, int32_t oy, bool focu
         return;
     }
     case DialogItemKind::Static: {
-        const std::vector<std::string> lines = WrapText(text, r.right - r.left);
+        const std::vector<std::string> lines = WrapText(text, r.right - r.left, c.projectForm);
         for (size_t i = 0; i < lines.size(); ++i)
-            cv.Text(r.left, r.top + static_cast<int32_t>(i) * kLineStep, ShownText(lines[i]), ink);
+            cv.Text(r.left, r.top + static_cast<int32_t>(i) * kLineStep, ShownText(c, lines[i]), ink);
         return;
     }
     case DialogItemKind::StaticPicture:
@@ -302,18 +302,18 @@ void ScrollListToCurrent(Control& list)
     if (list.current >= list.top + rows) list.top = list.current - rows + 1;
 }
 
-std::vector<std::string> WrapText(const std::string& text, int32_t width)
+std::vector<std::string> WrapText(const std::string& text, int32_t width, bool projectForm)
 {
     std::vector<std::string> lines;
     std::string line;
     size_t lastBlank = std::string::npos;
     for (size_t i = 0; i < text.size();) {
-        const int n = ShownCharLength(text, i);
+        const int n = FormCharLength(projectForm, text, i);
         std::string candidate = line + text.substr(i, static_cast<size_t>(n));
         // Closing punctuation never starts a line: it hangs at the end of the line before.
         const bool closing = n == 2 && static_cast<uint8_t>(text[i]) == 0x81 &&
                              (text[i + 1] == 0x41 || text[i + 1] == 0x42 || text[i + 1] == 0x76 || text[i + 1] == 0x6A);
-        if (!line.empty() && !closing && TextWidth(candidate) > width) {
+        if (!line.empty() && !closing && TextWidth(candidate, projectForm) > width) {
             if (lastBlank != std::string::npos && lastBlank > 0) {
                 lines.push_back(line.substr(0, lastBlank));
                 line = line.substr(lastBlank + 1);
@@ -345,19 +345,21 @@ int32_t ShownWidth(const std::string& utf8)
     return mask.nWidth;
 }
 
-int32_t TextWidth(const std::string& cp932)
+int32_t TextWidth(const std::string& text, bool projectForm)
 {
-    return ShownWidth(ShownText(cp932));
+    return ShownWidth(ShownText(text, projectForm));
 }
 
-std::string ShownText(const std::string& cp932)
+// Only names turn their marks back into the host's characters: a program's or a project's own
+// text shows what it holds, "?3A" as those three characters.
+std::string ShownText(const std::string& text, bool projectForm)
 {
-    return HostTextOfProjectText(cp932);
+    return projectForm ? HostTextOfProjectText(text) : Cp932ToUtf8(text);
 }
 
-std::string ShownEditText(const Control& edit, const std::string& cp932)
+std::string ShownText(const Control& control, const std::string& text)
 {
-    return edit.projectPath ? HostTextOfProjectText(cp932) : Cp932ToUtf8(cp932);
+    return ShownText(text, control.projectForm);
 }
 
 void DrawDialog(const Dialog& d, std::vector<uint32_t>& screen)

@@ -25,11 +25,13 @@ struct Control {
     int scroll = 0;                 // edit: first byte shown
     std::string composition;        // edit: the open composition (code page 932)
     UINT limit = 30000;             // edit: EM_LIMITTEXT
-    // Edit: the box holds a project path (a file chooser's name). A host character kept in byte
-    // marks is one character of it, shown as itself, and typed text is kept in that form, so that
-    // every name the host can store can be typed. Any other box holds text as it is: a "?" the
-    // player types there is a "?".
-    bool projectPath = false;
+    // The control's text (a list box: its items) is in the project form (platform/win/WinFile.h):
+    // names, such as a file chooser's name box, list and folder, or a box's lines that name a
+    // file. A host character kept in byte marks is one character of it, shown as itself; an edit
+    // box keeps what is typed in that form, so that every name the host can store can be typed.
+    // Any other control shows its text as it is written, and an edit box holds what is typed as
+    // it is: a "?" the player types there is a "?".
+    bool projectForm = false;
     bool enabled = true;
     std::vector<std::string> items; // list box
     int current = -1;
@@ -81,16 +83,18 @@ void PresentIfDirty();
 int CharLength(const std::string& text, size_t i);
 // The start of the character before position (never inside a double-byte character).
 int PreviousCharStart(const std::string& text, int position);
-// The same for the texts the dialogs show (captions, labels, lists, boxes), in which a host
-// character kept in byte marks is one character, and for an edit box's own text.
-int ShownCharLength(const std::string& text, size_t i);
+// The same for a text in the project form, in which a host character kept in byte marks is one
+// character, or not (projectForm false: the two above); and for a control's own text.
+int FormCharLength(bool projectForm, const std::string& text, size_t i);
+int FormPreviousCharStart(bool projectForm, const std::string& text, int position);
 int EditCharLength(const Control& edit, const std::string& text, size_t i);
 int EditPreviousCharStart(const Control& edit, const std::string& text, int position);
 
-// What the dialogs show of a text (UTF-8 for the dialog font): a program text with the host's
-// own characters for its byte marks; an edit box's text as that box holds it.
-std::string ShownText(const std::string& cp932);
-std::string ShownEditText(const Control& edit, const std::string& cp932);
+// What the dialogs show of a text (UTF-8 for the dialog font): the text as it is written, or, in
+// the project form, with the host's own characters for its byte marks; a control's text as that
+// control holds it.
+std::string ShownText(const std::string& cp932, bool projectForm = false);
+std::string ShownText(const Control& control, const std::string& text);
 
 const DIALOGHOSTHOOKS& HostHooks();
 
@@ -104,12 +108,12 @@ void ScrollListToCurrent(Control& list);
 
 // Drawing of one dialog into a 640 x 480 screen.
 void DrawDialog(const Dialog& dialog, std::vector<uint32_t>& screen);
-int32_t TextWidth(const std::string& cp932);        // as ShownText shows it
+int32_t TextWidth(const std::string& text, bool projectForm = false);   // as ShownText shows it
 int32_t ShownWidth(const std::string& utf8);
 // The pixels an edit box has for its text, between its margins.
 int32_t EditTextRoom(const Control& edit);
 // Breaks one line of text into lines no wider than width, between characters, preferring a blank.
-std::vector<std::string> WrapText(const std::string& cp932, int32_t width);
+std::vector<std::string> WrapText(const std::string& text, int32_t width, bool projectForm = false);
 
 // The file choosers' take on a scripted action; false when the action does not apply.
 bool FileChooserAction(Dialog& dialog, const DIALOGACTION& action);

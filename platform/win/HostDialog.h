@@ -90,6 +90,9 @@ struct RECORDEDDIALOG {
     std::string caption;
     std::vector<std::pair<int, std::string>> controls;
     RECT rc;   // where it stood on the screen once initialised
+    // The texts of the controls as the dialog shows them (UTF-8), in the order of controls: a
+    // name with the host's own characters, any other text as it is written.
+    std::vector<std::string> shownTexts;
 };
 std::vector<RECORDEDDIALOG> HostRecordedDialogs();
 void HostClearRecordedDialogs();

@@ -214,8 +214,11 @@ const char* ClassOf(DialogItemKind kind)
 
 void RecordDialog(const Dialog& d)
 {
-    RECORDEDDIALOG rec{d.resourceId, WindowTextOf(d.hwnd), {}, d.rc};
-    for (const Control& c : d.controls) rec.controls.emplace_back(c.id, WindowTextOf(c.hwnd));
+    RECORDEDDIALOG rec{d.resourceId, WindowTextOf(d.hwnd), {}, d.rc, {}};
+    for (const Control& c : d.controls) {
+        rec.controls.emplace_back(c.id, WindowTextOf(c.hwnd));
+        rec.shownTexts.push_back(ShownText(c, rec.controls.back().second));
+    }
     std::lock_guard<std::mutex> lock(g_ScriptLock);
     g_Recorded.push_back(std::move(rec));
 }
@@ -694,19 +697,26 @@ int PreviousCharStart(const std::string& text, int position)
     return PreviousStart(text, position, CharLength);
 }
 
-int ShownCharLength(const std::string& text, size_t i)
+int FormCharLength(bool projectForm, const std::string& text, size_t i)
 {
+    if (!projectForm) return CharLength(text, i);
     return i < text.size() ? static_cast<int>(ProjectCharLength(text, i)) : 1;
+}
+
+int FormPreviousCharStart(bool projectForm, const std::string& text, int position)
+{
+    return PreviousStart(text, position,
+                         [projectForm](const std::string& t, size_t i) { return FormCharLength(projectForm, t, i); });
 }
 
 int EditCharLength(const Control& edit, const std::string& text, size_t i)
 {
-    return edit.projectPath ? ShownCharLength(text, i) : CharLength(text, i);
+    return FormCharLength(edit.projectForm, text, i);
 }
 
 int EditPreviousCharStart(const Control& edit, const std::string& text, int position)
 {
-    return PreviousStart(text, position, [&edit](const std::string& t, size_t i) { return EditCharLength(edit, t, i); });
+    return FormPreviousCharStart(edit.projectForm, text, position);
 }
 
 Dialog* FindDialog(HWND hwnd)
@@ -794,7 +804,7 @@ int32_t WidestLine(const Control& edit, const std::string& text)
     for (size_t start = 0; start <= text.size();) {
         size_t end = text.find("\r\n", start);
         if (end == std::string::npos) end = text.size();
-        widest = std::max(widest, ShownWidth(ShownEditText(edit, text.substr(start, end - start))));
+        widest = std::max(widest, ShownWidth(ShownText(edit, text.substr(start, end - start))));
         start = end + 2;
     }
     return widest;
@@ -1150,7 +1160,7 @@ bool DialogHostText(const std::string& utf8)
     // form. Any other box refuses text it cannot hold exactly whole, as text past its limit: a
     // character put in its place would change what the player typed without a word.
     std::string text;
-    if (c->projectPath) {
+    if (c->projectForm) {
         text = ProjectPathOfTypedName(utf8);
     } else if (!Utf8ToCp932Exact(utf8, &text)) {
         MarkDirty();
@@ -1168,7 +1178,7 @@ bool DialogHostComposition(const std::string& utf8)
 {
     Control* c = FindControl(g_hFocus);
     if (!c || c->kind != DialogItemKind::Edit) return ActiveDialog() != nullptr;
-    c->composition = c->projectPath ? ProjectPathOfTypedName(utf8) : Utf8ToCp932(utf8);
+    c->composition = c->projectForm ? ProjectPathOfTypedName(utf8) : Utf8ToCp932(utf8);
     MarkDirty();
     return true;
 }

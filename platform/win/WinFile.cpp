@@ -446,6 +446,25 @@ std::string HostTextOfProjectText(const std::string& text)
     return out + Cp932ToUtf8(run);
 }
 
+std::string ProjectFormOfText(const std::string& cp932)
+{
+    // The same walk as the two readers below take, so that a "?" is never read as the second
+    // byte of a double-byte character (a damaged one, since no trail byte is "?").
+    std::string out;
+    out.reserve(cp932.size());
+    for (size_t i = 0; i < cp932.size();) {
+        if (cp932[i] == kByteMark) {
+            AppendByteMark(out, static_cast<unsigned char>(kByteMark));
+            ++i;
+            continue;
+        }
+        const size_t n = IsLeadByte(static_cast<unsigned char>(cp932[i])) && i + 1 < cp932.size() ? 2 : 1;
+        out.append(cp932, i, n);
+        i += n;
+    }
+    return out;
+}
+
 std::string Cp932StandInOfProjectText(const std::string& text)
 {
     std::string out;
@@ -453,7 +472,9 @@ std::string Cp932StandInOfProjectText(const std::string& text)
     for (size_t i = 0; i < text.size();) {
         const size_t marks = MarkedCharacterMarks(text, i);
         if (marks == 0) {
-            out += text[i++];
+            const size_t n = ProjectCharLength(text, i);
+            out.append(text, i, n);
+            i += n;
             continue;
         }
         // A kept "?", "\\" or ":" is that character; anything code page 932 cannot hold is "?",

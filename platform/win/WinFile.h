@@ -30,9 +30,16 @@ std::string ProjectPathOfHostText(const std::string& hostText);
 // like any other the host can store (the host has no drives).
 std::string ProjectPathOfTypedName(const std::string& hostText);
 
-// Project text on its way out to the player. The marks stay inside the program: the screen,
-// standard error and the dialog log show the host's own characters again ("Caf?C3?A9" is
-// "Café"; bytes that are no character show as U+FFFD), converted to UTF-8 with the rest.
+// A text in the project form: a project path, or a text composed of words and names. Words (the
+// program's and a project's own texts, code page 932) are put into it by ProjectFormOfText, which
+// keeps their "?" as its mark, so that every mark in the text is a name's and the words come out
+// as written: "Why?3A" is "Why?3F3A". A text that is not in this form is never given to the two
+// functions after it; it is shown as it is written (Cp932ToUtf8).
+std::string ProjectFormOfText(const std::string& cp932);
+// A text in the project form on its way out to the player. The marks stay inside the program:
+// the screen, standard error and the dialog log show the host's own characters again
+// ("Caf?C3?A9" is "Café"; bytes that are no character show as U+FFFD), converted to UTF-8 with
+// the rest.
 std::string HostTextOfProjectText(const std::string& text);
 // For files in code page 932 that people read (the report log): every host character kept in
 // marks becomes "?", as the code page's own conversions write what it cannot hold.

@@ -187,7 +187,8 @@ void FillList(HWND dialog, Chooser& ch, const std::string& current = std::string
         list->top = 0;
         dlg::ScrollListToCurrent(*list);
     }
-    const std::string shown = ch.folder.empty() ? Say("（プログラムのフォルダー）", "(the program's folder)") : ch.folder + "\\";
+    const std::string shown =
+        ch.folder.empty() ? ProjectFormOfText(Say("（プログラムのフォルダー）", "(the program's folder)")) : ch.folder + "\\";
     SetDlgItemText(dialog, kFileChooserFolderText, shown.c_str());
     dlg::MarkDirty();
 }
@@ -233,6 +234,13 @@ std::string Title(const Chooser& ch)
     return ch.save ? Say("名前を付けて保存", "Save As") : Say("開く", "Open");
 }
 
+// A box that quotes a name before the chooser's words: the name shows as the host names it.
+int NamingBox(HWND dialog, const Chooser& ch, const std::string& name, const std::string& words, UINT type)
+{
+    return MessageBoxA(dialog, (Quoted(name) + ProjectFormOfText(words)).c_str(), Title(ch).c_str(),
+                       type | MB_PROJECTFORMTEXT);
+}
+
 // The name box's whole text: a path whose host characters are kept in marks takes many bytes.
 std::string NameBoxText(HWND dialog)
 {
@@ -265,8 +273,8 @@ void Accept(HWND dialog, Chooser& ch)
     const bool hasPath = LastSeparator(typed) != std::string::npos;
     std::string path;
     if (!Normalise(hasPath ? typed : Join(ch.folder, typed), &path) || path.empty()) {
-        MessageBoxA(dialog, (Quoted(typed) + Say("\nこの場所は選べません。", "\nThis location cannot be chosen.")).c_str(),
-                    Title(ch).c_str(), MB_OK | MB_ICONWARNING);
+        NamingBox(dialog, ch, typed, Say("\nこの場所は選べません。", "\nThis location cannot be chosen."),
+                  MB_OK | MB_ICONWARNING);
         return;
     }
     if (IsFolder(path)) {
@@ -283,35 +291,33 @@ void Accept(HWND dialog, Chooser& ch)
     const bool fixedExt = !defExt.empty() && defExt.find_first_of("*?;") == std::string::npos;
     if (fixedExt && (name.find('.') == std::string::npos || !TakenByFilter(ch, name))) path += "." + defExt;
     if (!TakenByFilter(ch, path.substr(slash == std::string::npos ? 0 : slash + 1))) {
-        MessageBoxA(dialog, (Quoted(typed) + Say("\nこの種類のファイルは選べません。", "\nFiles of this type cannot be chosen.")).c_str(),
-                    Title(ch).c_str(), MB_OK | MB_ICONWARNING);
+        NamingBox(dialog, ch, typed, Say("\nこの種類のファイルは選べません。", "\nFiles of this type cannot be chosen."),
+                  MB_OK | MB_ICONWARNING);
         return;
     }
     const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash);
     if (!IsFolder(folder)) {
-        MessageBoxA(dialog, (Quoted(folder) + Say("\nフォルダーが見つかりません。", "\nThe folder was not found.")).c_str(),
-                    Title(ch).c_str(), MB_OK | MB_ICONWARNING);
+        NamingBox(dialog, ch, folder, Say("\nフォルダーが見つかりません。", "\nThe folder was not found."),
+                  MB_OK | MB_ICONWARNING);
         return;
     }
     const bool exists = GetFileAttributes(path.c_str()) != INVALID_FILE_ATTRIBUTES;
     if (!ch.save && (ch.ofn->Flags & OFN_FILEMUSTEXIST) && !exists && !HostCanHoldPath(path.c_str())) {
         // No file can be there: the name, or the path it is in, is longer than the host takes.
-        MessageBoxA(dialog, (Quoted(path) + Say("\nパスが長すぎるため開けません。", "\nThe path is too long to be opened.")).c_str(),
-                    Title(ch).c_str(), MB_OK | MB_ICONWARNING);
+        NamingBox(dialog, ch, path, Say("\nパスが長すぎるため開けません。", "\nThe path is too long to be opened."),
+                  MB_OK | MB_ICONWARNING);
         return;
     }
     if (!ch.save && (ch.ofn->Flags & OFN_FILEMUSTEXIST) && !exists) {
-        MessageBoxA(dialog,
-                    (Quoted(path) + Say("\nファイルが見つかりません。\nファイル名を確かめてください。",
-                                        "\nThe file was not found.\nCheck the file name.")).c_str(),
-                    Title(ch).c_str(), MB_OK | MB_ICONWARNING);
+        NamingBox(dialog, ch, path,
+                  Say("\nファイルが見つかりません。\nファイル名を確かめてください。", "\nThe file was not found.\nCheck the file name."),
+                  MB_OK | MB_ICONWARNING);
         return;
     }
     if (ch.save && exists && (ch.ofn->Flags & OFN_OVERWRITEPROMPT)) {
-        const int answer = MessageBoxA(dialog,
-                                       (Quoted(path) + Say("は既に存在します。\n上書きしますか？",
-                                                           " already exists.\nDo you want to replace it?")).c_str(),
-                                       Title(ch).c_str(), MB_YESNO | MB_ICONWARNING);
+        const int answer = NamingBox(dialog, ch, path,
+                                     Say("は既に存在します。\n上書きしますか？", " already exists.\nDo you want to replace it?"),
+                                     MB_YESNO | MB_ICONWARNING);
         if (answer != IDYES) return;
     }
     ch.result = path;
@@ -344,9 +350,11 @@ INT_PTR ChooserProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM)
             start.assign(ch->ofn->lpstrFile, strnlen(ch->ofn->lpstrFile, ch->ofn->nMaxFile));
         const size_t slash = LastSeparator(start);
         // The name box holds a path as the file layer writes it: what the player types there, or
-        // takes from the list, is any name the host can store, shown with its own characters.
+        // takes from the list, is any name the host can store, shown with its own characters; so
+        // are the list's names and the folder shown.
         if (dlg::Dialog* d = dlg::FindDialog(hwnd))
-            if (dlg::Control* name = dlg::FindControlById(*d, kFileChooserName)) name->projectPath = true;
+            for (int id : {kFileChooserName, kFileChooserList, kFileChooserFolderText})
+                if (dlg::Control* c = dlg::FindControlById(*d, id)) c->projectForm = true;
         FillList(hwnd, *ch, slash == std::string::npos ? start : start.substr(slash + 1));
         if (!start.empty()) SetDlgItemText(hwnd, kFileChooserName, start.c_str());
         FocusListWhenNoName(hwnd);

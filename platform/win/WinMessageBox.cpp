@@ -76,8 +76,9 @@ constexpr size_t kMaxLines =
 int UnitsAcross(int pixels) { return (pixels * 4 + 6) / 7; }
 
 // The text's lines: split at its line breaks, each wrapped to the widest box. Closing
-// punctuation may hang past the wrapping width, so it keeps one character of room.
-std::vector<std::string> BoxLines(const std::string& text)
+// punctuation may hang past the wrapping width, so it keeps one character of room. A text in the
+// project form breaks between the characters it shows, never inside a name's character.
+std::vector<std::string> BoxLines(const std::string& text, bool projectForm)
 {
     const int32_t wrapWidth = dlg::DluX(kMaxWidth - 2 * kMarginX) - 12;
     std::vector<std::string> lines;
@@ -86,7 +87,7 @@ std::vector<std::string> BoxLines(const std::string& text)
         const size_t end = text.find('\n', start);
         std::string paragraph = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
         std::erase(paragraph, '\r');
-        const std::vector<std::string> wrapped = dlg::WrapText(paragraph, wrapWidth);
+        const std::vector<std::string> wrapped = dlg::WrapText(paragraph, wrapWidth, projectForm);
         if (wrapped.empty()) lines.emplace_back();
         lines.insert(lines.end(), wrapped.begin(), wrapped.end());
         if (end == std::string::npos) break;
@@ -98,19 +99,19 @@ std::vector<std::string> BoxLines(const std::string& text)
         lines.resize(kMaxLines);
         const std::string more = Utf8ToCp932("…");
         std::string& last = lines.back();
-        while (!last.empty() && dlg::TextWidth(last + more) > wrapWidth)
-            last.erase(static_cast<size_t>(dlg::PreviousCharStart(last, static_cast<int>(last.size()))));
+        while (!last.empty() && dlg::TextWidth(last + more, projectForm) > wrapWidth)
+            last.erase(static_cast<size_t>(dlg::FormPreviousCharStart(projectForm, last, static_cast<int>(last.size()))));
         last += more;
     }
     return lines;
 }
 
-DIALOGTEMPLATE BoxTemplate(const std::string& text, const std::string& caption, const std::vector<Button>& buttons,
-                           size_t defaultButton)
+DIALOGTEMPLATE BoxTemplate(const std::string& text, bool projectForm, const std::string& caption,
+                           const std::vector<Button>& buttons, size_t defaultButton)
 {
-    const std::vector<std::string> lines = BoxLines(text);
+    const std::vector<std::string> lines = BoxLines(text, projectForm);
     int32_t textWidth = 0;
-    for (const std::string& line : lines) textWidth = std::max(textWidth, dlg::TextWidth(line));
+    for (const std::string& line : lines) textWidth = std::max(textWidth, dlg::TextWidth(line, projectForm));
     int32_t labelWidth = 0;
     for (const Button& b : buttons) labelWidth = std::max(labelWidth, dlg::TextWidth(Utf8ToCp932(b.label)));
     const int buttonWidth = std::max(kMinButtonWidth, (UnitsAcross(labelWidth + 16) + 3) / 4 * 4);
@@ -156,6 +157,7 @@ struct BoxState {
     int defaultId;
     int closedId;
     BoxRequest* request;
+    bool projectForm;   // the text's lines name files (MB_PROJECTFORMTEXT)
 };
 
 const char kBoxProperty[] = "LayerMessageBox";
@@ -165,6 +167,9 @@ INT_PTR BoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     if (message == WM_INITDIALOG) {
         BoxState* box = reinterpret_cast<BoxState*>(lParam);
         SetPropA(hwnd, kBoxProperty, box);
+        if (dlg::Dialog* d = box->projectForm ? dlg::FindDialog(hwnd) : nullptr)
+            for (dlg::Control& c : d->controls)
+                if (c.kind == DialogItemKind::Static) c.projectForm = true;
         SetFocus(GetDlgItem(hwnd, box->defaultId));
         if (box->request) {
             std::lock_guard<std::mutex> lock(box->request->lock);
@@ -194,14 +199,15 @@ INT_PTR BoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 // Runs the box on the calling thread, which must be the one that runs the dialogs.
 int RunBoxDialog(const std::string& text, const std::string& caption, UINT type, BoxRequest* request)
 {
-    BoxState state{ButtonsOf(type), 0, ClosedAnswer(type), request};
+    BoxState state{ButtonsOf(type), 0, ClosedAnswer(type), request, (type & MB_PROJECTFORMTEXT) != 0};
     if (request) {
         std::lock_guard<std::mutex> lock(request->lock);
         if (request->abandoned) return state.closedId;
     }
     const size_t defaultButton = DefaultButton(type, state.buttons.size());
     state.defaultId = state.buttons[defaultButton].id;
-    RegisterDialogTemplate(dlg::kMessageBoxResource, BoxTemplate(text, caption, state.buttons, defaultButton));
+    RegisterDialogTemplate(dlg::kMessageBoxResource,
+                           BoxTemplate(text, state.projectForm, caption, state.buttons, defaultButton));
     const INT_PTR result =
         DialogBoxParamA(nullptr, dlg::kMessageBoxResource, nullptr, BoxProc, reinterpret_cast<LPARAM>(&state));
     if (request) {
@@ -317,8 +323,9 @@ int MessageBoxA(HWND, const char* text, const char* caption, UINT type)
 {
     std::string textCp932 = text ? text : "";
     std::string captionCp932 = caption ? caption : "";
-    std::string textUtf8 = HostTextOfProjectText(textCp932);
-    std::string captionUtf8 = HostTextOfProjectText(captionCp932);
+    const bool projectForm = (type & MB_PROJECTFORMTEXT) != 0;
+    std::string textUtf8 = projectForm ? HostTextOfProjectText(textCp932) : Cp932ToUtf8(textCp932);
+    std::string captionUtf8 = Cp932ToUtf8(captionCp932);
     if (!IsHeadless()) {
         int answer = 0;
         if (HostShowMessageBoxInWindow(textCp932.c_str(), captionCp932.c_str(), type, &answer)) return answer;
@@ -330,6 +337,9 @@ int MessageBoxA(HWND, const char* text, const char* caption, UINT type)
     HostTakeMessageBoxAnswer(&answer);
     std::string labels;
     for (const Button& b : buttons) labels += (labels.empty() ? "" : " / ") + std::string(b.label);
-    HostRecordMessageBox({textCp932, captionCp932, textUtf8, captionUtf8, type, answer, labels});
+    // The record holds the text in code page 932 as a reader of the report log would read it, and
+    // the box's style without the layer's bit.
+    if (projectForm) textCp932 = Cp932StandInOfProjectText(textCp932);
+    HostRecordMessageBox({textCp932, captionCp932, textUtf8, captionUtf8, type & ~MB_PROJECTFORMTEXT, answer, labels});
     return answer;
 }

@@ -28,5 +28,10 @@ constexpr int IDCANCEL = 2;
 constexpr int IDYES = 6;
 constexpr int IDNO = 7;
 
+// The layer's own style bit: the box's text is in the project form (platform/win/WinFile.h),
+// words with names put into them, and each name shows as the host names it. Without it the text
+// shows as it is written, whatever it holds. It chooses no button and no icon.
+constexpr UINT MB_PROJECTFORMTEXT = 0x10000000;
+
 // Text and caption are code-page-932 text. Returns the button that closed the box.
 int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type);

@@ -12,7 +12,6 @@
 #include "platform/host/Host.h"
 #include "platform/win/DialogInternal.h"
 #include "platform/win/HostInput.h"
-#include "platform/win/WinFile.h"
 #include "platform/win/WinKernel.h"
 #include "platform/win/WinMessage.h"
 
@@ -146,7 +145,7 @@ int GetSystemMetrics(int index)
 void OutputDebugString(const char* text)
 {
     if (text == nullptr) return;
-    std::fprintf(stderr, "[debug] %s\n", HostTextOfProjectText(text).c_str());
+    std::fprintf(stderr, "[debug] %s\n", Cp932ToUtf8(text).c_str());
     std::fflush(stderr);
 }
 

@@ -148,9 +148,9 @@ void WriteDialogLog(const std::string& hostPath)
     for (const RECORDEDDIALOG& dialog : HostRecordedDialogs()) {
         std::fprintf(fp, "dialog %d %ld %ld %ld %ld %s\n", dialog.nResourceId, static_cast<long>(dialog.rc.left),
                      static_cast<long>(dialog.rc.top), static_cast<long>(dialog.rc.right),
-                     static_cast<long>(dialog.rc.bottom), HostTextOfProjectText(dialog.caption).c_str());
-        for (const auto& control : dialog.controls)
-            std::fprintf(fp, "  %d %s\n", control.first, HostTextOfProjectText(control.second).c_str());
+                     static_cast<long>(dialog.rc.bottom), Cp932ToUtf8(dialog.caption).c_str());
+        for (size_t i = 0; i < dialog.controls.size() && i < dialog.shownTexts.size(); ++i)
+            std::fprintf(fp, "  %d %s\n", dialog.controls[i].first, dialog.shownTexts[i].c_str());
     }
     const FILECHOOSERLISTING listing = HostLastFileChooserListing();
     if (!listing.folder.empty()) {
@@ -208,7 +208,8 @@ int main(int argc, char** argv)
     std::string noDisplay;
     if (!IsHeadless() && !HostOpenSdlWindow(&noDisplay)) {
         OpenProgramLogs();
-        FailStartup("no display (%s)", Utf8ToCp932(noDisplay).c_str());
+        // The host's words, kept whole in the project form as a host path would be.
+        FailStartup("no display (%s)", ProjectPathOfHostText(noDisplay).c_str());
         PrintStartupFailure("; play on a desktop, under a virtual display (xvfb-run -a), or with --host=headless");
         return 1;
     }

@@ -1,13 +1,17 @@
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
 
 #include "CoreTestSupport.h"
 #include "core/Log.h"
+#include "core/MessageBox.h"
 #include "core/ProgramLogs.h"
 #include "platform/host/Host.h"
+#include "platform/win/WinFile.h"
 #include "platform/win/WinMessageBox.h"
 
 namespace {
@@ -96,6 +100,59 @@ TEST_F(LogTest, AHostNamesCharacterCodePage932CannotHoldIsWrittenAsItsStandIn)
     EXPECT_TRUE(WriteReportTrace("%s", "a?3Fb?3Ac What?"));
     EXPECT_EQ(ReadBytes("Report_Game.txt"), "open \\home\\M?ller\\" + game + "\r\na?b:c What?\r\n");
     EXPECT_EQ(ReadBytes("EC_Game.txt"), "a?b:c What?\r\n");
+}
+
+TEST_F(LogTest, AProjectsOwnWordsComeOutAsWrittenAndOnlyANamesMarksTurnBack)
+{
+    // Words that read like the file layer's marks, in a box, a trace line and a report line; and
+    // a name (the host's "Café ?.bmp") put among words: the box shows it as the host names it,
+    // the logs with the code page's stand-in. The words stay as written everywhere.
+    const std::string words = "\x95\x5C?3A ?C3x ?41 Why?";   // 表?3A ...
+    const std::string wordsShown = Cp932ToUtf8(words);
+    const char* const name = "bmp\\Caf?C3?A9 ?3F.bmp";
+    const std::string nameShown = "bmp\\Caf\xC3\xA9 ?.bmp";   // UTF-8
+    struct Case {
+        const char* name;
+        std::function<void()> write;
+        std::string box;      // UTF-8; empty: no box
+        std::string report;   // the line, empty: none
+        std::string trace;
+    };
+    const Case cases[] = {
+        {"a box's text", [&] { ErrorBox(words.c_str()); }, wordsShown, "", ""},
+        {"a trace line", [&] { WriteTraceLog(words.c_str()); }, "", "", words},
+        {"a report line's own words", [&] { WriteReportTrace("%s", ProjectFormOfText(words).c_str()); }, "", words, words},
+        {"words put into a box's text",
+         [&] { ErrorBoxF("関数 %s の引数が不正です！", ProjectFormOfText(words).c_str()); },
+         Cp932ToUtf8("関数 ") + wordsShown + Cp932ToUtf8(" の引数が不正です！"), "", ""},
+        {"a name in a box", [&] { ErrorBoxF("%s 読み込み失敗！", name); }, nameShown + Cp932ToUtf8(" 読み込み失敗！"), "", ""},
+        {"a name beside words in a report line", [&] { WriteReportTrace("%s : ?3A", name); }, "",
+         "bmp\\Caf? ?.bmp : ?3A", "bmp\\Caf? ?.bmp : ?3A"},
+        {"a name in a fatal line", [&] { WriteReportTraceBox("%s ?C3x", name); }, nameShown + " ?C3x",
+         "bmp\\Caf? ?.bmp ?C3x", "bmp\\Caf? ?.bmp ?C3x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostClearRecordedMessageBoxes();
+        StartReportLog();
+        std::remove("EC_Game.txt");
+        TraceLogStarted = 0;
+        SetTraceLog(1, "EC_Game.txt");
+        c.write();
+        const std::vector<RecordedMessageBox> boxes = HostRecordedMessageBoxes();
+        ASSERT_EQ(boxes.size(), c.box.empty() ? 0u : 1u);
+        if (!c.box.empty()) {
+            EXPECT_EQ(boxes[0].textUtf8, c.box);
+            EXPECT_EQ(boxes[0].type, MB_OK);
+        }
+        EXPECT_EQ(ReadBytes("Report_Game.txt"), c.report.empty() ? "" : c.report + "\r\n");
+        EXPECT_EQ(ReadBytes("EC_Game.txt"), c.trace.empty() ? "" : c.trace + "\r\n");
+    }
+    // A caption is the program's or the project's own text too.
+    HostClearRecordedMessageBoxes();
+    ShowMessageBox("text", words.c_str(), MB_OK);
+    ASSERT_EQ(HostRecordedMessageBoxes().size(), 1u);
+    EXPECT_EQ(HostRecordedMessageBoxes()[0].captionUtf8, wordsShown);
 }
 
 TEST_F(LogTest, LongTextsAreWrittenWhole)

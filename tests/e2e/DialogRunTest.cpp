@@ -327,6 +327,34 @@ TEST(DialogRun, NamesCodePage932CannotHoldShowAsTheHostWritesThem)
     }
 }
 
+TEST(DialogRun, AProjectsOwnTextShowsAsWrittenAndAHostsNameAsTheHostWritesIt)
+{
+    // The project's title, the start dialog's caption, holds what reads like the marks names are
+    // kept in inside the program: it shows as written. In the same run the stage chooser lists a
+    // file under a host name and the box that names it shows it as the host names it; the report
+    // log has its stand-in.
+    TestProjectSpec spec = AskingProject(false);
+    spec.gameTitle = "Quest ?3A ?C3x ?41 Zo?C3?AB";
+    DialogRun run = NewDialogRun(spec);
+    fs::create_directories(run.folder + "/data/stg4");
+    WriteWholeFile(run.folder + "/data/stg4/Bad ü.stg4_000", std::string("\x02\0\0", 3));
+    // The start dialog is kept beside the player for a look at the title as it is drawn.
+    const std::string shot = (fs::path(PLAYER_EXE).parent_path() / "start_dialog_project_title.png").string();
+    const std::string script = "snapshot " + shot + "\nclick 1000\nchoose data\\stg4\\Bad ü.stg4_000\n";
+    run = RunDialogs(run, spec, script, ChooseFreePlay, 400);
+    ASSERT_FALSE(run.result.timedOut);
+    EXPECT_EQ(run.result.exitCode, 0) << run.result.errorText;
+    const std::string firstLine = run.log.substr(0, run.log.find('\n'));
+    EXPECT_EQ(firstLine.rfind("dialog 103 ", 0), 0u) << run.log;
+    EXPECT_TRUE(firstLine.ends_with(" Quest ?3A ?C3x ?41 Zo?C3?AB")) << firstLine;
+    EXPECT_NE(run.log.find("\n  Bad ü.stg4_000\n"), std::string::npos) << run.log;
+    EXPECT_NE(run.result.errorText.find("[box] エラー | ステージファイル data\\stg4\\Bad ü.stg4_000 の読み込みに失敗しました！"),
+              std::string::npos)
+        << run.result.errorText;
+    const std::string report = ReadWholeFile(run.folder + "/Report_Game.txt");
+    EXPECT_NE(report.find("data\\stg4\\Bad ?.stg4_000 : not loaded, the file is damaged"), std::string::npos) << report;
+}
+
 TEST(DialogRun, TheStageChoosersOwnTextsFollowTheEnglishSwitch)
 {
     const struct {

@@ -121,11 +121,12 @@ void SaveList(const char* path, std::vector<T>& list)
 }
 
 // Writes the project records of a new project under "<root>\".
-void WriteRecords(const std::string& root, bool withDatabase)
+void WriteRecords(const std::string& root, const TestProjectSpec& spec)
 {
     fs::create_directories(root + "/database");
     cEdSystem system;
     system.SetDefaults();
+    if (!spec.gameTitle.empty()) system.m_strGameTitle = spec.gameTitle;
     ASSERT_TRUE(system.SaveToFile(root + "\\System.dat"));
     cEdWorldMap worldMap;
     worldMap.SetDefaults();
@@ -133,7 +134,7 @@ void WriteRecords(const std::string& root, bool withDatabase)
     cEdPalette palette;
     palette.Validate();
     ASSERT_TRUE(palette.SaveToFile(root + "\\CommonPalette.cplt4"));
-    if (!withDatabase) return;
+    if (!spec.withDatabase) return;
     cEdDatabase database;
     database.SetDefaults();
     const std::string d = root + "\\database\\";
@@ -155,8 +156,8 @@ void WriteTestProject(const std::string& folder, const TestProjectSpec& spec)
 {
     const fs::path previous = fs::current_path();
     fs::current_path(folder);
-    if (spec.withData) WriteRecords("data", spec.withDatabase);
-    if (spec.withDefault) WriteRecords("default", spec.withDatabase);
+    if (spec.withData) WriteRecords("data", spec);
+    if (spec.withDefault) WriteRecords("default", spec);
     fs::create_directories("bmp/plt");
     const std::vector<uint32_t> palette = TestPalette(spec);
     WriteWholeFile("bmp/plt/Palette.bmp", PalettisedBitmap(palette, 16, 24, true));

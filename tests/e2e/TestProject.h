@@ -12,6 +12,7 @@ struct TestProjectSpec {
     bool withDefault = false;    // a clean copy in "default\"
     bool withDatabase = true;    // the ten lists of "data\database\"
     uint8_t textRed = 0xE0, textGreen = 0x40, textBlue = 0x20;   // palette entry 241
+    std::string gameTitle;       // the title of "data\System.dat" (code page 932); empty: a new project's
 };
 
 // A fresh folder under the test temporary directory.

@@ -440,6 +440,24 @@ TEST(PathForms, ProjectTextShowsAsTheHostWroteItAndStandsInForItInCodePage932)
     }
 }
 
+TEST(PathForms, WordsPutBesideANameComeOutAsWritten)
+{
+    // A program's or a project's own words hold what reads like marks; in the project form they
+    // show and stand in as written, and only the name beside them turns its marks back.
+    const std::string name = "M?C3?BCller";   // the host's "Müller"
+    const char* const words[] = {
+        "?3A", "?C3x", "?41", "Why?", "?", "?3F?5C", "?C3?BC",
+        "\x95\x5C?3A",   // 表 (its trail byte 0x5C) before a mark's look
+        "\x81?3A",        // a damaged double-byte character whose second byte is "?"
+    };
+    for (const char* w : words) {
+        SCOPED_TRACE(w);
+        const std::string text = ProjectFormOfText(w) + name + ProjectFormOfText(w);
+        EXPECT_EQ(HostTextOfProjectText(text), Cp932ToUtf8(w) + "Müller" + Cp932ToUtf8(w));
+        EXPECT_EQ(Cp932StandInOfProjectText(text), std::string(w) + "M?ller" + w);
+    }
+}
+
 TEST(PathForms, ANameTypedInAChooserHasNoDrive)
 {
     struct Case {

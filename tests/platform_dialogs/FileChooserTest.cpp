@@ -3,15 +3,23 @@
 // never goes up a folder) and by typed names, which must be of the kind the filter asks for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "platform/graphics/DialogGraphics.h"
 #include "platform/host/Host.h"
+#include "platform/win/WinDialog.h"
 #include "platform/win/WinFile.h"
 #include "platform/win/WinFileDialog.h"
 #include "platform/win/WinKeyboard.h"
+#include "platform/win/WinMessage.h"
 #include "platform/win/WinMessageBox.h"
 #include "platform/win/WinSystem.h"
+#include "platform/win/WinThread.h"
+#include "platform/win/WinWindowState.h"
 #include "tests/shell_dialogs/DialogTestSupport.h"
 
 namespace {
@@ -298,6 +306,67 @@ TEST_F(FileChooser, ANameWhosePathTakesManyBytesIsChosenFromTheListOrTyped)
         EXPECT_TRUE(HostRecordedMessageBoxes().empty());
         EXPECT_EQ(ContentsAt(run.path), "far");
     }
+    ResetDialogHost();
+}
+
+// The screen and the list's rectangle as the chooser showed them when F2 went down.
+std::vector<uint32_t> g_ChooserScreen;
+RECT g_ChooserList{};
+
+LRESULT SeeTheChooser(int code, WPARAM key, LPARAM lParam)
+{
+    if (key == VK_F2 && !(static_cast<uint32_t>(lParam) & 0x80000000u)) {
+        g_ChooserScreen = RenderDialogScreen();
+        GetWindowRect(GetDlgItem(GetActiveWindow(), kFileChooserList), &g_ChooserList);
+    }
+    return CallNextHookEx(nullptr, code, key, lParam);
+}
+
+TEST_F(FileChooser, NamesShowAsTheHostNamesThemAndItsOwnWordsAsWritten)
+{
+    // A folder and files under the host's names, and a filter whose words read like marks. The
+    // list draws "Zoë_00" as wide as "Zoe_00" (not as "Zo?C3?AB_00"); the folder shown and the
+    // offered name are the host's; the filter's words stay as written.
+    m_Folder.MakeFolder("Zoë");
+    for (const char* name : {"Zoë/A_00.rpl4_751", "Zoë/Zoë_00.rpl4_751", "Zoë/Zoe_00.rpl4_751"}) m_Folder.WriteFile(name, "r");
+    const char filter[] = "ReplayFile ?3A ?C3x ( *.rpl4_* )\0*.rpl4_*\0";
+    HHOOK hook = SetWindowsHookExA(WH_KEYBOARD, SeeTheChooser, nullptr, GetCurrentThreadId());
+    g_ChooserScreen.clear();
+    Run(true, "Zo?C3?AB", filter, "rpl4_*", "Zo?C3?AB_01.rpl4_751", {{DialogActionKind::Focus, kFileChooserList, {}}, Key(VK_F2)});
+    UnhookWindowsHookEx(hook);
+    const std::vector<RECORDEDDIALOG> dialogs = HostRecordedDialogs();
+    ASSERT_EQ(dialogs.size(), 1u);
+    std::map<int, std::string> shown;
+    for (size_t i = 0; i < dialogs[0].controls.size() && i < dialogs[0].shownTexts.size(); ++i)
+        if (dialogs[0].controls[i].first != 0) shown[dialogs[0].controls[i].first] = dialogs[0].shownTexts[i];
+    EXPECT_EQ(shown[kFileChooserFolderText], "Zoë\\");
+    EXPECT_EQ(shown[kFileChooserName], "Zoë_01.rpl4_751");
+    EXPECT_EQ(shown[kFileChooserFilterText], "ReplayFile ?3A ?C3x ( *.rpl4_* )");
+
+    // The list: [..], A_00 (selected), Zoë_00, Zoe_00; the last two in black on white.
+    ASSERT_FALSE(g_ChooserScreen.empty());
+    WriteDialogScreenPng(g_ChooserScreen, ScreenshotPath("file_chooser_host_names.png"));
+    const RECT& r = g_ChooserList;
+    std::vector<std::pair<int, int>> rows;   // the inked x extent of each band of black rows
+    bool inBand = false;
+    for (int y = r.top + 2; y < r.bottom - 2; ++y) {
+        int left = 1 << 20, right = -1;
+        for (int x = r.left + 2; x < r.right - 20; ++x)
+            if (g_ChooserScreen[static_cast<size_t>(y) * kDialogScreenWidth + static_cast<size_t>(x)] == 0xFF000000)
+                left = std::min(left, x), right = std::max(right, x);
+        if (right < 0) {
+            inBand = false;
+            continue;
+        }
+        if (!inBand) rows.emplace_back(left, right);
+        rows.back() = {std::min(rows.back().first, left), std::max(rows.back().second, right)};
+        inBand = true;
+    }
+    ASSERT_GE(rows.size(), 3u);
+    const int umlaut = rows[rows.size() - 2].second - rows[rows.size() - 2].first;
+    const int plain = rows.back().second - rows.back().first;
+    EXPECT_GT(plain, 40);
+    EXPECT_LE(std::abs(umlaut - plain), 2);
     ResetDialogHost();
 }
 

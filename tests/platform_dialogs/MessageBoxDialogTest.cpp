@@ -14,6 +14,7 @@
 #include "platform/win/HostDialog.h"
 #include "platform/win/HostInput.h"
 #include "platform/win/WinDialog.h"
+#include "platform/win/WinFile.h"
 #include "platform/win/WinKernel.h"
 #include "platform/win/WinKeyboard.h"
 #include "platform/win/WinMessage.h"
@@ -365,12 +366,12 @@ TEST_F(WatchedBox, APathShowsTheHostsCharactersAndUnderEnglishItsBackslash)
     // Code page 932's 0x5C is the yen sign of the Japanese font, with its crossbars; an English
     // system shows its paths with the backslash: a stroke that goes down from left to right, a
     // dot or two a row. A host character kept in byte marks shows as one character, narrower
-    // than two.
+    // than two, in a box that names a file; any other box shows the marks as written.
     g_ButtonIds = {IDOK};
-    auto ink = [](const char* text, LayerLanguage language) {
+    auto ink = [](const std::string& text, LayerLanguage language, UINT form = 0) {
         SetLayerLanguage(language);
         g_Seen = Seen{};
-        EXPECT_EQ(Show(text, MB_OK, {Key(VK_F2)}), IDOK);
+        EXPECT_EQ(Show(text, MB_OK | form, {Key(VK_F2)}), IDOK);
         EXPECT_EQ(g_Seen.screens.size(), 1u);
         return g_Seen.screens.empty() ? std::vector<std::vector<int>>{}
                                       : TextInk(g_Seen.screens[0], g_Seen.box, g_Seen.buttons[0][0]);
@@ -390,9 +391,56 @@ TEST_F(WatchedBox, APathShowsTheHostsCharactersAndUnderEnglishItsBackslash)
         }
     }
     EXPECT_GE(english.back().front() - english.front().front(), 3);
-    const int umlaut = InkWidth(ink("?C3?BC", LayerLanguage::English));
+    const int umlaut = InkWidth(ink("?C3?BC", LayerLanguage::English, MB_PROJECTFORMTEXT));
     EXPECT_GT(umlaut, 0);
     EXPECT_LT(umlaut, InkWidth(ink("?C", LayerLanguage::English)));
+    const auto written = ink("?C3?BC", LayerLanguage::English);
+    EXPECT_EQ(written, ink(ProjectFormOfText("?C3?BC"), LayerLanguage::English, MB_PROJECTFORMTEXT));
+    EXPECT_GT(InkWidth(written), InkWidth(ink("?C", LayerLanguage::English)));
+}
+
+TEST_F(WatchedBox, OnlyABoxThatNamesAFileTurnsMarksBackAndItBreaksNoNamesCharacter)
+{
+    // The lines as the box shows them. A project's text keeps what reads like marks, however it
+    // is wrapped; a name among words in the project form shows the host's characters, and a
+    // line break never falls inside one of them.
+    std::string longName;
+    for (int i = 0; i < 120; ++i) longName += "?C3?BC";   // a hundred and twenty "ü"
+    std::string longUmlauts;
+    for (int i = 0; i < 120; ++i) longUmlauts += "ü";
+    struct Case {
+        const char* name;
+        std::string text;
+        UINT form;
+        std::string shown;   // the lines joined
+    };
+    const Case cases[] = {
+        {"a project's text", "?3A ?C3x ?41 Zo?C3?AB", 0, "?3A ?C3x ?41 Zo?C3?AB"},
+        {"a name among words", ProjectFormOfText(Utf8ToCp932("?3A 「")) + "Zo?C3?AB" + ProjectFormOfText(Utf8ToCp932("」?C3x")),
+         MB_PROJECTFORMTEXT,
+         "?3A 「Zoë」?C3x"},
+        {"a long name wrapped", longName, MB_PROJECTFORMTEXT, longUmlauts},
+        {"a long text of marks wrapped", longName, 0, longName},
+    };
+    g_ButtonIds = {IDOK};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostClearRecordedDialogs();
+        g_Seen = Seen{};
+        Show(c.text, MB_OK | c.form, {Key(VK_F2)});
+        ASSERT_EQ(g_Seen.screens.size(), 1u);
+        if (c.form != 0 && c.text != longName)
+            WriteDialogScreenPng(g_Seen.screens[0], ScreenshotPath("message_box_name_among_words.png"));
+        const RECORDEDDIALOG box = LastBox();
+        std::string joined;
+        size_t lines = 0;
+        for (size_t i = 0; i < box.controls.size() && i < box.shownTexts.size(); ++i)
+            if (box.controls[i].first == 0) joined += box.shownTexts[i], ++lines;
+        EXPECT_EQ(joined, c.shown);
+        if (c.text == longName) {
+            EXPECT_GT(lines, 1u);
+        }
+    }
 }
 
 TEST_F(WatchedBox, ABoxOpensOverAnotherDialogAndGivesItBackItsKeys)

@@ -49,6 +49,13 @@ public:
         for (const RecordedMessageBox& box : HostRecordedMessageBoxes()) v.push_back(box.text);
         return v;
     }
+    // The boxes as the player sees them (UTF-8).
+    std::vector<std::string> ShownBoxes() const
+    {
+        std::vector<std::string> v;
+        for (const RecordedMessageBox& box : HostRecordedMessageBoxes()) v.push_back(box.textUtf8);
+        return v;
+    }
 
     cChara m_Self;
     cChara m_Other;
@@ -176,6 +183,8 @@ TEST_F(EvalFixture, ErrorsShowTheirBoxesAndStop)
         {"C1 = foo.hp", "オブジェクト \"foo.\" が認識できません！"},
         {"C1 = 5 / 0", "0除算が行われました！(C1 = 5 / 0)"},
         {"C1 = 5 % (2 - 2)", "0除算が行われました！(C1 = 5 % 0)"},
+        // The project's own code, quoted as it is written, whatever it holds.
+        {"C1 = ?C3x?3A?41.hp", "オブジェクト \"?C3x?3A?41.\" が認識できません！"},
     };
     for (const auto& c : cases) {
         HostClearRecordedMessageBoxes();
@@ -183,6 +192,7 @@ TEST_F(EvalFixture, ErrorsShowTheirBoxesAndStop)
         EXPECT_EQ(EvaluateCode(c.text, &m_Self), 0) << c.text;
         EXPECT_EQ(C(1), 42) << c.text;
         EXPECT_EQ(Boxes(), std::vector<std::string>{c.box}) << c.text;
+        EXPECT_EQ(ShownBoxes(), std::vector<std::string>{Cp932ToUtf8(c.box)}) << c.text;
     }
 }
 
