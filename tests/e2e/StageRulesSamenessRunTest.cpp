@@ -11,7 +11,9 @@
 // the unchanged stages then differing from the ones before only in the bar's twenty rows, and the
 // riverside path's from its second part, the one with the cloud, when the path was laid out in two;
 // the crowd's, the riverside path's and the castle's were taken anew when the stone and the water
-// were drawn darker and the hero's greeting got a blank after its first line.
+// were drawn darker and the hero's greeting got a blank after its first line; the
+// riverside path's and the castle's once more when their enemies were moved back from the hero's
+// start and the castle got its sign for the robots.
 #include <gtest/gtest.h>
 
 #include <cinttypes>

@@ -334,6 +334,13 @@ void SetDemoGreeting(cEdChara& hero, int32_t nNextPart)
     ReplaceBeforeStart(hero, Greeting(nNextPart));
 }
 
+void AddDemoSignsBesideGreeting(cEdChara& hero, const std::vector<DemoSign>& signs)
+{
+    std::vector<cEdCommand> commands;
+    for (const DemoSign& sign : signs) commands.push_back(SignMessage(sign));
+    hero.m_vFlow.push_back(Flow(kBeforeStart, std::move(commands)));
+}
+
 cEdChara DemoCloudPlatform()
 {
     cEdChara c;
