@@ -223,19 +223,19 @@ TEST_F(DemoScreensRun, OnlyTheRankingHintStandsAtTheFootAndBoxesLeaveRoomAfterTh
 }
 
 // The riverside path's first part in free play, as a newcomer plays it: the greeting stands above
-// the hero from the start of play, fully open at frame 300 at the screen's left edge; by 700 the
+// the hero from the start of play, fully open at frame 300 at the screen's left edge; by 790 the
 // view has come to the part's end, whose ground it shows to the last frame; the results of the part
-// stand at 830, and F3 at 840 does nothing, as the part enters no ranking.
+// stand at 920, and F3 at 930 does nothing, as the part enters no ranking.
 TEST_F(DemoScreensRun, TheRiversidePathsFirstPartGreetsWithWhereItsKeyLeadsAndLeavesTheFootBare)
 {
     const Route& route = kRiversidePart1;
     const int32_t nPlay = 100 + route.nBanners * kBannerFrames;
-    const std::string input = kChooseFreePlay + RouteScript(route, nPlay) + Press(840, "F3");
+    const std::string input = kChooseFreePlay + RouteScript(route, nPlay) + Press(930, "F3");
     WriteWholeFile(m_Folder + "/dialogs.txt", std::string("choose ") + route.lpStageFile + "\n");
     for (const int direct3d : {1, 0}) {
         SCOPED_TRACE(direct3d ? "Direct3D" : "DirectDraw");
         SetDisplay(direct3d, 32);
-        const PlayerResult result = RunWithInput(880, input, "part.bmp", {"--dialogs=dialogs.txt", "--dump-every=10"});
+        const PlayerResult result = RunWithInput(970, input, "part.bmp", {"--dialogs=dialogs.txt", "--dump-every=10"});
         ASSERT_FALSE(result.timedOut);
         EXPECT_EQ(result.exitCode, 0) << result.errorText;
 
@@ -245,10 +245,10 @@ TEST_F(DemoScreensRun, TheRiversidePathsFirstPartGreetsWithWhereItsKeyLeadsAndLe
                                [this](const std::string& name) { return Dump(name); });
 
         // The results, before and after F3: no hint, and the foot as play showed it.
-        const Frame play = Dump("part_700.bmp");
+        const Frame play = Dump("part_790.bmp");
         ASSERT_EQ(play.pixels.size(), 640u * 480u);
-        EXPECT_GT(ResultsPanel(Dump("part_830.bmp")), 10000);
-        for (const int frame : {830, 870}) {
+        EXPECT_GT(ResultsPanel(Dump("part_920.bmp")), 10000);
+        for (const int frame : {920, 960}) {
             SCOPED_TRACE(frame);
             const Frame results = Dump("part_" + std::to_string(frame) + ".bmp");
             ASSERT_EQ(results.pixels.size(), 640u * 480u);
