@@ -90,23 +90,17 @@ inline const Route kCastle = {"Castle", "data\\stg4\\Stage3.stg4_000",
                               },
                               880};
 
-inline const Route kSlimeField = {"SlimeField", "data\\stg4\\c01-1.stg4_000",
-                                  {
-                                      {10, "RIGHT", 360},  // through the field to the key, shooting
-                                      {31, "X", 1},
-                                      {26, "X", 1},
-                                      {26, "X", 1},
-                                      {26, "X", 1},
-                                      {26, "X", 1},
-                                      {26, "X", 1},
-                                      {26, "X", 1},
-                                      {26, "X", 1},
-                                      {26, "X", 1},
-                                      {26, "X", 1},
-                                      {26, "X", 1},
-                                      {26, "X", 1},
-                                  },
-                                  360};
+// A walk to the right for nWalk frames, set off ten frames into play, with X pressed nShots times
+// on the way: nFirst frames after he sets off, then every nEvery frames.
+inline std::vector<RouteStep> WalkShooting(int32_t nWalk, int32_t nFirst, int32_t nEvery, int32_t nShots)
+{
+    std::vector<RouteStep> steps = {{10, "RIGHT", nWalk}};
+    for (int32_t i = 0; i < nShots; ++i) steps.push_back({i == 0 ? nFirst : nEvery, "X", 1});
+    return steps;
+}
+
+// Through the field to the key, shooting the slimes as they come.
+inline const Route kSlimeField = {"SlimeField", "data\\stg4\\c01-1.stg4_000", WalkShooting(360, 31, 26, 12), 360};
 
 inline const Route kBatValley = {"BatValley", "data\\stg4\\c02-1.stg4_000",
                                  {
