@@ -105,36 +105,6 @@ Sign RobotSign(const cEdStage& stage)
     return {};
 }
 
-// The narrowest room, over the rows from y0 to y1, between a message window's frame and its text,
-// on the left and on the right: each row is read from x0, inside the window, out to the frame on
-// either side. -1 on a side where a row meets no frame, the window running off the screen.
-std::pair<int32_t, int32_t> RoomBesideText(const Frame& f, int32_t x0, int32_t y0, int32_t y1)
-{
-    const DemoColour c = DemoPalette()[ColFrame];
-    const uint32_t frame = uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
-    const auto at = [&](int32_t x, int32_t y) { return f.pixels[size_t(y) * f.width + x]; };
-    const auto isText = [](uint32_t p) { return (p & 0xF0F0F0u) == 0xF0F0F0u; };
-    int32_t left = 640, right = 640;
-    for (int32_t y = y0; y < y1; ++y) {
-        int32_t l = x0, r = x0;
-        while (l >= 0 && at(l, y) != frame) --l;
-        while (r < f.width && at(r, y) != frame) ++r;
-        if (l < 0) left = -1;
-        if (r == f.width) right = -1;
-        if (l < 0 || r == f.width) continue;
-        int32_t first = r, last = l;
-        for (int32_t x = l + 1; x < r; ++x)
-            if (isText(at(x, y))) {
-                first = std::min(first, x);
-                last = x;
-            }
-        if (last == l) continue;   // a row between the lines
-        if (left >= 0) left = std::min(left, first - l - 1);
-        if (right >= 0) right = std::min(right, r - last - 1);
-    }
-    return {left, right};
-}
-
 TEST_F(DemoFairStartRun, EachStageWithRobotsTeachesThemOnASignOfItsFirstScreen)
 {
     int32_t nStagesWithRobots = 0;

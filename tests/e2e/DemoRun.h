@@ -4,6 +4,7 @@
 // pixel counts of the frames the player dumps, and the status bar a frame shows for the hero's HP.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -17,6 +18,7 @@
 #include "platform/graphics/BitmapFile.h"
 #include "tests/e2e/PlayerRun.h"
 #include "tests/e2e/TestProject.h"
+#include "tools/demo/DemoPalette.h"
 #include "tools/demo/DemoProject.h"
 #include "tools/demo/DemoStage.h"
 
@@ -38,6 +40,36 @@ inline bool IsText(uint32_t p) { return (p & 0xF0F0F0u) == 0xF0F0F0u; }
 inline int WhitePixels(const Frame& f, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
 {
     return CountPixels(f, x0, y0, x1, y1, IsText);
+}
+
+// The narrowest room, over the rows from y0 to y1, between a message window's frame and its text,
+// on the left and on the right: each row is read from x0, inside the window, out to the frame on
+// either side. -1 on a side where a row meets no frame, the window running off the screen.
+inline std::pair<int32_t, int32_t> RoomBesideText(const Frame& f, int32_t x0, int32_t y0, int32_t y1)
+{
+    const DemoColour c = DemoPalette()[ColFrame];
+    const uint32_t frame = uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
+    const auto at = [&](int32_t x, int32_t y) { return f.pixels[size_t(y) * f.width + x]; };
+    const auto isText = [](uint32_t p) { return (p & 0xF0F0F0u) == 0xF0F0F0u; };
+    int32_t left = 640, right = 640;
+    for (int32_t y = y0; y < y1; ++y) {
+        int32_t l = x0, r = x0;
+        while (l >= 0 && at(l, y) != frame) --l;
+        while (r < f.width && at(r, y) != frame) ++r;
+        if (l < 0) left = -1;
+        if (r == f.width) right = -1;
+        if (l < 0 || r == f.width) continue;
+        int32_t first = r, last = l;
+        for (int32_t x = l + 1; x < r; ++x)
+            if (isText(at(x, y))) {
+                first = std::min(first, x);
+                last = x;
+            }
+        if (last == l) continue;   // a row between the lines
+        if (left >= 0) left = std::min(left, first - l - 1);
+        if (right >= 0) right = std::min(right, r - last - 1);
+    }
+    return {left, right};
 }
 
 // The screen's foot, the stage's lowest row of blocks, over which the results write their hint for

@@ -239,10 +239,15 @@ TEST_F(DemoScreensRun, TheRiversidePathsFirstPartGreetsWithWhereItsKeyLeadsAndLe
         ASSERT_FALSE(result.timedOut);
         EXPECT_EQ(result.exitCode, 0) << result.errorText;
 
-        // The greeting's window, its two lines from y 351: the longer one keeps room before the
-        // window's right edge.
-        ExpectRoomRightOfTexts("part", {{"greeting", 300, 8, 351, 383}},
-                               [this](const std::string& name) { return Dump(name); });
+        // The greeting's window, its two lines from y 351, pushed against the screen's left edge:
+        // its lines keep most of a letter's cell free from its frame on both sides.
+        {
+            const Frame greeting = Dump("part_300.bmp");
+            ASSERT_EQ(greeting.pixels.size(), 640u * 480u);
+            const auto [left, right] = RoomBesideText(greeting, 8, 351, 383);
+            EXPECT_GE(left, 12);
+            EXPECT_GE(right, 12);
+        }
 
         // The results, before and after F3: no hint, and the foot as play showed it.
         const Frame play = Dump("part_790.bmp");

@@ -13,7 +13,8 @@
 // the crowd's, the riverside path's and the castle's were taken anew when the stone and the water
 // were drawn darker and the hero's greeting got a blank after its first line; the
 // riverside path's and the castle's once more when their enemies were moved back from the hero's
-// start and the castle got its sign for the robots.
+// start and the castle got its sign for the robots; the crowd's and the castle's when the
+// greeting's lines got a blank before them.
 #include <gtest/gtest.h>
 
 #include <cinttypes>
@@ -65,15 +66,15 @@ struct SamenessCase {
 
 const SamenessCase kCases[] = {
     {"CrowdD3D32", "data\\stg4\\Crowd.stg4_000", 1, 32,
-     {0xb80947a7a605139eull, 0x52736c159560ea82ull, 0xb820e36cb8411e07ull,
-      0xa1dfa0c94577da9full, 0x9fb531b77d479aacull, 0xaf732beeb1e76f79ull,
-      0x68e2ccced3376c20ull, 0x28af07dca4027e7dull, 0xfa1a35855d8627fcull,
-      0x24937472e08b8cd3ull}},
+     {0x04302b82c54dea2eull, 0xa0c072ef29c5aff2ull, 0xb38789ee9f740277ull,
+      0x7a8552f2aea3eb4full, 0xd44e602f614157dcull, 0x42595550ad291dc9ull,
+      0x769c43019d7df830ull, 0xa1a130d555e0518dull, 0xb50140a9d3d5236cull,
+      0x46ce05a5024b4d03ull}},
     {"CrowdDD16", "data\\stg4\\Crowd.stg4_000", 0, 16,
-     {0xc616886ec980db27ull, 0xa33359f368502561ull, 0xc0c63e75ae9ea4d5ull,
-      0x70b089bd5b242878ull, 0xa3108964c0912bc3ull, 0x46d838adba84b1c2ull,
-      0x6c557fed9fda3d50ull, 0xedd8fd935f777106ull, 0x35ddb0087193c95full,
-      0x2b3f906c806bd767ull}},
+     {0x90979dacb0026dd7ull, 0x30477c68b5ad4711ull, 0x6598c015acc72225ull,
+      0x321e2c6ccd985d68ull, 0x4e1afe3c927be153ull, 0x2d947fbc0f0a8312ull,
+      0x96d433297e1e37a0ull, 0x603f931df94f6796ull, 0x22c48a87291fb12full,
+      0x7557428423a9cd17ull}},
     {"Stage1D3D32", "data\\stg4\\Stage1.stg4_000", 1, 32,
      {0x7944e17c13762c30ull, 0x0154f0e8c77f5c2cull, 0x4383e9f284440b89ull,
       0x4d1a8fccbd9b8ecdull, 0x539456e57d342fbbull, 0xc1afe6a5b7eb1b1full,
@@ -95,15 +96,15 @@ const SamenessCase kCases[] = {
       0x1adea5a9c9a55240ull, 0xb300ff8626fe6252ull, 0xb86fed6ea0fced4aull,
       0x4a4fb8f6d0eb46b6ull}},
     {"Stage3D3D32", "data\\stg4\\Stage3.stg4_000", 1, 32,
-     {0x3ee55d0fc51aaaa0ull, 0x0407bc9993193d29ull, 0xefac68e11fb969d0ull,
-      0x448cd3bfc003d786ull, 0x39a1dc95e89bd0c0ull, 0x59087cf9e8a33b56ull,
-      0x941b1a7a31240109ull, 0xb0588db5696db3f5ull, 0x9b634b5316500d41ull,
-      0xf18ae6aa4afe2eacull}},
+     {0xe62a8b1cee23d732ull, 0x6e7610e76942b6d7ull, 0xe3846d36101be02eull,
+      0xae7ea9f3ad35214bull, 0x9d0ac3d8acdfb216ull, 0xf726d69e3fc0711eull,
+      0xced27c7f9f0aec51ull, 0x33fff093b24576bdull, 0x57820a11b88a2dbbull,
+      0xd93390a35fa012eaull}},
     {"Stage3DD16", "data\\stg4\\Stage3.stg4_000", 0, 16,
-     {0x859eb76686226415ull, 0xda40b945c192207cull, 0xe5588f183d6fa913ull,
-      0xfae2a7f50e09ca98ull, 0x70e6e3dcdc48f4cfull, 0x1db26746436236ceull,
-      0x694b66d9ca3a6dc2ull, 0x3237b74150a09e86ull, 0x229709e22639ca30ull,
-      0x389822edfccb1a1bull}},
+     {0x48ffd4982743be33ull, 0x1c4f741d58a5170eull, 0x67c48f24e07db3c3ull,
+      0x0949cb5ced64d281ull, 0x9eafd944287f9b47ull, 0xae16c4575daa7abaull,
+      0x45c9cbc1c4c8fd3eull, 0x2d20a65685625cc2ull, 0x2ee29d1895902118ull,
+      0xd065868ab7944c0dull}},
 };
 
 class StageRulesSameness : public DemoProjectRun, public ::testing::WithParamInterface<SamenessCase> {
