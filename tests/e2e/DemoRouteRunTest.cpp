@@ -186,12 +186,12 @@ TEST_F(DemoRouteRun, ANewcomerWhoLosesLivesOnEveryStageStillReachesTheEndingOfTh
     story.Press(nLeave + 150, "UP");
     story.Press(nLeave + 160, "Z");
     nPlay = nLeave + kBannersAfterResults + kRiversidePart1.nBanners * kBannerFrames;
-    for (int i = 0; i < 2; ++i) nPlay = story.LoseALife(kRiversidePart1, {{1, "X", 1}, {9, "RIGHT", 150}}, nPlay, 201);
+    for (int i = 0; i < 2; ++i) nPlay = story.LoseALife(kRiversidePart1, {{10, "RIGHT", 240}, {40, "X", 1}}, nPlay, 290);
     story.Play(kRiversidePart1, nPlay);
     nLeave = nPlay + kRiversidePart1.nCleared + 140;
     story.Press(nLeave, "Z");
     nPlay = nLeave + kBannersAfterPart + kRiversidePart2.nBanners * kBannerFrames;
-    for (int i = 0; i < 2; ++i) nPlay = story.LoseALife(kRiversidePart2, {{10, "X", 1}, {10, "RIGHT", 120}}, nPlay, 172);
+    for (int i = 0; i < 2; ++i) nPlay = story.LoseALife(kRiversidePart2, {{20, "RIGHT", 120}}, nPlay, 172);
     story.Play(kRiversidePart2, nPlay);
     nLeave = nPlay + kRiversidePart2.nCleared + 110;
     story.Press(nLeave, "Z");

@@ -46,29 +46,29 @@ inline const Route kMeadow = {"Meadow", "data\\stg4\\Stage1.stg4_000",
 // The riverside path's first part; its score, a thousand points, earns an extra life at the clear.
 inline const Route kRiversidePart1 = {"RiversidePart1", "data\\stg4\\Stage2-1.stg4_000",
                                       {
-                                          {10, "RIGHT", 140},  // to the first pit
-                                          {1, "X", 1},         // the slime ahead
-                                          {100, "Z", 12},      // over the pit
+                                          {10, "RIGHT", 230},  // to the first pit
+                                          {40, "X", 1},        // the slime that comes to meet him
+                                          {150, "Z", 12},      // over the pit
                                           {40, "X", 1},        // the beetle, from the far side
-                                          {31, "RIGHT", 320},  // on to the key
+                                          {31, "RIGHT", 360},  // on to the key
                                           {2, "Z", 25},        // onto the shelf of acorns
                                           {103, "Z", 14},      // over the second pit
                                           {42, "X", 1},        // the slime by the key
                                       },
-                                      470,
+                                      560,
                                       2};
 
 // The second part: the river, crossed on the cloud as its signs say.
 inline const Route kRiversidePart2 = {"RiversidePart2", "data\\stg4\\Stage2-2.stg4_000",
                                       {
-                                          {10, "X", 1},         // the slime on the near bank
-                                          {20, "RIGHT", 56},    // to the river, to wait for the cloud
+                                          {30, "RIGHT", 56},    // to the river, to wait for the cloud
                                           {206, "RIGHT", 31},   // it has come back: onto it, and stand
                                           {1, "Z", 6},
                                           {114, "RIGHT", 400},  // near its far end: off to the bank, and on
                                           {1, "Z", 25},
                                           {64, "X", 1},         // the slime on the far bank
-                                          {75, "Z", 14},        // over the last pit, to the key
+                                          {75, "Z", 14},        // over the last pit
+                                          {95, "X", 1},         // the slime by the key
                                       },
                                       720,
                                       2};
@@ -76,8 +76,8 @@ inline const Route kRiversidePart2 = {"RiversidePart2", "data\\stg4\\Stage2-2.st
 inline const Route kCastle = {"Castle", "data\\stg4\\Stage3.stg4_000",
                               {
                                   {10, "RIGHT", 195},  // to the first robot
-                                  {1, "X", 1},         // the slime ahead
-                                  {84, "Z", 14},       // over the first spikes
+                                  {50, "X", 1},        // the slime that comes to meet him
+                                  {35, "Z", 14},       // over the first spikes
                                   {111, "X", 1},       // the robot, two volleys
                                   {31, "X", 1},
                                   {31, "RIGHT", 558},  // on to the key
@@ -90,44 +90,43 @@ inline const Route kCastle = {"Castle", "data\\stg4\\Stage3.stg4_000",
                               },
                               880};
 
-inline const Route kSlimeField = {"SlimeField", "data\\stg4\\c01-1.stg4_000",
-                                  {
-                                      {10, "RIGHT", 257},  // through the field to the key, shooting
-                                      {1, "X", 1},
-                                      {26, "X", 1},
-                                      {26, "X", 1},
-                                      {26, "X", 1},
-                                      {26, "X", 1},
-                                      {26, "X", 1},
-                                  },
-                                  257};
+// A walk to the right for nWalk frames, set off ten frames into play, with X pressed nShots times
+// on the way: nFirst frames after he sets off, then every nEvery frames.
+inline std::vector<RouteStep> WalkShooting(int32_t nWalk, int32_t nFirst, int32_t nEvery, int32_t nShots)
+{
+    std::vector<RouteStep> steps = {{10, "RIGHT", nWalk}};
+    for (int32_t i = 0; i < nShots; ++i) steps.push_back({i == 0 ? nFirst : nEvery, "X", 1});
+    return steps;
+}
+
+// Through the field to the key, shooting the slimes as they come.
+inline const Route kSlimeField = {"SlimeField", "data\\stg4\\c01-1.stg4_000", WalkShooting(360, 31, 26, 12), 360};
 
 inline const Route kBatValley = {"BatValley", "data\\stg4\\c02-1.stg4_000",
                                  {
-                                     {10, "RIGHT", 151},  // to the spikes
-                                     {1, "X", 1},         // the slime
-                                     {106, "Z", 16},      // over the spikes
-                                     {45, "X", 1},        // the robot, two volleys
+                                     {10, "RIGHT", 210},  // to the spikes
+                                     {45, "X", 1},        // the slime that comes to meet him
+                                     {170, "X", 1},       // the robot, two volleys from before the spikes
                                      {31, "X", 1},
-                                     {31, "RIGHT", 88},   // past the bat, to the key
+                                     {31, "RIGHT", 130},  // over the spikes, past the bat, to the key
+                                     {1, "Z", 16},
                                  },
-                                 302};
+                                 416};
 
 inline const Route kCastleChallenge = {"CastleChallenge", "data\\stg4\\c03-1.stg4_000",
                                        {
-                                           {10, "RIGHT", 138},  // to the first spikes
-                                           {1, "X", 1},         // the beetle
-                                           {93, "Z", 16},       // over the spikes
-                                           {45, "X", 1},        // the bat and the first robot
+                                           {10, "RIGHT", 188},  // to the first spikes
+                                           {45, "X", 1},        // the beetle that comes to meet him
+                                           {148, "X", 1},       // the first robot, two volleys from before the spikes
                                            {31, "X", 1},
+                                           {31, "RIGHT", 163},  // over the spikes, past the bat, to the second spikes
+                                           {1, "Z", 16},
+                                           {183, "X", 1},       // the second robot, likewise
                                            {31, "X", 1},
-                                           {31, "RIGHT", 167},  // to the second spikes
-                                           {123, "Z", 16},      // over them
-                                           {45, "X", 1},        // the second robot
-                                           {31, "X", 1},
-                                           {31, "RIGHT", 130},  // to the key
+                                           {31, "RIGHT", 200},  // over the spikes, to the key
+                                           {1, "Z", 16},
                                        },
-                                       592};
+                                       671};
 
 // The route's key presses as input-script lines, play beginning at frame nPlay.
 inline std::string RouteScript(const Route& route, int32_t nPlay)

@@ -1,9 +1,10 @@
 #pragma once
 // What the whole-program runs of the demo project share: a fixture that makes the project in a
 // folder of its own and shows it through Direct3D in a 32-bit window, the stages those runs write,
-// and pixel counts of the frames the player dumps.
+// pixel counts of the frames the player dumps, and the status bar a frame shows for the hero's HP.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -17,6 +18,7 @@
 #include "platform/graphics/BitmapFile.h"
 #include "tests/e2e/PlayerRun.h"
 #include "tests/e2e/TestProject.h"
+#include "tools/demo/DemoPalette.h"
 #include "tools/demo/DemoProject.h"
 #include "tools/demo/DemoStage.h"
 
@@ -38,6 +40,36 @@ inline bool IsText(uint32_t p) { return (p & 0xF0F0F0u) == 0xF0F0F0u; }
 inline int WhitePixels(const Frame& f, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
 {
     return CountPixels(f, x0, y0, x1, y1, IsText);
+}
+
+// The narrowest room, over the rows from y0 to y1, between a message window's frame and its text,
+// on the left and on the right: each row is read from x0, inside the window, out to the frame on
+// either side. -1 on a side where a row meets no frame, the window running off the screen.
+inline std::pair<int32_t, int32_t> RoomBesideText(const Frame& f, int32_t x0, int32_t y0, int32_t y1)
+{
+    const DemoColour c = DemoPalette()[ColFrame];
+    const uint32_t frame = uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
+    const auto at = [&](int32_t x, int32_t y) { return f.pixels[size_t(y) * f.width + x]; };
+    const auto isText = [](uint32_t p) { return (p & 0xF0F0F0u) == 0xF0F0F0u; };
+    int32_t left = 640, right = 640;
+    for (int32_t y = y0; y < y1; ++y) {
+        int32_t l = x0, r = x0;
+        while (l >= 0 && at(l, y) != frame) --l;
+        while (r < f.width && at(r, y) != frame) ++r;
+        if (l < 0) left = -1;
+        if (r == f.width) right = -1;
+        if (l < 0 || r == f.width) continue;
+        int32_t first = r, last = l;
+        for (int32_t x = l + 1; x < r; ++x)
+            if (isText(at(x, y))) {
+                first = std::min(first, x);
+                last = x;
+            }
+        if (last == l) continue;   // a row between the lines
+        if (left >= 0) left = std::min(left, first - l - 1);
+        if (right >= 0) right = std::min(right, r - last - 1);
+    }
+    return {left, right};
 }
 
 // The screen's foot, the stage's lowest row of blocks, over which the results write their hint for
@@ -138,6 +170,76 @@ inline bool SameCell(const Frame& a, int32_t ax, int32_t ay, const Frame& b, int
             if (a.pixels.at(size_t(ay + j) * a.width + (ax + i)) != b.pixels.at(size_t(by + j) * b.width + (bx + i)))
                 return false;
     return true;
+}
+
+// The status bar as the demo's sheets make it for player 1's HP: the band, and over it each shown
+// item's icon and the HP gauge's frame and fill, composed here from the decoded sheets; and which
+// of its pixels those pictures cover (the numbers' text is left unchecked).
+struct ExpectedStatusBar {
+    std::vector<uint32_t> pixels = std::vector<uint32_t>(640 * 20, 0);
+    std::vector<bool> checked = std::vector<bool>(640 * 20, false);
+    std::vector<int> iconPixels;   // opaque pixels of each shown item's icon
+};
+
+inline ExpectedStatusBar ComposeStatusBar(const std::string& folder, int32_t nHP, int32_t nMaxHP)
+{
+    DECODEDBITMAP band, sheet;
+    cEdSystem system;
+    std::string error;
+    EXPECT_TRUE(InFolder(folder, [&] {
+        return LoadBitmapFile("bmp\\StatusWindow.bmp", &band, &error) &&
+               LoadBitmapFile("bmp\\Accessory.bmp", &sheet, &error) && system.LoadFromFile(ProjectPathTable[35]) == 1;
+    })) << error;
+    ExpectedStatusBar bar;
+    if (band.nWidth < 640 || band.nHeight < 20) return bar;
+    for (int32_t y = 0; y < 20; ++y)
+        for (int32_t x = 0; x < 640; ++x) bar.pixels[size_t(y) * 640 + x] = DecodedBitmapPixel(band, x, y) & 0xFFFFFF;
+    // A keyed copy of w x h from the sheet to (x, y) of the bar; nothing comes from beyond the
+    // sheet's edges.
+    const auto copy = [&](int32_t x, int32_t y, int32_t w, int32_t h, int32_t sx, int32_t sy) {
+        int n = 0;
+        for (int32_t j = 0; j < h; ++j)
+            for (int32_t i = 0; i < w; ++i) {
+                const size_t at = size_t(y + j) * 640 + (x + i);
+                bar.checked[at] = true;
+                if (sx + i >= sheet.nWidth || sy + j >= sheet.nHeight || DecodedBitmapRaw(sheet, sx + i, sy + j) == 0) continue;
+                bar.pixels[at] = DecodedBitmapPixel(sheet, sx + i, sy + j) & 0xFFFFFF;
+                ++n;
+            }
+        return n;
+    };
+    std::vector<int32_t> widths;
+    int32_t nSum = 0, nShown = 0;
+    for (int32_t i = 0; i < 5; ++i) {
+        const cEdSystemStatus& item = system.m_vStatus[size_t(i)];
+        EXPECT_TRUE(item.m_bShow == 0 || item.m_bIcon != 0) << i;
+        widths.push_back(item.m_bShow == 0 ? 0 : 16 + (i == 2 || i == 3 ? 50 : 16 * item.m_nDigits));
+        nSum += widths.back();
+        nShown += item.m_bShow != 0;
+    }
+    const int32_t nGap = (638 - nSum) / (nShown + 1);
+    int32_t x = nGap;
+    for (int32_t i = 0; i < 5; ++i) {
+        if (widths[size_t(i)] == 0) continue;
+        bar.iconPixels.push_back(copy(x, 3, 16, 16, 16 * i, 32));
+        if (i == 2) {
+            const int32_t nFill = nHP * 50 / nMaxHP;
+            const bool bLow = system.IsWithinThreshold(2, nHP, nMaxHP) != 0;
+            copy(x + 16, 3, 50, 16, 0, 128);
+            copy(x + 16, 3, nFill, 16, 0, bLow ? 160 : 144);
+        }
+        x += widths[size_t(i)] + nGap;
+    }
+    return bar;
+}
+
+// Pixels of the frame's status bar that differ from the composed one.
+inline int StatusBarMismatches(const Frame& f, const ExpectedStatusBar& bar)
+{
+    int n = 0;
+    for (size_t at = 0; at < bar.pixels.size(); ++at)
+        if (bar.checked[at] && f.pixels[at] != bar.pixels[at]) ++n;
+    return n;
 }
 
 class DemoProjectRun : public ::testing::Test {

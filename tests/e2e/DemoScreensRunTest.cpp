@@ -223,32 +223,37 @@ TEST_F(DemoScreensRun, OnlyTheRankingHintStandsAtTheFootAndBoxesLeaveRoomAfterTh
 }
 
 // The riverside path's first part in free play, as a newcomer plays it: the greeting stands above
-// the hero from the start of play, fully open at frame 300 at the screen's left edge; by 700 the
+// the hero from the start of play, fully open at frame 300 at the screen's left edge; by 790 the
 // view has come to the part's end, whose ground it shows to the last frame; the results of the part
-// stand at 830, and F3 at 840 does nothing, as the part enters no ranking.
+// stand at 920, and F3 at 930 does nothing, as the part enters no ranking.
 TEST_F(DemoScreensRun, TheRiversidePathsFirstPartGreetsWithWhereItsKeyLeadsAndLeavesTheFootBare)
 {
     const Route& route = kRiversidePart1;
     const int32_t nPlay = 100 + route.nBanners * kBannerFrames;
-    const std::string input = kChooseFreePlay + RouteScript(route, nPlay) + Press(840, "F3");
+    const std::string input = kChooseFreePlay + RouteScript(route, nPlay) + Press(930, "F3");
     WriteWholeFile(m_Folder + "/dialogs.txt", std::string("choose ") + route.lpStageFile + "\n");
     for (const int direct3d : {1, 0}) {
         SCOPED_TRACE(direct3d ? "Direct3D" : "DirectDraw");
         SetDisplay(direct3d, 32);
-        const PlayerResult result = RunWithInput(880, input, "part.bmp", {"--dialogs=dialogs.txt", "--dump-every=10"});
+        const PlayerResult result = RunWithInput(970, input, "part.bmp", {"--dialogs=dialogs.txt", "--dump-every=10"});
         ASSERT_FALSE(result.timedOut);
         EXPECT_EQ(result.exitCode, 0) << result.errorText;
 
-        // The greeting's window, its two lines from y 351: the longer one keeps room before the
-        // window's right edge.
-        ExpectRoomRightOfTexts("part", {{"greeting", 300, 8, 351, 383}},
-                               [this](const std::string& name) { return Dump(name); });
+        // The greeting's window, its two lines from y 351, pushed against the screen's left edge:
+        // its lines keep most of a letter's cell free from its frame on both sides.
+        {
+            const Frame greeting = Dump("part_300.bmp");
+            ASSERT_EQ(greeting.pixels.size(), 640u * 480u);
+            const auto [left, right] = RoomBesideText(greeting, 8, 351, 383);
+            EXPECT_GE(left, 12);
+            EXPECT_GE(right, 12);
+        }
 
         // The results, before and after F3: no hint, and the foot as play showed it.
-        const Frame play = Dump("part_700.bmp");
+        const Frame play = Dump("part_790.bmp");
         ASSERT_EQ(play.pixels.size(), 640u * 480u);
-        EXPECT_GT(ResultsPanel(Dump("part_830.bmp")), 10000);
-        for (const int frame : {830, 870}) {
+        EXPECT_GT(ResultsPanel(Dump("part_920.bmp")), 10000);
+        for (const int frame : {920, 960}) {
             SCOPED_TRACE(frame);
             const Frame results = Dump("part_" + std::to_string(frame) + ".bmp");
             ASSERT_EQ(results.pixels.size(), 640u * 480u);

@@ -340,12 +340,12 @@ TEST_F(ChallengeLoopRun, ClearingAStageRecordsItOpensTheNextAndTheListIsTheSameA
 TEST_F(GameLoopRun, TheLastLifeLostEndsAChallengeInGameOverAndTheTitle)
 {
     std::string input = kToTheList + Press(106, "DOWN") + Press(130, "Z") + "240 down RIGHT\n";
-    for (int32_t f = 241; f < 1100; f += 12) input += Press(f, "X");
-    input += "1100 up RIGHT\n" + Press(1150, "Z");
-    const PlayerResult result = RunWithInput(1300, input, "end.bmp", {"--dump-every=100"});
+    for (int32_t f = 241; f < 1400; f += 12) input += Press(f, "X");
+    input += "1400 up RIGHT\n" + Press(1450, "Z");
+    const PlayerResult result = RunWithInput(1600, input, "end.bmp", {"--dump-every=100"});
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 0) << result.errorText;
-    const Frame first = Dump("end_300.bmp"), over = Dump("end_1100.bmp"), title = Dump("end.bmp");
+    const Frame first = Dump("end_300.bmp"), over = Dump("end_1400.bmp"), title = Dump("end.bmp");
     ASSERT_EQ(first.pixels.size(), 640u * 480u);
     ASSERT_EQ(over.pixels.size(), 640u * 480u);
     ASSERT_EQ(title.pixels.size(), 640u * 480u);

@@ -11,7 +11,10 @@
 // the unchanged stages then differing from the ones before only in the bar's twenty rows, and the
 // riverside path's from its second part, the one with the cloud, when the path was laid out in two;
 // the crowd's, the riverside path's and the castle's were taken anew when the stone and the water
-// were drawn darker and the hero's greeting got a blank after its first line.
+// were drawn darker and the hero's greeting got a blank after its first line; the
+// riverside path's and the castle's once more when their enemies were moved back from the hero's
+// start and the castle got its sign for the robots; the crowd's and the castle's when the
+// greeting's lines got a blank before them.
 #include <gtest/gtest.h>
 
 #include <cinttypes>
@@ -63,15 +66,15 @@ struct SamenessCase {
 
 const SamenessCase kCases[] = {
     {"CrowdD3D32", "data\\stg4\\Crowd.stg4_000", 1, 32,
-     {0xb80947a7a605139eull, 0x52736c159560ea82ull, 0xb820e36cb8411e07ull,
-      0xa1dfa0c94577da9full, 0x9fb531b77d479aacull, 0xaf732beeb1e76f79ull,
-      0x68e2ccced3376c20ull, 0x28af07dca4027e7dull, 0xfa1a35855d8627fcull,
-      0x24937472e08b8cd3ull}},
+     {0x04302b82c54dea2eull, 0xa0c072ef29c5aff2ull, 0xb38789ee9f740277ull,
+      0x7a8552f2aea3eb4full, 0xd44e602f614157dcull, 0x42595550ad291dc9ull,
+      0x769c43019d7df830ull, 0xa1a130d555e0518dull, 0xb50140a9d3d5236cull,
+      0x46ce05a5024b4d03ull}},
     {"CrowdDD16", "data\\stg4\\Crowd.stg4_000", 0, 16,
-     {0xc616886ec980db27ull, 0xa33359f368502561ull, 0xc0c63e75ae9ea4d5ull,
-      0x70b089bd5b242878ull, 0xa3108964c0912bc3ull, 0x46d838adba84b1c2ull,
-      0x6c557fed9fda3d50ull, 0xedd8fd935f777106ull, 0x35ddb0087193c95full,
-      0x2b3f906c806bd767ull}},
+     {0x90979dacb0026dd7ull, 0x30477c68b5ad4711ull, 0x6598c015acc72225ull,
+      0x321e2c6ccd985d68ull, 0x4e1afe3c927be153ull, 0x2d947fbc0f0a8312ull,
+      0x96d433297e1e37a0ull, 0x603f931df94f6796ull, 0x22c48a87291fb12full,
+      0x7557428423a9cd17ull}},
     {"Stage1D3D32", "data\\stg4\\Stage1.stg4_000", 1, 32,
      {0x7944e17c13762c30ull, 0x0154f0e8c77f5c2cull, 0x4383e9f284440b89ull,
       0x4d1a8fccbd9b8ecdull, 0x539456e57d342fbbull, 0xc1afe6a5b7eb1b1full,
@@ -83,25 +86,25 @@ const SamenessCase kCases[] = {
       0x031a3a353bbbc291ull, 0x0936aa6e337c4adfull, 0xc7ccd152cc8d776full,
       0x3b8374bf494972a3ull}},
     {"Stage2D3D32", "data\\stg4\\Stage2-2.stg4_000", 1, 32,
-     {0x06accab1239a0df6ull, 0x738eba1ebbfcf58cull, 0xfb92e25f08daae18ull,
-      0xbc197b6d0e748c9cull, 0xef4567c021037041ull, 0x4a81e273e80f9db7ull,
-      0x3c13e6b6de1e588dull, 0x314f5af433a6312dull, 0x3865b1ccd15fd086ull,
-      0x03533e81a2a7e528ull}},
+     {0xa5df13fabc90c55dull, 0x168de8c93ba3e0efull, 0xce23d6df49ca3d01ull,
+      0x8a21da1015fe2b55ull, 0x4b113babeb7a8eceull, 0x400bc2b8c5e7ce85ull,
+      0x629fe19393e690dfull, 0x36f17bac9239ec79ull, 0x4cf920b8e107e79aull,
+      0x1b287f71f6849d9cull}},
     {"Stage2DD16", "data\\stg4\\Stage2-2.stg4_000", 0, 16,
-     {0x7433657ff33c805dull, 0x1891a19e99b12695ull, 0x0ac30b396012eb9dull,
-      0x1ac7791520f8db39ull, 0xe86ee156edb4c7bbull, 0x2d90739205552560ull,
-      0xb953d9cc1c895568ull, 0x49c678527d115ba0ull, 0xd8670ffea68a6a80ull,
-      0x1bcb448b5440fbe4ull}},
+     {0x40097591d46db6a1ull, 0x02f6302a3b6c6be5ull, 0xad0e6c42bd556497ull,
+      0xbdd68043c8efa837ull, 0x38bb12a4380249b6ull, 0xc8f94de057cdda44ull,
+      0x1adea5a9c9a55240ull, 0xb300ff8626fe6252ull, 0xb86fed6ea0fced4aull,
+      0x4a4fb8f6d0eb46b6ull}},
     {"Stage3D3D32", "data\\stg4\\Stage3.stg4_000", 1, 32,
-     {0x26f6329afd3681a0ull, 0xc4f0e119a31587d0ull, 0x5b1d50d64c996a03ull,
-      0xba23b0c1e79047d6ull, 0x6251c36e26fd122cull, 0x9bc0e5fb18aac5aaull,
-      0x1c1bd9280522954dull, 0x132a00a017c08962ull, 0xc7dafdd7e440e7dcull,
-      0xa9e41aa4c6431d9dull}},
+     {0xe62a8b1cee23d732ull, 0x6e7610e76942b6d7ull, 0xe3846d36101be02eull,
+      0xae7ea9f3ad35214bull, 0x9d0ac3d8acdfb216ull, 0xf726d69e3fc0711eull,
+      0xced27c7f9f0aec51ull, 0x33fff093b24576bdull, 0x57820a11b88a2dbbull,
+      0xd93390a35fa012eaull}},
     {"Stage3DD16", "data\\stg4\\Stage3.stg4_000", 0, 16,
-     {0x4659b8ce457f575dull, 0xfab13ef979618cd9ull, 0x4da3c8a352cb85dbull,
-      0xd3bbbf6c58cffe4dull, 0x9b99f74917fd2713ull, 0x3405f1851dc797c2ull,
-      0xd5d4f3c46b28fcabull, 0x89aaf159f3eca703ull, 0xb1e59cdb0762a68full,
-      0xe25fff6b9e61ce0cull}},
+     {0x48ffd4982743be33ull, 0x1c4f741d58a5170eull, 0x67c48f24e07db3c3ull,
+      0x0949cb5ced64d281ull, 0x9eafd944287f9b47ull, 0xae16c4575daa7abaull,
+      0x45c9cbc1c4c8fd3eull, 0x2d20a65685625cc2ull, 0x2ee29d1895902118ull,
+      0xd065868ab7944c0dull}},
 };
 
 class StageRulesSameness : public DemoProjectRun, public ::testing::WithParamInterface<SamenessCase> {

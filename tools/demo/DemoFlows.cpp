@@ -273,12 +273,13 @@ cEdCommand MessageUntilZ(const char* lpText)
 
 // The hero's greeting above him for four seconds from the stage's start: what taking the key does
 // (nNextPart 0: it clears the stage; otherwise it goes on to that part, whose number the part's
-// banner shows), and the keys. The window is as wide as the longest line, which ends on a blank
-// that keeps its last letter off the window's right edge.
+// banner shows), and the keys. The window is as wide as the longest line; each line starts on a
+// blank and the longest ends on one, which keep the letters off the window's frame, also where
+// the window is pushed against the screen's edge.
 cEdFlow Greeting(int32_t nNextPart)
 {
     const std::string what = nNextPart == 0 ? "clear the stage" : "go on to part " + std::to_string(nNextPart);
-    return Flow(kBeforeStart, {Message(("Take the key to " + what + "! \nZ jump, X shoot, C sword").c_str(), 40)});
+    return Flow(kBeforeStart, {Message((" Take the key to " + what + "! \n Z jump, X shoot, C sword").c_str(), 40)});
 }
 
 // The hero's flow at the stage's start (a greeting, or the signs) made anew, first in his list.
@@ -332,6 +333,13 @@ void SetDemoSigns(cEdChara& hero, const std::vector<DemoSign>& signs)
 void SetDemoGreeting(cEdChara& hero, int32_t nNextPart)
 {
     ReplaceBeforeStart(hero, Greeting(nNextPart));
+}
+
+void AddDemoSignsBesideGreeting(cEdChara& hero, const std::vector<DemoSign>& signs)
+{
+    std::vector<cEdCommand> commands;
+    for (const DemoSign& sign : signs) commands.push_back(SignMessage(sign));
+    hero.m_vFlow.push_back(Flow(kBeforeStart, std::move(commands)));
 }
 
 cEdChara DemoCloudPlatform()

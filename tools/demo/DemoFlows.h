@@ -1,8 +1,8 @@
 #pragma once
 // The event scripts that make the demo play: the hero walks, jumps and shoots on the keys and is
 // greeted by a message; walkers pace their ground, fliers circle, the robot fires at the hero, the
-// ghost calls bats, a cloud carries the hero over a river; signs by the path name the keys; items add
-// score, lives and a flash.
+// ghost calls bats, a cloud carries the hero over a river; signs by the path name the keys and say
+// how the cloud is ridden and the robots are beaten; items add score, lives and a flash.
 #include <vector>
 
 #include "data/EdChara.h"
@@ -33,6 +33,9 @@ void SetDemoSigns(cEdChara& hero, const std::vector<DemoSign>& signs);
 // The hero's greeting tells what the stage's key does: with nNextPart 0 it clears the stage; in a
 // part that leads on, it goes on to part nNextPart.
 void SetDemoGreeting(cEdChara& hero, int32_t nNextPart);
+// Signs that stand beside the hero's greeting, in a flow of their own at the stage's start: a
+// lesson of the stage, in one whose greeting still names the keys.
+void AddDemoSignsBesideGreeting(cEdChara& hero, const std::vector<DemoSign>& signs);
 // The moving cloud: a block character that flies left and right.
 cEdChara DemoCloudPlatform();
 // What taking an item does to the stage: nothing, clear it, or end the story (the closing words

@@ -127,9 +127,9 @@ const ItemKind& FindItem(int16_t graphic)
 // 'r' robot, 'o' ghost; 'c' acorn, 'h' heart, '*' star, 'd' gem, 'k' key, 'l' extra life,
 // 'f' fruit, 'G' the goal (a key that clears the stage), 'K' the story's last key (it clears the
 // stage after the closing words); 'M' a cloud that carries the hero left and right. Everything
-// else is empty.
+// else is empty. The signs take the place of the hero's greeting; the lessons stand beside it.
 bool BuildStage(cEdStage& stage, const std::vector<const char*>& rows, int16_t nBackground,
-                const std::vector<DemoSign>& signs = {})
+                const std::vector<DemoSign>& signs = {}, const std::vector<DemoSign>& lessons = {})
 {
     stage.SetDefaults();
     const int32_t height = static_cast<int32_t>(rows.size());
@@ -215,6 +215,7 @@ bool BuildStage(cEdStage& stage, const std::vector<const char*>& rows, int16_t n
                 c.m_nY = static_cast<int16_t>(y);
                 c.m_nCarriedItem = -1;
                 if (chara == CharaHero && !signs.empty()) SetDemoSigns(c, signs);
+                if (chara == CharaHero && !lessons.empty()) AddDemoSignsBesideGreeting(c, lessons);
                 stage.m_vChara.push_back(c);
             }
             if (item) {
@@ -229,6 +230,11 @@ bool BuildStage(cEdStage& stage, const std::vector<const char*>& rows, int16_t n
     }
     return true;
 }
+
+// Every stage leaves a newcomer the first seconds of play to read the screen: a hero who stands
+// still after START is reached by nothing for some eight seconds. A walker starts twelve blocks or
+// more from him, or beyond water it does not cross; a robot, whose fire reaches some twelve blocks,
+// more than twenty.
 
 // Stage 1, the meadow: 64 x 15 blocks. It teaches one thing at a time, each under its sign: walking,
 // a jump onto a step, a held jump onto a wall, a gap with a floor, the acorns to pick up, a slime to
@@ -256,29 +262,31 @@ const std::vector<DemoSign> kMeadowSigns = {
 };
 
 // Stage 2, the riverside path, in two parts of which the second is played again after a lost
-// life. The first: real pits of water, each two blocks wide as the meadow's are, and a beetle under
-// a shelf of acorns watched by a bat; its key leads on to the second part.
+// life. The first: a slime that comes to meet the hero, real pits of water, each two blocks wide as
+// the meadow's are, and a beetle under a shelf of acorns watched by a bat; its key leads on to the
+// second part.
 const std::vector<const char*> kRiverside1 = {
-    "                                        ",
-    "                                        ",
-    "                                        ",
-    "                                        ",
-    "                                        ",
-    "                                        ",
-    "                                        ",
-    "                 v                      ",
-    "                                        ",
-    "               c c c                    ",
-    "               WWWWW                    ",
-    "                                        ",
-    "  P     s           m      f  s     G   ",
-    "###########  #########  ################",
-    "EEEEEEEEEEE~~EEEEEEEEE~~EEEEEEEEEEEEEEEE",
+    "                                               ",
+    "                                               ",
+    "                                               ",
+    "                                               ",
+    "                                               ",
+    "                                               ",
+    "                                               ",
+    "                        v                      ",
+    "                                               ",
+    "                      c c c                    ",
+    "                      WWWWW                    ",
+    "                                               ",
+    "  P            s           m      f  s     G   ",
+    "##################  #########  ################",
+    "EEEEEEEEEEEEEEEEEE~~EEEEEEEEE~~EEEEEEEEEEEEEEEE",
 };
 // The second: a river crossed on a moving cloud, taught by the signs before it. The cloud starts at
 // the near bank, drifts toward the far one for two seconds and comes back for two; near its far end
-// the far bank is little more than a block away. Then a shelf up to an extra life, a last pit and
-// the key.
+// the far bank is little more than a block away. Nothing walks on the near bank, where the hero
+// waits for the cloud; a slime does on the far one. Then a shelf up to an extra life, a last pit and
+// a slime by the key.
 const std::vector<const char*> kRiverside2 = {
     "                                            ",
     "                                            ",
@@ -292,7 +300,7 @@ const std::vector<const char*> kRiverside2 = {
     "                                 *          ",
     "                   WWW          WWW         ",
     "                                            ",
-    "  P    s         s                       G  ",
+    "  P              s                   s   G  ",
     "########M     ###########  #################",
     "EEEEEEEE~~~~~~EEEEEEEEEEE~~EEEEEEEEEEEEEEEEE",
 };
@@ -301,8 +309,9 @@ const std::vector<DemoSign> kRiverside2Signs = {
 };
 
 // Stage 3, the rocky castle: 64 x 15 blocks. Spikes in the floor, never wider than a jump from a
-// standing start clears with a block to spare; robots on the floor, where the hero's shots reach
-// them; a ghost over a ledge of acorns.
+// standing start clears with a block to spare; a slime beyond the first; robots on the floor, where
+// the hero's shots reach them, and taught on a sign of the first screen; a ghost over a ledge of
+// acorns.
 const std::vector<const char*> kCastle = {
     "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
     "S                                                              S",
@@ -315,68 +324,78 @@ const std::vector<const char*> kCastle = {
     "S             c c c                 c c               *        S",
     "S            IIIIII                BBBBB             ppp       S",
     "S                                                              S",
-    "S P    s                  r                       m      r l K S",
+    "S P            s          r                       m      r l K S",
     "SSSSSSSSSS^^SSSSSSSSSSSSSSSSSS^^SSSSSSSSSSSS^^SSSSSSSSSSSSSSSSSS",
     "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
     "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
 };
 
-// Challenge 1, the slime field: 24 x 15 blocks, slimes to shoot on open ground.
+// The robots, taught on the first screen of each stage where a player may meet them first: the
+// castle in the story, and each challenge that has them, since every challenge is open from the
+// start. A blank at each end keeps the text off the sign's frame.
+const char* const kRobotLesson = " Robots fire back!\n Keep shooting from afar ";
+const std::vector<DemoSign> kCastleLessons = {{6, 3, kRobotLesson}};
+const std::vector<DemoSign> kChallenge2Lessons = {{6, 9, kRobotLesson}};
+const std::vector<DemoSign> kChallenge3Lessons = {{6, 5, kRobotLesson}};
+
+// Challenge 1, the slime field: 32 x 15 blocks, slimes to shoot on open ground.
 const std::vector<const char*> kChallenge1 = {
-    "                        ",
-    "                        ",
-    "                        ",
-    "                        ",
-    "                        ",
-    "                        ",
-    "           ccc          ",
-    "          BBBBB         ",
-    "                        ",
-    "      c c         c c   ",
-    "     WWWWW       WWWWW  ",
-    "                        ",
-    "  P    s    s   s   s G ",
-    "########################",
-    "EEEEEEEEEEEEEEEEEEEEEEEE",
+    "                                ",
+    "                                ",
+    "                                ",
+    "                                ",
+    "                                ",
+    "                                ",
+    "                   ccc          ",
+    "                  BBBBB         ",
+    "                                ",
+    "              c c         c c   ",
+    "             WWWWW       WWWWW  ",
+    "                                ",
+    "  P            s    s   s   s G ",
+    "################################",
+    "EEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEE",
 };
 
-// Challenge 2, the bat valley: 24 x 15 blocks. Spikes in the floor between a slime and a robot, a
-// bat that sweeps down to the floor, and ledges up to the star and the extra life.
+// Challenge 2, the bat valley: 32 x 15 blocks. Spikes in the floor between a slime and a robot, a
+// bat that sweeps down to the floor, and ledges up to the star and the extra life; the robot's sign
+// on the first screen.
 const std::vector<const char*> kChallenge2 = {
-    "SSSSSSSSSSSSSSSSSSSSSSSS",
-    "S                      S",
-    "S               v      S",
-    "S          *           S",
-    "S         SSS          S",
-    "S             v        S",
-    "S     c c          l   S",
-    "S     SSS         SSS  S",
-    "S                      S",
-    "S                      S",
-    "S SSS          SS      S",
-    "S                      S",
-    "S P    s        v  r G S",
-    "SSSSSSSSSSSS^^SSSSSSSSSS",
-    "SSSSSSSSSSSSSSSSSSSSSSSS",
+    "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
+    "S                              S",
+    "S                       v      S",
+    "S                  *           S",
+    "S                 SSS          S",
+    "S                     v        S",
+    "S             c c          l   S",
+    "S             SSS         SSS  S",
+    "S                              S",
+    "S                              S",
+    "S SSS                  SS      S",
+    "S                              S",
+    "S P            s        v  r G S",
+    "SSSSSSSSSSSSSSSSSSSS^^SSSSSSSSSS",
+    "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
 };
 
-// Challenge 3, the castle: 40 x 15 blocks. Two spike beds, a beetle, a low bat and two robots.
+// Challenge 3, the castle: 47 x 15 blocks. Two spike beds, a beetle, a low bat and two robots; the
+// robots' sign on the first screen.
 const std::vector<const char*> kChallenge3 = {
-    "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
-    "S                                      S",
-    "S                                      S",
-    "S                                      S",
-    "S                           o          S",
-    "S                                      S",
-    "S                                      S",
-    "S               cccc           l       S",
-    "S               IIII          ppp      S",
-    "S                                      S",
-    "S                                      S",
-    "S P     m      v   r            r   G  S",
-    "SSSSSSSSSSS^^SSSSSSSSSSS^^SSSSSSSSSSSSSS",
-    "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
-    "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
+    "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
+    "S                                             S",
+    "S                                             S",
+    "S                                             S",
+    "S                                  o          S",
+    "S                                             S",
+    "S                                             S",
+    "S                      cccc           l       S",
+    "S                      IIII          ppp      S",
+    "S                                             S",
+    "S                                             S",
+    "S P            m      v   r            r   G  S",
+    "SSSSSSSSSSSSSSSSSS^^SSSSSSSSSSS^^SSSSSSSSSSSSSS",
+    "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
+    "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
 };
 
 // The riverside path's first part: its key leads on to the second part, not to the clear, and
@@ -432,19 +451,21 @@ bool WriteDemoPaletteAndStages(std::string* error)
         int32_t nTimeLimit;
         const std::vector<DemoSign>* lpSigns;
         bool bPartBanner;
+        const std::vector<DemoSign>* lpLessons;
     };
     const StageFile kFiles[7] = {
-        {DemoStoryFiles[0], &kMeadow, 0, "The meadow", 300, &kMeadowSigns, false},
-        {DemoStoryFiles[1], &kRiverside1, 0, "The riverside path", 300, nullptr, true},
-        {DemoStoryFiles[2], &kRiverside2, 0, "The riverside path", 300, &kRiverside2Signs, true},
-        {DemoStoryFiles[3], &kCastle, 1, "The rocky castle", 300, nullptr, false},
-        {DemoChallengeFiles[0], &kChallenge1, 0, "Slime field", 120, nullptr, false},
-        {DemoChallengeFiles[1], &kChallenge2, 1, "Bat valley", 120, nullptr, false},
-        {DemoChallengeFiles[2], &kChallenge3, 1, "Castle challenge", 200, nullptr, false},
+        {DemoStoryFiles[0], &kMeadow, 0, "The meadow", 300, &kMeadowSigns, false, nullptr},
+        {DemoStoryFiles[1], &kRiverside1, 0, "The riverside path", 300, nullptr, true, nullptr},
+        {DemoStoryFiles[2], &kRiverside2, 0, "The riverside path", 300, &kRiverside2Signs, true, nullptr},
+        {DemoStoryFiles[3], &kCastle, 1, "The rocky castle", 300, nullptr, false, &kCastleLessons},
+        {DemoChallengeFiles[0], &kChallenge1, 0, "Slime field", 120, nullptr, false, nullptr},
+        {DemoChallengeFiles[1], &kChallenge2, 1, "Bat valley", 120, nullptr, false, &kChallenge2Lessons},
+        {DemoChallengeFiles[2], &kChallenge3, 1, "Castle challenge", 200, nullptr, false, &kChallenge3Lessons},
     };
     for (const StageFile& file : kFiles) {
         cEdStage stage;
-        if (!BuildStage(stage, *file.lpRows, file.nBackground, file.lpSigns ? *file.lpSigns : std::vector<DemoSign>{})) {
+        if (!BuildStage(stage, *file.lpRows, file.nBackground, file.lpSigns ? *file.lpSigns : std::vector<DemoSign>{},
+                        file.lpLessons ? *file.lpLessons : std::vector<DemoSign>{})) {
             *error = std::string("stage rows of unequal length in ") + file.lpPath;
             return false;
         }
