@@ -412,7 +412,8 @@ bool InitGame(const char* lpCmdLine, int nCmdShow)
         if (nLength < sizeof(SystemIni.FreeStage)) {
             std::memcpy(SystemIni.FreeStage, lpCmdLine, nLength + 1);
         } else {
-            // No stage file name is that long; playing a cut name could start the wrong file.
+            // FreeStage holds no longer a name (one of many characters outside code page 932
+            // can be); playing a cut name could start the wrong file, so the title shows instead.
             WriteReportTrace("「%s」の読み込みに失敗しました！", lpCmdLine);
             SystemIni.FreeStage[0] = 0;
         }
