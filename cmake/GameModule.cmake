@@ -44,6 +44,11 @@ set(PLAYER_LSAN_SUPPRESSIONS ${CMAKE_CURRENT_LIST_DIR}/lsan-suppressions.txt)
 # on two busy cores.
 set(PLAYER_TEST_TIMEOUT 1200 CACHE STRING "seconds a test case may run")
 
+# What every test runs with, as CTest properties: the headless host, the leak suppressions and the
+# time-out.
+set(PLAYER_TEST_PROPERTIES ENVIRONMENT "PLAYER_HOST=headless"
+    ENVIRONMENT_MODIFICATION "LSAN_OPTIONS=set:suppressions=${PLAYER_LSAN_SUPPRESSIONS}")
+
 # player_test(NAME [PLATFORM] [TIMEOUT seconds] SOURCES files... DEPS libs...)
 # One GoogleTest executable; its cases are registered with CTest one by one, each with a time-out
 # (PLAYER_TEST_TIMEOUT unless TIMEOUT gives another).
@@ -59,6 +64,5 @@ function(player_test name)
   endif()
   # Parameterised suites name their instantiations themselves; CTest takes those names as they are.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-    PROPERTIES ENVIRONMENT "PLAYER_HOST=headless" TIMEOUT ${ARG_TIMEOUT}
-    ENVIRONMENT_MODIFICATION "LSAN_OPTIONS=set:suppressions=${PLAYER_LSAN_SUPPRESSIONS}")
+    PROPERTIES ${PLAYER_TEST_PROPERTIES} TIMEOUT ${ARG_TIMEOUT})
 endfunction()
