@@ -42,15 +42,20 @@ inline int WhitePixels(const Frame& f, int32_t x0, int32_t y0, int32_t x1, int32
     return CountPixels(f, x0, y0, x1, y1, IsText);
 }
 
+// A colour of the demo's palette as the dumped frames hold it.
+inline uint32_t DemoRgb(uint8_t index)
+{
+    const DemoColour c = DemoPalette()[index];
+    return uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
+}
+
 // The narrowest room, over the rows from y0 to y1, between a message window's frame and its text,
 // on the left and on the right: each row is read from x0, inside the window, out to the frame on
 // either side. -1 on a side where a row meets no frame, the window running off the screen.
 inline std::pair<int32_t, int32_t> RoomBesideText(const Frame& f, int32_t x0, int32_t y0, int32_t y1)
 {
-    const DemoColour c = DemoPalette()[ColFrame];
-    const uint32_t frame = uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
+    const uint32_t frame = DemoRgb(ColFrame);
     const auto at = [&](int32_t x, int32_t y) { return f.pixels[size_t(y) * f.width + x]; };
-    const auto isText = [](uint32_t p) { return (p & 0xF0F0F0u) == 0xF0F0F0u; };
     int32_t left = 640, right = 640;
     for (int32_t y = y0; y < y1; ++y) {
         int32_t l = x0, r = x0;
@@ -61,7 +66,7 @@ inline std::pair<int32_t, int32_t> RoomBesideText(const Frame& f, int32_t x0, in
         if (l < 0 || r == f.width) continue;
         int32_t first = r, last = l;
         for (int32_t x = l + 1; x < r; ++x)
-            if (isText(at(x, y))) {
+            if (IsText(at(x, y))) {
                 first = std::min(first, x);
                 last = x;
             }

@@ -108,18 +108,12 @@ TEST_F(DemoScreensRun, ResultsAndRankingsStayInsideTheirWindows)
     }
 }
 
-uint32_t Rgb(uint8_t index)
-{
-    const DemoColour c = DemoPalette()[index];
-    return uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
-}
-
 // The narrowest room, over the rows from y0 to y1, between the last text pixel of a row and the
 // box's right frame: each row is read from x0, inside the box, to the first pixel of the frame
 // colour. -1 when a row meets no frame.
 int32_t RoomRightOfText(const Frame& f, int32_t x0, int32_t y0, int32_t y1)
 {
-    const uint32_t frame = Rgb(ColFrame);
+    const uint32_t frame = DemoRgb(ColFrame);
     int32_t room = 640;
     for (int32_t y = y0; y < y1; ++y) {
         int32_t lastText = x0;
