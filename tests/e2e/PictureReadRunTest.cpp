@@ -13,6 +13,7 @@
 
 #include "tests/e2e/DemoRun.h"
 #include "tests/e2e/FeatureFlows.h"
+#include "tests/platform_graphics/BmpFixture.h"
 #include "tools/demo/DemoFlows.h"
 
 namespace fs = std::filesystem;
@@ -25,23 +26,10 @@ constexpr int kKeyFrame = 200;   // the hero's button: his flow shows the pictur
 // A 24-bit picture of one colour, large enough (1024 x 1024, 3 MiB) to be read in pieces.
 std::string LargePicture()
 {
-    constexpr uint32_t kSide = 1024, kPixelBytes = kSide * kSide * 3;
-    std::string s = "BM";
-    auto put = [&s](uint32_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i) s.push_back(char((v >> (8 * i)) & 0xFF));
-    };
-    put(54 + kPixelBytes, 4);
-    put(0, 4);
-    put(54, 4);
-    put(40, 4);
-    put(kSide, 4);
-    put(kSide, 4);
-    put(1, 2);
-    put(24, 2);
-    for (int i = 0; i < 6; ++i) put(0, 4);
-    s.reserve(s.size() + kPixelBytes);
-    for (uint32_t i = 0; i < kSide * kSide; ++i) put(kLargeColour, 3);
-    return s;
+    constexpr int32_t kSide = 1024;
+    const bmpfixture::Image image{kSide, kSide, std::vector<uint32_t>(size_t(kSide) * kSide, kLargeColour)};
+    const std::vector<uint8_t> bytes = bmpfixture::Encode(image, {});
+    return std::string(bytes.begin(), bytes.end());
 }
 
 // The picture command: database picture n at the screen's top left, until the stage ends.
@@ -58,7 +46,6 @@ protected:
     void SetUp() override
     {
         DemoProjectRun::SetUp();
-        // The demo's SUPER picture becomes a large picture, and its closing picture is cut in half.
         // The demo's SUPER picture becomes a large picture, and its closing picture is cut in half.
         WriteWholeFile(m_Folder + "/bmp/Super.bmp", LargePicture());
         const std::string theEnd = ReadWholeFile(m_Folder + "/bmp/TheEnd.bmp");
