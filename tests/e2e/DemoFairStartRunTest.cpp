@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "data/EdStage.h"
 #include "tests/e2e/DemoRoutes.h"
@@ -86,23 +87,42 @@ INSTANTIATE_TEST_SUITE_P(Demo, StandStillRun,
                                            &kBatValley, &kCastleChallenge),
                          [](const ::testing::TestParamInfo<const Route*>& info) { return info.param->lpName; });
 
-// The robot's sign: the hero's message at a place of the stage that names robots; its block and
-// text, or a text left empty when the stage has none.
+// A sign: the hero's message at a place of the stage, its block and text.
 struct Sign {
     int32_t x = 0, y = 0;
     std::string text;
 };
 
-Sign RobotSign(const cEdStage& stage)
+std::vector<Sign> Signs(const cEdStage& stage)
 {
+    std::vector<Sign> signs;
     const int32_t hero = stage.FindHero();
-    if (hero < 0) return {};
+    if (hero < 0) return signs;
     for (const cEdFlow& flow : stage.m_vChara[size_t(hero)].m_vFlow)
         for (const cEdCommand& cmd : flow.m_vCommand)
-            if (cmd.m_nFamily == 0 && cmd.m_nKind == 19 && cmd.m_vParam.size() > 2 && cmd.m_vParam[0] == 8 &&
-                cmd.m_strText.find("Robot") != std::string::npos)
-                return {cmd.m_vParam[1], cmd.m_vParam[2], cmd.m_strText};
+            if (cmd.m_nFamily == 0 && cmd.m_nKind == 19 && cmd.m_vParam.size() > 2 && cmd.m_vParam[0] == 8)
+                signs.push_back({cmd.m_vParam[1], cmd.m_vParam[2], cmd.m_strText});
+    return signs;
+}
+
+// The sign that names robots, or one with an empty text when the stage has none.
+Sign RobotSign(const cEdStage& stage)
+{
+    for (const Sign& sign : Signs(stage))
+        if (sign.text.find("Robot") != std::string::npos) return sign;
     return {};
+}
+
+// Where a sign's text is read on the first screen of play (the view starts at the stage's top left
+// corner, so the window stands at its block there): a point inside its window, and its rows.
+struct SignRows {
+    int32_t x0, y0, y1;
+};
+SignRows RowsOf(const Sign& sign)
+{
+    const int32_t nLines = int32_t(std::count(sign.text.begin(), sign.text.end(), '\n')) + 1;
+    const int32_t y0 = sign.y * 32 + 2;
+    return {sign.x * 32 + 8, y0, y0 + 16 * nLines};
 }
 
 TEST_F(DemoFairStartRun, EachStageWithRobotsTeachesThemOnASignOfItsFirstScreen)
@@ -119,9 +139,7 @@ TEST_F(DemoFairStartRun, EachStageWithRobotsTeachesThemOnASignOfItsFirstScreen)
         ++nStagesWithRobots;
         const Sign sign = RobotSign(stage);
         ASSERT_FALSE(sign.text.empty()) << "no sign names the robots";
-        const int32_t nLines = int32_t(std::count(sign.text.begin(), sign.text.end(), '\n')) + 1;
-        // The view starts at the stage's top left corner, so the window stands at its block there.
-        const int32_t x0 = sign.x * 32 + 8, y0 = sign.y * 32 + 2, y1 = y0 + 16 * nLines;
+        const SignRows rows = RowsOf(sign);
         for (const int direct3d : {1, 0}) {
             SCOPED_TRACE(direct3d ? "Direct3D" : "DirectDraw");
             SetDisplay(direct3d, 32);
@@ -131,7 +149,7 @@ TEST_F(DemoFairStartRun, EachStageWithRobotsTeachesThemOnASignOfItsFirstScreen)
             ASSERT_EQ(result.exitCode, 0) << result.errorText;
             const Frame f = Dump("still.bmp");
             ASSERT_EQ(f.pixels.size(), 640u * 480u);
-            const auto [left, right] = RoomBesideText(f, x0, y0, y1);
+            const auto [left, right] = RoomBesideText(f, rows.x0, rows.y0, rows.y1);
             // Whole on the screen, with most of a letter's cell free at each end of its longest line.
             EXPECT_GE(left, 12);
             EXPECT_GE(right, 12);
@@ -139,6 +157,43 @@ TEST_F(DemoFairStartRun, EachStageWithRobotsTeachesThemOnASignOfItsFirstScreen)
     }
     // The castle, and the two challenges that have robots.
     EXPECT_EQ(nStagesWithRobots, 3);
+}
+
+// Every sign that stands on a stage's first screen keeps most of a letter's cell free between its
+// text and its frame, on both back ends; a sign that runs on past the screen's right edge is read
+// on its left only.
+TEST_F(DemoFairStartRun, EverySignOnAStagesFirstScreenKeepsItsTextOffItsFrame)
+{
+    int32_t nSigns = 0;
+    for (const Route* lpRoute : {&kMeadow, &kRiversidePart1, &kRiversidePart2, &kCastle, &kSlimeField, &kBatValley,
+                                 &kCastleChallenge}) {
+        SCOPED_TRACE(lpRoute->lpStageFile);
+        std::vector<Sign> signs = Signs(LoadStage(lpRoute->lpStageFile));
+        std::erase_if(signs, [](const Sign& sign) { return RowsOf(sign).x0 >= 640 || RowsOf(sign).y1 > 480; });
+        if (signs.empty()) continue;
+        for (const int direct3d : {1, 0}) {
+            SCOPED_TRACE(direct3d ? "Direct3D" : "DirectDraw");
+            SetDisplay(direct3d, 32);
+            const int32_t nFirst = (PlayStart(*lpRoute) + kDumpEvery - 1) / kDumpEvery * kDumpEvery;
+            const PlayerResult result = StandStill(*lpRoute, nFirst);
+            ASSERT_FALSE(result.timedOut);
+            ASSERT_EQ(result.exitCode, 0) << result.errorText;
+            const Frame f = Dump("still.bmp");
+            ASSERT_EQ(f.pixels.size(), 640u * 480u);
+            for (const Sign& sign : signs) {
+                SCOPED_TRACE(sign.text);
+                const SignRows rows = RowsOf(sign);
+                const auto [left, right] = RoomBesideText(f, rows.x0, rows.y0, rows.y1);
+                EXPECT_GE(left, 12);
+                if (right != -1) {
+                    EXPECT_GE(right, 12);
+                }
+                nSigns += direct3d;
+            }
+        }
+    }
+    // The meadow's first signs, the riverside path's two and the robots' three.
+    EXPECT_GE(nSigns, 7);
 }
 
 }  // namespace

@@ -14,7 +14,8 @@
 // were drawn darker and the hero's greeting got a blank after its first line; the
 // riverside path's and the castle's once more when their enemies were moved back from the hero's
 // start and the castle got its sign for the robots; the crowd's and the castle's when the
-// greeting's lines got a blank before them.
+// greeting's lines got a blank before them; the meadow's and the riverside path's when their signs'
+// lines did and two of the signs moved a block, to stand apart and on the first screen whole.
 #include <gtest/gtest.h>
 
 #include <cinttypes>
@@ -76,25 +77,25 @@ const SamenessCase kCases[] = {
       0x96d433297e1e37a0ull, 0x603f931df94f6796ull, 0x22c48a87291fb12full,
       0x7557428423a9cd17ull}},
     {"Stage1D3D32", "data\\stg4\\Stage1.stg4_000", 1, 32,
-     {0x7944e17c13762c30ull, 0x0154f0e8c77f5c2cull, 0x4383e9f284440b89ull,
-      0x4d1a8fccbd9b8ecdull, 0x539456e57d342fbbull, 0xc1afe6a5b7eb1b1full,
-      0xbf11939f5e725b01ull, 0x2c195366548b9d7aull, 0x62a3c998aa25f452ull,
-      0x13e361abe502cb0aull}},
+     {0x6a5b66a14bb43552ull, 0x52fc1609695ca806ull, 0xab51e28f67af6d23ull,
+      0x8424dc6487910fc7ull, 0x4869416aac1d5d61ull, 0x24662aff9272012dull,
+      0x8fae001a63d0a483ull, 0x09b2655c884352ebull, 0xc7cb099a8d9c349bull,
+      0x74bb065b0283f2ffull}},
     {"Stage1DD16", "data\\stg4\\Stage1.stg4_000", 0, 16,
-     {0x9fc11cf643f4c487ull, 0x09af7f9b0fc7034full, 0xef5ee0b307c2f177ull,
-      0x0690e45b1636575full, 0x222da78608e39428ull, 0x8bc00be1df26808eull,
-      0x031a3a353bbbc291ull, 0x0936aa6e337c4adfull, 0xc7ccd152cc8d776full,
-      0x3b8374bf494972a3ull}},
+     {0x4792de036c6241fcull, 0xc0b2af261b113664ull, 0xff2d06c645cd2488ull,
+      0xd07f4867c9a37a24ull, 0x86d5330f9fa8bb5aull, 0xad574cff872f98e0ull,
+      0xc09638ab9b63f0dbull, 0x9ce59e0df84aca4bull, 0xcae7949e7cc40b1bull,
+      0x63128cafb986b48full}},
     {"Stage2D3D32", "data\\stg4\\Stage2-2.stg4_000", 1, 32,
-     {0xa5df13fabc90c55dull, 0x168de8c93ba3e0efull, 0xce23d6df49ca3d01ull,
-      0x8a21da1015fe2b55ull, 0x4b113babeb7a8eceull, 0x400bc2b8c5e7ce85ull,
-      0x629fe19393e690dfull, 0x36f17bac9239ec79ull, 0x4cf920b8e107e79aull,
-      0x1b287f71f6849d9cull}},
+     {0x7add72486a4f1a1dull, 0x3ecefad3d6074f2full, 0x7b949032b3ee04c1ull,
+      0x3f4e0d7596c70795ull, 0x1baa62560897940eull, 0xb31097baeda87505ull,
+      0x8083b0f8870a34dfull, 0xf9095ef7ce52d379ull, 0x9a89e3afa6d7271aull,
+      0x0741be5891aa971cull}},
     {"Stage2DD16", "data\\stg4\\Stage2-2.stg4_000", 0, 16,
-     {0x40097591d46db6a1ull, 0x02f6302a3b6c6be5ull, 0xad0e6c42bd556497ull,
-      0xbdd68043c8efa837ull, 0x38bb12a4380249b6ull, 0xc8f94de057cdda44ull,
-      0x1adea5a9c9a55240ull, 0xb300ff8626fe6252ull, 0xb86fed6ea0fced4aull,
-      0x4a4fb8f6d0eb46b6ull}},
+     {0x567e778d24244041ull, 0xf299971847684285ull, 0xb1ace7767fe04b77ull,
+      0xc4944288903d3a57ull, 0x7cf73c6de72a5856ull, 0xad91bd73e5058a24ull,
+      0xe3cc1a1c14abcda0ull, 0x933b78cb0fff79f2ull, 0x1d682917376827eaull,
+      0xc35865800f8906d6ull}},
     {"Stage3D3D32", "data\\stg4\\Stage3.stg4_000", 1, 32,
      {0xe62a8b1cee23d732ull, 0x6e7610e76942b6d7ull, 0xe3846d36101be02eull,
       0xae7ea9f3ad35214bull, 0x9d0ac3d8acdfb216ull, 0xf726d69e3fc0711eull,

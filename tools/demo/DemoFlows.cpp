@@ -153,21 +153,26 @@ cEdCommand Summon(int16_t nPaletteChara, int16_t nTenths)
 }
 
 // "メッセージ" in a window, started in the same frame as the command before it; its place and
-// how long it stays are set by the callers.
-cEdCommand WindowMessage(const char* lpText)
+// how long it stays are set by the callers. The window is as wide as the longest line, and its
+// letters would touch its frame: each line gets a blank before and after it, which keep them a
+// letter's cell off the frame on both sides.
+cEdCommand WindowMessage(const std::string& strText)
 {
+    std::string padded = " ";
+    for (const char c : strText) padded += c == '\n' ? std::string(" \n ") : std::string(1, c);
+    padded += " ";
     cEdCommand cmd = Command(19, 0);
     cmd.m_bSameFrame = 1;
-    cmd.m_strText = lpText;
+    cmd.m_strText = padded;
     cmd.m_vParam = std::vector<int32_t>(18, 0);
     cmd.m_vParam[14] = 1;   // in a window
     return cmd;
 }
 
 // A message above the hero for nTenths.
-cEdCommand Message(const char* lpText, int32_t nTenths)
+cEdCommand Message(const std::string& strText, int32_t nTenths)
 {
-    cEdCommand cmd = WindowMessage(lpText);
+    cEdCommand cmd = WindowMessage(strText);
     cmd.m_vParam[0] = 4;   // above the hero
     cmd.m_vParam[5] = 1;   // kept inside the screen
     cmd.m_vParam[6] = 2;   // shown for a time
@@ -273,13 +278,11 @@ cEdCommand MessageUntilZ(const char* lpText)
 
 // The hero's greeting above him for four seconds from the stage's start: what taking the key does
 // (nNextPart 0: it clears the stage; otherwise it goes on to that part, whose number the part's
-// banner shows), and the keys. The window is as wide as the longest line; each line starts on a
-// blank and the longest ends on one, which keep the letters off the window's frame, also where
-// the window is pushed against the screen's edge.
+// banner shows), and the keys.
 cEdFlow Greeting(int32_t nNextPart)
 {
     const std::string what = nNextPart == 0 ? "clear the stage" : "go on to part " + std::to_string(nNextPart);
-    return Flow(kBeforeStart, {Message((" Take the key to " + what + "! \n Z jump, X shoot, C sword").c_str(), 40)});
+    return Flow(kBeforeStart, {Message("Take the key to " + what + "!\nZ jump, X shoot, C sword", 40)});
 }
 
 // The hero's flow at the stage's start (a greeting, or the signs) made anew, first in his list.

@@ -257,7 +257,7 @@ const std::vector<const char*> kMeadow = {
     "EEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEE~~EEEEEEEEEE",
 };
 const std::vector<DemoSign> kMeadowSigns = {
-    {1, 6, "Arrows: walk"}, {8, 6, "Z: jump"}, {12, 5, "Hold Z: jump higher"}, {22, 6, "Take the acorns"},
+    {1, 6, "Arrows: walk"}, {9, 6, "Z: jump"}, {12, 5, "Hold Z: jump higher"}, {22, 6, "Take the acorns"},
     {33, 6, "X: shoot"}, {44, 6, "C: sword"}, {56, 6, "Take the key!"},
 };
 
@@ -305,7 +305,7 @@ const std::vector<const char*> kRiverside2 = {
     "EEEEEEEE~~~~~~EEEEEEEEEEE~~EEEEEEEEEEEEEEEEE",
 };
 const std::vector<DemoSign> kRiverside2Signs = {
-    {1, 6, "Wait for the cloud, hop on"}, {8, 4, "Jump off at its far end"},
+    {1, 6, "Wait for the cloud, hop on"}, {7, 4, "Jump off at its far end"},
 };
 
 // Stage 3, the rocky castle: 64 x 15 blocks. Spikes in the floor, never wider than a jump from a
@@ -332,8 +332,8 @@ const std::vector<const char*> kCastle = {
 
 // The robots, taught on the first screen of each stage where a player may meet them first: the
 // castle in the story, and each challenge that has them, since every challenge is open from the
-// start. A blank at each end keeps the text off the sign's frame.
-const char* const kRobotLesson = " Robots fire back!\n Keep shooting from afar ";
+// start.
+const char* const kRobotLesson = "Robots fire back!\nKeep shooting from afar";
 const std::vector<DemoSign> kCastleLessons = {{6, 3, kRobotLesson}};
 const std::vector<DemoSign> kChallenge2Lessons = {{6, 9, kRobotLesson}};
 const std::vector<DemoSign> kChallenge3Lessons = {{6, 5, kRobotLesson}};
