@@ -27,6 +27,11 @@ constexpr int32_t kStandStillSeconds = 5;
 // longer than this, so a dump this often sees every hurt.
 constexpr int32_t kDumpEvery = 30;
 
+// The frame play begins on, for a stage named on the command line.
+int32_t PlayStart(const Route& route) { return kDirectBanners + route.nBanners * kBannerFrames; }
+// The first dumped frame from START on: play has begun there.
+int32_t FirstDumpOfPlay(const Route& route) { return (PlayStart(route) + kDumpEvery - 1) / kDumpEvery * kDumpEvery; }
+
 class DemoFairStartRun : public DemoProjectRun {
 public:
     DemoFairStartRun() : DemoProjectRun("fairstart") {}
@@ -43,10 +48,20 @@ public:
     {
         return RunWithInput(nFrames, "", "still.bmp", {"--dump-every=" + std::to_string(kDumpEvery), route.lpStageFile});
     }
+    // The stage's first screen of play, as the hero stands still: the first dump from START on.
+    void FirstScreen(const Route& route, Frame& f)
+    {
+        const PlayerResult result = StandStill(route, FirstDumpOfPlay(route));
+        ASSERT_FALSE(result.timedOut);
+        ASSERT_EQ(result.exitCode, 0) << result.errorText;
+        f = Dump("still.bmp");
+        ASSERT_EQ(f.pixels.size(), 640u * 480u);
+    }
 };
 
-// The frame play begins on, for a stage named on the command line.
-int32_t PlayStart(const Route& route) { return kDirectBanners + route.nBanners * kBannerFrames; }
+// Every stage of the story and every challenge.
+const std::vector<const Route*> kEveryStage = {&kMeadow,     &kRiversidePart1, &kRiversidePart2, &kCastle,
+                                               &kSlimeField, &kBatValley,      &kCastleChallenge};
 
 class StandStillRun : public DemoFairStartRun, public ::testing::WithParamInterface<const Route*> {};
 
@@ -66,7 +81,7 @@ TEST_P(StandStillRun, AHeroWhoStandsStillAfterStartIsUnhurtForFiveSeconds)
     ASSERT_EQ(result.exitCode, 0) << result.errorText;
 
     // START stands until play begins, where this count of frames puts it.
-    const int32_t nFirst = (nPlay + kDumpEvery - 1) / kDumpEvery * kDumpEvery;
+    const int32_t nFirst = FirstDumpOfPlay(route);
     const Frame banner = Dump("still_" + std::to_string(nFirst - kDumpEvery) + ".bmp");
     ASSERT_EQ(banner.pixels.size(), 640u * 480u);
     EXPECT_GT(StartBanner(banner), 50);
@@ -83,8 +98,7 @@ TEST_P(StandStillRun, AHeroWhoStandsStillAfterStartIsUnhurtForFiveSeconds)
 }
 
 INSTANTIATE_TEST_SUITE_P(Demo, StandStillRun,
-                         ::testing::Values(&kMeadow, &kRiversidePart1, &kRiversidePart2, &kCastle, &kSlimeField,
-                                           &kBatValley, &kCastleChallenge),
+                         ::testing::ValuesIn(kEveryStage),
                          [](const ::testing::TestParamInfo<const Route*>& info) { return info.param->lpName; });
 
 // A sign: the hero's message at a place of the stage, its block and text.
@@ -128,8 +142,7 @@ SignRows RowsOf(const Sign& sign)
 TEST_F(DemoFairStartRun, EachStageWithRobotsTeachesThemOnASignOfItsFirstScreen)
 {
     int32_t nStagesWithRobots = 0;
-    for (const Route* lpRoute : {&kMeadow, &kRiversidePart1, &kRiversidePart2, &kCastle, &kSlimeField, &kBatValley,
-                                 &kCastleChallenge}) {
+    for (const Route* lpRoute : kEveryStage) {
         SCOPED_TRACE(lpRoute->lpStageFile);
         const cEdStage stage = LoadStage(lpRoute->lpStageFile);
         if (std::none_of(stage.m_vChara.begin(), stage.m_vChara.end(), [](const cEdChara& c) {
@@ -143,12 +156,8 @@ TEST_F(DemoFairStartRun, EachStageWithRobotsTeachesThemOnASignOfItsFirstScreen)
         for (const int direct3d : {1, 0}) {
             SCOPED_TRACE(direct3d ? "Direct3D" : "DirectDraw");
             SetDisplay(direct3d, 32);
-            const int32_t nFirst = (PlayStart(*lpRoute) + kDumpEvery - 1) / kDumpEvery * kDumpEvery;
-            const PlayerResult result = StandStill(*lpRoute, nFirst);
-            ASSERT_FALSE(result.timedOut);
-            ASSERT_EQ(result.exitCode, 0) << result.errorText;
-            const Frame f = Dump("still.bmp");
-            ASSERT_EQ(f.pixels.size(), 640u * 480u);
+            Frame f;
+            ASSERT_NO_FATAL_FAILURE(FirstScreen(*lpRoute, f));
             const auto [left, right] = RoomBesideText(f, rows.x0, rows.y0, rows.y1);
             // Whole on the screen, with most of a letter's cell free at each end of its longest line.
             EXPECT_GE(left, 12);
@@ -165,8 +174,7 @@ TEST_F(DemoFairStartRun, EachStageWithRobotsTeachesThemOnASignOfItsFirstScreen)
 TEST_F(DemoFairStartRun, EverySignOnAStagesFirstScreenKeepsItsTextOffItsFrame)
 {
     int32_t nSigns = 0;
-    for (const Route* lpRoute : {&kMeadow, &kRiversidePart1, &kRiversidePart2, &kCastle, &kSlimeField, &kBatValley,
-                                 &kCastleChallenge}) {
+    for (const Route* lpRoute : kEveryStage) {
         SCOPED_TRACE(lpRoute->lpStageFile);
         std::vector<Sign> signs = Signs(LoadStage(lpRoute->lpStageFile));
         std::erase_if(signs, [](const Sign& sign) { return RowsOf(sign).x0 >= 640 || RowsOf(sign).y1 > 480; });
@@ -174,12 +182,8 @@ TEST_F(DemoFairStartRun, EverySignOnAStagesFirstScreenKeepsItsTextOffItsFrame)
         for (const int direct3d : {1, 0}) {
             SCOPED_TRACE(direct3d ? "Direct3D" : "DirectDraw");
             SetDisplay(direct3d, 32);
-            const int32_t nFirst = (PlayStart(*lpRoute) + kDumpEvery - 1) / kDumpEvery * kDumpEvery;
-            const PlayerResult result = StandStill(*lpRoute, nFirst);
-            ASSERT_FALSE(result.timedOut);
-            ASSERT_EQ(result.exitCode, 0) << result.errorText;
-            const Frame f = Dump("still.bmp");
-            ASSERT_EQ(f.pixels.size(), 640u * 480u);
+            Frame f;
+            ASSERT_NO_FATAL_FAILURE(FirstScreen(*lpRoute, f));
             for (const Sign& sign : signs) {
                 SCOPED_TRACE(sign.text);
                 const SignRows rows = RowsOf(sign);

@@ -292,6 +292,14 @@ void ReplaceBeforeStart(cEdChara& hero, cEdFlow flow)
     hero.m_vFlow.insert(hero.m_vFlow.begin(), std::move(flow));
 }
 
+// The signs, each in its place, from the stage's start.
+cEdFlow SignsFlow(const std::vector<DemoSign>& signs)
+{
+    std::vector<cEdCommand> commands;
+    for (const DemoSign& sign : signs) commands.push_back(SignMessage(sign));
+    return Flow(kBeforeStart, std::move(commands));
+}
+
 }   // namespace
 
 void AddDemoFlows(cEdChara& chara)
@@ -328,9 +336,7 @@ void AddDemoFlows(cEdChara& chara)
 
 void SetDemoSigns(cEdChara& hero, const std::vector<DemoSign>& signs)
 {
-    std::vector<cEdCommand> commands;
-    for (const DemoSign& sign : signs) commands.push_back(SignMessage(sign));
-    ReplaceBeforeStart(hero, Flow(kBeforeStart, std::move(commands)));
+    ReplaceBeforeStart(hero, SignsFlow(signs));
 }
 
 void SetDemoGreeting(cEdChara& hero, int32_t nNextPart)
@@ -340,9 +346,7 @@ void SetDemoGreeting(cEdChara& hero, int32_t nNextPart)
 
 void AddDemoSignsBesideGreeting(cEdChara& hero, const std::vector<DemoSign>& signs)
 {
-    std::vector<cEdCommand> commands;
-    for (const DemoSign& sign : signs) commands.push_back(SignMessage(sign));
-    hero.m_vFlow.push_back(Flow(kBeforeStart, std::move(commands)));
+    hero.m_vFlow.push_back(SignsFlow(signs));
 }
 
 cEdChara DemoCloudPlatform()
