@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/host/Host.h"
+#include "tests/CaseGuard.h"
 #include "tests/e2e/PlayerRun.h"
 #include "tests/e2e/TestProject.h"
 
@@ -34,14 +35,13 @@ struct Outcome {
     PlayerResult result;
 };
 
-Outcome RunProject(const TestProjectSpec& spec, std::vector<std::string> args, const PlayerEnvironment& env = {},
-                   int timeoutSeconds = 60)
+Outcome RunProject(const TestProjectSpec& spec, std::vector<std::string> args, const PlayerEnvironment& env = {})
 {
     Outcome run;
     run.folder = MakeTempFolder("project");
     run.runtime = MakeTempFolder("runtime");
     WriteTestProject(run.folder, spec);
-    run.result = RunPlayer(run.folder, args, run.runtime, timeoutSeconds, env);
+    run.result = RunPlayer(run.folder, args, run.runtime, env);
     return run;
 }
 
@@ -92,7 +92,8 @@ public:
         std::string number;
         pollfd p{fds[0], POLLIN, 0};
         char c = 0;
-        while (m_pid > 0 && poll(&p, 1, 10000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        while (m_pid > 0 && poll(&p, 1, int(CaseGuardMilliseconds())) == 1 && read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
         close(fds[0]);
         if (!number.empty()) m_name = ":" + number;
     }
@@ -387,8 +388,7 @@ TEST(PlayerRun, SecondCopyAsksAndEndsOnNoOrUnansweredOrEndsTheFirstOnYes)
     // The first copy runs until it is ended.
     const std::string firstErr = first + "/stderr.txt";
     const int pid = StartPlayer(first, {"--frame-log=frames.txt"}, runtime, firstErr);
-    for (int i = 0; i < 500 && ReadWholeFile(first + "/frames.txt").empty(); ++i) usleep(20000);
-    ASSERT_FALSE(ReadWholeFile(first + "/frames.txt").empty());
+    ASSERT_TRUE(WaitUntilOrGuard([&] { return !ReadWholeFile(first + "/frames.txt").empty(); }, 20));
 
     // A headless run that nobody answers (a test, a script) takes the box's default: it ends
     // itself and leaves the running copy alone.
@@ -416,7 +416,7 @@ TEST(PlayerRun, SecondCopyAsksAndEndsOnNoOrUnansweredOrEndsTheFirstOnYes)
     PlayerResult replaced = RunPlayer(second, {"--frames=5", "--box-answers=6", "--frame-log=frames.txt"}, runtime);
     EXPECT_EQ(replaced.exitCode, 0) << replaced.errorText;
     EXPECT_FALSE(ReadWholeFile(second + "/frames.txt").empty());
-    PlayerResult ended = WaitPlayer(pid, firstErr, 10);
+    PlayerResult ended = WaitPlayer(pid, firstErr);
     EXPECT_FALSE(ended.timedOut);
 }
 
@@ -590,7 +590,7 @@ TEST(PlayerRun, WindowPlacementWithSizesNearTheLimitStartsInASaneWindow)
 
 TEST(PlayerRun, SdlHostWithoutADisplaySaysSoAndEnds)
 {
-    const Outcome run = RunProject(TestProjectSpec{}, {}, UserEnvironment(""), 30);
+    const Outcome run = RunProject(TestProjectSpec{}, {}, UserEnvironment(""));
     ASSERT_FALSE(run.result.timedOut) << "the player ran on without a window";
     ExpectStartupFailure(run.result, run.folder, "no display (");
     EXPECT_NE(run.result.errorText.find("--host=headless"), std::string::npos) << run.result.errorText;
@@ -670,12 +670,11 @@ TEST(PlayerRun, SdlHostEndsAtOnceWhenItsDisplayFails)
         const std::string errors = MakeTempFolder(std::string("errors ") + c.name) + "/stderr.txt";
         const int pid = StartPlayer(folder, {"--frame-log=frames.txt"}, MakeTempFolder("runtime"), errors, env);
         ASSERT_GT(pid, 0);
-        for (int i = 0; i < 400 && ReadFrameLog(folder + "/frames.txt").size() < 30; ++i) usleep(50000);
-        EXPECT_GE(ReadFrameLog(folder + "/frames.txt").size(), 30u);
+        EXPECT_TRUE(WaitUntilOrGuard([&] { return ReadFrameLog(folder + "/frames.txt").size() >= 30; }, 50));
 
         if (c.bServerEnds) display.reset();
         else DestroyTopWindows(display->Name());
-        const PlayerResult result = WaitPlayer(pid, errors, 20);
+        const PlayerResult result = WaitPlayer(pid, errors);
         ASSERT_FALSE(result.timedOut);
         EXPECT_EQ(result.exitCode, 1) << result.errorText;
         EXPECT_NE(result.errorText.find(c.line), std::string::npos) << result.errorText;
@@ -720,16 +719,17 @@ int SendWindowClose(const std::string& display)
     return sent;
 }
 
-// Waits until the child stops itself (true) or ends (false), at most the given time.
-bool WaitUntilStopped(int pid, int timeoutSeconds)
+// Waits until the child stops itself (true) or ends (false; left for WaitPlayer to collect); false
+// too at the case's guard.
+bool StopsAtItsStep(int pid)
 {
-    for (int i = 0; i < timeoutSeconds * 50; ++i) {
-        int status = 0;
-        const pid_t done = waitpid(pid, &status, WNOHANG | WUNTRACED);
-        if (done == pid) return WIFSTOPPED(status);
-        usleep(20000);
-    }
-    return false;
+    siginfo_t info{};
+    const bool bChanged = WaitUntilOrGuard([&] {
+        info = {};
+        return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WSTOPPED | WNOHANG | WNOWAIT) == 0 &&
+               info.si_pid == pid;
+    }, 20);
+    return bChanged && info.si_code == CLD_STOPPED;
 }
 
 }  // namespace
@@ -784,13 +784,13 @@ TEST(PlayerRun, SdlHostEndsOnAWindowCloseAtEveryStepOfStartUp)
         const std::string errors = MakeTempFolder(std::string("errors ") + c.name) + "/stderr.txt";
         const int pid = StartPlayer(folder, {std::string("--stop-at=") + c.step}, MakeTempFolder("runtime"), errors, env);
         ASSERT_GT(pid, 0);
-        const bool bStopped = WaitUntilStopped(pid, 60);
+        const bool bStopped = StopsAtItsStep(pid);
         EXPECT_TRUE(bStopped) << "the run did not reach the step: " << ReadWholeFile(errors);
         if (bStopped) {
             EXPECT_EQ(SendWindowClose(display.Name()), 1) << "the player's window is not shown";
             kill(pid, SIGCONT);
         }
-        const PlayerResult result = WaitPlayer(pid, errors, 20);
+        const PlayerResult result = WaitPlayer(pid, errors);
         EXPECT_FALSE(result.timedOut) << "the close was lost: the player ran on";
         EXPECT_EQ(result.exitCode, 0) << result.errorText;
         EXPECT_EQ(result.errorText.find("Sanitizer"), std::string::npos) << result.errorText;
