@@ -11,6 +11,7 @@
 #include "platform/win/WinMessage.h"
 #include "platform/win/WinProcess.h"
 #include "platform/win/WinThread.h"
+#include "tests/CaseGuard.h"
 
 extern char** environ;
 
@@ -81,7 +82,7 @@ TEST_F(SingleCopy, SecondCopyFindsTheFirstAndEndsIt)
     ASSERT_NE(process, nullptr);
     EXPECT_EQ(WaitForSingleObject(process, 0), WAIT_TIMEOUT);
     EXPECT_TRUE(TerminateProcess(process, 0));
-    EXPECT_EQ(WaitForSingleObject(process, 10000), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(process, CaseGuardMilliseconds()), WAIT_OBJECT_0);
     EXPECT_TRUE(CloseHandle(process));
     m_nHolder = -1;   // reaped by the wait
 

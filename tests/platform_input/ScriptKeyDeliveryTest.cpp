@@ -15,6 +15,7 @@
 #include "platform/win/WinKeyboard.h"
 #include "platform/win/WinMessage.h"
 #include "platform/win/WinThread.h"
+#include "tests/CaseGuard.h"
 
 namespace {
 
@@ -118,7 +119,7 @@ TEST_F(ScriptKeyDelivery, EscOfAFrameHasClosedTheWindowBeforeTheNextFrameRuns)
             // Frames 1 and 2 run on; the close has begun before frame 3 would.
             EXPECT_EQ(g_nCloseFrame.load(), frame >= 3 ? 3 : -1) << "after frame " << frame;
         }
-        EXPECT_EQ(WaitForSingleObject(thread, 5000), WAIT_OBJECT_0);
+        EXPECT_EQ(WaitForSingleObject(thread, CaseGuardMilliseconds()), WAIT_OBJECT_0);
         CloseHandle(thread);
     }
 }
@@ -133,8 +134,7 @@ LRESULT EndPresenterOnEscProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM)
 {
     if (message == WM_KEYDOWN && wParam == VK_ESCAPE) {
         // Bounded, so that two threads waiting for each other fail the test instead of hanging it.
-        const auto giveUp = std::chrono::steady_clock::now() + 10s;
-        while (WaitForSingleObject(g_hPresenter.load(), 0) == WAIT_TIMEOUT && std::chrono::steady_clock::now() < giveUp) {
+        while (WaitForSingleObject(g_hPresenter.load(), 0) == WAIT_TIMEOUT && CaseGuardMilliseconds() > 0) {
             PostThreadMessage(g_dwPresenter.load(), WM_QUIT, 0, 0);
             Sleep(1);
         }
