@@ -760,6 +760,9 @@ TEST(PlayerRun, SdlHostEndsOnAWindowCloseAtEveryStepOfStartUp)
         {"taken by the notice of a missing System.ini", "main-window", nullptr, true},
         {"taken by the start dialog", "main-window", "Direct3D=2\nWindowMode=0\nBpp=32\nExit\n", false},
     };
+    // A run that has lost the close plays on, and ends itself at this frame. A closed one shows a
+    // few frames at most while it ends, however busy the machine: its frames come in real time.
+    const size_t kPlayedOn = 600;
     const VirtualDisplay display;
     ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start (scripts/install-deps.sh installs it)";
     PlayerEnvironment env = UserEnvironment(display.Name());
@@ -782,7 +785,10 @@ TEST(PlayerRun, SdlHostEndsOnAWindowCloseAtEveryStepOfStartUp)
             if (entry.is_regular_file()) kept.emplace_back(entry.path().string(), ReadWholeFile(entry.path().string()));
 
         const std::string errors = MakeTempFolder(std::string("errors ") + c.name) + "/stderr.txt";
-        const int pid = StartPlayer(folder, {std::string("--stop-at=") + c.step}, MakeTempFolder("runtime"), errors, env);
+        const int pid = StartPlayer(folder,
+                                    {std::string("--stop-at=") + c.step, "--frame-log=frames.txt",
+                                     "--frames=" + std::to_string(kPlayedOn)},
+                                    MakeTempFolder("runtime"), errors, env);
         ASSERT_GT(pid, 0);
         const bool bStopped = StopsAtItsStep(pid);
         EXPECT_TRUE(bStopped) << "the run did not reach the step: " << ReadWholeFile(errors);
@@ -791,7 +797,8 @@ TEST(PlayerRun, SdlHostEndsOnAWindowCloseAtEveryStepOfStartUp)
             kill(pid, SIGCONT);
         }
         const PlayerResult result = WaitPlayer(pid, errors);
-        EXPECT_FALSE(result.timedOut) << "the close was lost: the player ran on";
+        EXPECT_FALSE(result.timedOut) << "the player neither ended nor played on: a hang, or a close lost under a box";
+        EXPECT_LT(ReadFrameLog(folder + "/frames.txt").size(), kPlayedOn) << "the close was lost: the player played on";
         EXPECT_EQ(result.exitCode, 0) << result.errorText;
         EXPECT_EQ(result.errorText.find("Sanitizer"), std::string::npos) << result.errorText;
         EXPECT_EQ(result.errorText.find("start-up failed"), std::string::npos) << result.errorText;
