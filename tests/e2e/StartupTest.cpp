@@ -3,14 +3,20 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -27,6 +33,51 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// Sets the id the last process made in the caller's process-id space had: the next one gets the
+// id after it. Needs the right to administer that space (root).
+bool SetLastProcessId(int id)
+{
+    std::ofstream out("/proc/sys/kernel/ns_last_pid");
+    out << id;
+    out.close();
+    return !out.fail();
+}
+
+constexpr int kNoProcessIdSpace = 77;
+
+// Runs body as the first process of a new process-id space with its own /proc, where process ids
+// can be handed out on purpose; returns 0 when it ran and its checks held, kNoProcessIdSpace when
+// the system allows no such space here (not root, or no namespaces).
+int RunInAProcessIdSpaceOfItsOwn(const std::function<void()>& body)
+{
+    std::fflush(stdout);
+    const pid_t outside = fork();
+    if (outside == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (unshare(CLONE_NEWPID | CLONE_NEWNS) != 0) _exit(kNoProcessIdSpace);
+        const pid_t first = fork();
+        if (first == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            // The space's own /proc, mounted where the rest of the system does not see it.
+            std::ifstream last("/proc/sys/kernel/ns_last_pid");
+            int id = 0;
+            if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) != 0 || !(last >> id) ||
+                !SetLastProcessId(id))
+                _exit(kNoProcessIdSpace);
+            body();
+            std::fflush(stdout);
+            _exit(::testing::Test::HasFailure() ? 1 : 0);
+        }
+        int status = 0;
+        if (first < 0 || waitpid(first, &status, 0) != first) _exit(kNoProcessIdSpace);
+        _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 1);
+    }
+    int status = 0;
+    waitpid(outside, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
 
 struct Outcome {
     std::string folder;
@@ -418,6 +469,76 @@ TEST(PlayerRun, SecondCopyAsksAndEndsOnNoOrUnansweredOrEndsTheFirstOnYes)
     EXPECT_FALSE(ReadWholeFile(second + "/frames.txt").empty());
     PlayerResult ended = WaitPlayer(pid, firstErr, 10);
     EXPECT_FALSE(ended.timedOut);
+}
+
+// The folders of a copy that is killed and of the starts after it.
+struct KilledCopyFolders {
+    std::string runtime, first, second;
+};
+
+// Kills a running copy of the player with SIGKILL (no chance to give the single-copy lock up);
+// then starts the player again: at once, while whoever started the copy has not yet collected it,
+// and, once its id belongs to an unrelated process, answering the question (were it asked) "No"
+// and then "Yes". With handOnTheId the dead copy's id really is given to that process (only in a
+// process-id space of the test's own); otherwise that process's id is written into every file the
+// copy left, where it would stand after a reuse.
+void KillACopyAndStartAgain(const KilledCopyFolders& f, bool handOnTheId)
+{
+    const std::string copyErr = f.first + "/stderr.txt";
+    const int copy = StartPlayer(f.first, {"--frame-log=frames.txt"}, f.runtime, copyErr);
+    for (int i = 0; i < 500 && ReadWholeFile(f.first + "/frames.txt").empty(); ++i) usleep(20000);
+    ASSERT_FALSE(ReadWholeFile(f.first + "/frames.txt").empty());
+    kill(copy, SIGKILL);
+    siginfo_t info{};
+    ASSERT_EQ(waitid(P_PID, static_cast<id_t>(copy), &info, WEXITED | WNOWAIT), 0);   // ended, not collected
+
+    auto startAgain = [&](const char* answer) {
+        fs::remove(f.second + "/frames.txt");
+        PlayerResult next = RunPlayer(f.second, {"--frames=5", "--frame-log=frames.txt", answer}, f.runtime);
+        EXPECT_EQ(next.exitCode, 0) << next.errorText;
+        EXPECT_EQ(next.errorText.find("二重起動"), std::string::npos) << next.errorText;
+        EXPECT_FALSE(ReadWholeFile(f.second + "/frames.txt").empty()) << next.errorText;
+    };
+    {
+        SCOPED_TRACE("the killed copy not yet collected");
+        startAgain("--box-answers=7");
+    }
+    WaitPlayer(copy, copyErr, 10);   // collected: its id is free for another process
+
+    if (handOnTheId) {
+        ASSERT_TRUE(SetLastProcessId(copy - 1));
+    }
+    const pid_t other = fork();
+    if (other == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        for (;;) pause();
+    }
+    if (handOnTheId) {
+        ASSERT_EQ(other, copy) << "the killed copy's id went elsewhere";
+    } else {
+        for (const auto& file : fs::directory_iterator(f.runtime)) std::ofstream(file.path()) << other << "\n";
+    }
+    for (const char* answer : {"--box-answers=7", "--box-answers=6"}) {
+        SCOPED_TRACE(std::string("its id taken by an unrelated process, ") + answer);
+        startAgain(answer);
+        EXPECT_EQ(waitpid(other, nullptr, WNOHANG), 0) << "the unrelated process was ended";
+    }
+    kill(other, SIGKILL);
+    waitpid(other, nullptr, 0);
+}
+
+TEST(PlayerRun, AKilledCopyLeavesNoRunningCopyBehindWhateverTakesItsId)
+{
+    const KilledCopyFolders f{MakeTempFolder("runtime"), MakeTempFolder("first"), MakeTempFolder("second")};
+    WriteTestProject(f.first, TestProjectSpec{});
+    WriteTestProject(f.second, TestProjectSpec{});
+    const int code = RunInAProcessIdSpaceOfItsOwn([&] { KillACopyAndStartAgain(f, true); });
+    if (code == kNoProcessIdSpace) {
+        std::printf("no process-id space of the test's own here: the unrelated process's id is written instead\n");
+        KillACopyAndStartAgain(f, false);
+    } else {
+        EXPECT_EQ(code, 0) << "the run in a process-id space of its own failed (its messages are above)";
+    }
 }
 
 TEST(PlayerRun, FrameRateTextFollowsShowFps)
