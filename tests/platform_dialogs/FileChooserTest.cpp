@@ -354,6 +354,31 @@ ChooserRun FileChooser::RunSeen(bool bSave, const char* lpFolder, const char* lp
     return run;
 }
 
+// The ink (black pixels) of each of the list's rows as g_ChooserScreen shows them, row by row,
+// left to right, one byte a pixel.
+std::vector<std::vector<uint8_t>> ListRowInk(int rows)
+{
+    constexpr int kRow = 16;
+    std::vector<std::vector<uint8_t>> ink;
+    const RECT& r = g_ChooserList;
+    for (int row = 0; row < rows; ++row) {
+        std::vector<uint8_t> pixels;
+        for (int y = r.top + 2 + row * kRow; y < r.top + 2 + (row + 1) * kRow; ++y)
+            for (int x = r.left + 2; x < r.right - 20; ++x)
+                pixels.push_back(g_ChooserScreen[static_cast<size_t>(y) * kDialogScreenWidth + static_cast<size_t>(x)] ==
+                                 0xFF000000);
+        ink.push_back(std::move(pixels));
+    }
+    return ink;
+}
+
+int Count(const std::vector<uint8_t>& pixels)
+{
+    int n = 0;
+    for (uint8_t p : pixels) n += p;
+    return n;
+}
+
 TEST_F(FileChooser, ItOpensWithTheNameBoxFocusedAndNothingSelected)
 {
     // Whatever the list holds first ([..] below the program's folder, a folder of the folder's
@@ -378,6 +403,24 @@ TEST_F(FileChooser, ItOpensWithTheNameBoxFocusedAndNothingSelected)
         EXPECT_EQ(coloured, 0);
         EXPECT_TRUE(HostRecordedMessageBoxes().empty());
     }
+    ResetDialogHost();
+}
+
+TEST_F(FileChooser, NamesNeitherFontHasShowTheirOwnCharacters)
+{
+    // Two names of the same Hangul syllables in the other order: drawn as the font's empty boxes
+    // they would look alike.
+    m_Folder.MakeFolder("hangul");
+    for (const char* name : {"hangul/글한_00.rpl4_751", "hangul/한글_00.rpl4_751"}) m_Folder.WriteFile(name, "r");
+    const ChooserRun run = RunSeen(false, "hangul", kReplayOpenFilter, "rpl4_*", "", {Key(VK_F2)});
+    EXPECT_FALSE(run.chosen);
+    ASSERT_FALSE(g_ChooserScreen.empty());
+    WriteDialogScreenPng(g_ChooserScreen, ScreenshotPath("file_chooser_hangul_names.png"));
+    // [..], 글한_00, 한글_00.
+    const std::vector<std::vector<uint8_t>> rows = ListRowInk(3);
+    EXPECT_GT(Count(rows[1]), 60);
+    EXPECT_GT(Count(rows[2]), 60);
+    EXPECT_NE(rows[1], rows[2]);
     ResetDialogHost();
 }
 
