@@ -10,7 +10,8 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config clang libclang-rt-14-dev
   libsdl2-dev libfreetype-dev libfontconfig-dev libvorbis-dev libfluidsynth-dev timgm6mb-soundfont
-  fonts-ipafont-gothic fonts-dejavu-core fonts-nanum fonts-symbola libboost-dev libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev
+  fonts-ipafont-gothic fonts-dejavu-core fonts-nanum fonts-symbola
+  libboost-dev libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev
   xvfb xauth libx11-dev
 )
 

@@ -369,7 +369,8 @@ struct cFreeTypeRasterizer::Impl {
         auto opened = sized.hostFaces.find(known->second);
         if (opened == sized.hostFaces.end()) {
             const HostFont& font = hostFonts[known->second];
-            opened = sized.hostFaces.emplace(known->second, OpenFace(font.file, sized.nHeight, sized.nWidth, font.index)).first;
+            FT_Face face = OpenFace(font.file, sized.nHeight, sized.nWidth, font.index);
+            opened = sized.hostFaces.emplace(known->second, face).first;
         }
         return opened->second;
     }

@@ -286,7 +286,8 @@ TEST_F(FileChooser, EveryNameTheHostCanStoreIsTakenAsTypedAndQuotedAsTyped)
 TEST_F(FileChooser, AListedNameCodePage932CannotHoldIsChosenAndOpens)
 {
     m_Folder.WriteFile("user_data/rpl4/Zoë_00.rpl4_751", "kept");
-    const ChooserRun run = Run(false, "user_data\\rpl4", kReplayOpenFilter, "rpl4_*", "", Then(ToList(), {Key(VK_END), Key(VK_RETURN)}));
+    const ChooserRun run =
+        Run(false, "user_data\\rpl4", kReplayOpenFilter, "rpl4_*", "", Then(ToList(), {Key(VK_END), Key(VK_RETURN)}));
     ASSERT_TRUE(run.chosen);
     EXPECT_EQ(run.path, "user_data\\rpl4\\Zo?C3?AB_00.rpl4_751");
     EXPECT_TRUE(HostRecordedMessageBoxes().empty());
@@ -432,7 +433,8 @@ TEST_F(FileChooser, NamesShowAsTheHostNamesThemAndItsOwnWordsAsWritten)
     m_Folder.MakeFolder("Zoë");
     for (const char* name : {"Zoë/A_00.rpl4_751", "Zoë/Zoë_00.rpl4_751", "Zoë/Zoe_00.rpl4_751"}) m_Folder.WriteFile(name, "r");
     const char filter[] = "ReplayFile ?3A ?C3x ( *.rpl4_* )\0*.rpl4_*\0";
-    RunSeen(true, "Zo?C3?AB", filter, "rpl4_*", "Zo?C3?AB_01.rpl4_751", {{DialogActionKind::Focus, kFileChooserList, {}}, Key(VK_F2)});
+    RunSeen(true, "Zo?C3?AB", filter, "rpl4_*", "Zo?C3?AB_01.rpl4_751",
+            {{DialogActionKind::Focus, kFileChooserList, {}}, Key(VK_F2)});
     const std::vector<RECORDEDDIALOG> dialogs = HostRecordedDialogs();
     ASSERT_EQ(dialogs.size(), 1u);
     std::map<int, std::string> shown;
