@@ -235,8 +235,10 @@ TEST(DialogRun, FreePlayOpensTheStageChooserAndStartsTheChosenStage)
     const Case cases[] = {
         {"cancelled", "cancel\n", false},
         {"stage chosen", "choose data\\stg4\\Forest.stg4_001\n", true},
-        // By keyboard: the list has the focus; End selects its last entry, and Enter opens it.
-        {"stage opened by keyboard", "key 35\nkey 13\n", true},
+        // By keyboard: the name box has the focus and nothing is selected, so Enter at once
+        // opens nothing; Shift+Tab gives the list the focus, End selects its last entry, and
+        // Enter opens it.
+        {"stage opened by keyboard", "key 13\nkeydown 16\nkey 9\nkeyup 16\nkey 35\nkey 13\n", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -299,7 +301,7 @@ TEST(DialogRun, NamesCodePage932CannotHoldShowAsTheHostWritesThem)
     };
     const Case cases[] = {
         {"chosen", "choose data\\stg4\\Odd ü.stg4_001\n", true},
-        {"typed on the host", "key 9\ntype Odd ü.stg4_001\nkey 13\n", true},
+        {"typed on the host", "type Odd ü.stg4_001\nkey 13\n", true},
         {"a damaged file", "choose data\\stg4\\Bad ü.stg4_000\n", false},
     };
     for (const Case& c : cases) {

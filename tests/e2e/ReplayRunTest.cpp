@@ -242,7 +242,7 @@ TEST_F(ReplayRun, AStageWhosePathTakesManyBytesIsChosenOrTypedPlayedAndReplayed)
     };
     const Case cases[] = {
         {"chosen", "choose data\\stg4\\" + stage + "\n", "choose user_data\\rpl4\\" + replay + "\n"},
-        {"typed", "key 9\ntype " + stage + "\nkey 13\n", "key 9\ntype " + replay + "\nkey 13\n"},
+        {"typed", "type " + stage + "\nkey 13\n", "type " + replay + "\nkey 13\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
