@@ -465,23 +465,24 @@ std::string ProjectFormOfText(const std::string& cp932)
     return out;
 }
 
-std::string Cp932StandInOfProjectText(const std::string& text)
+std::string LogFormOfProjectText(const std::string& text)
 {
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
         const size_t marks = MarkedCharacterMarks(text, i);
-        if (marks == 0) {
-            const size_t n = ProjectCharLength(text, i);
-            out.append(text, i, n);
-            i += n;
+        // A kept "?" is that character: words keep every "?" of theirs so, and a reader takes it
+        // as written. Everything else stays in its marks, which only a name has: a character the
+        // code page cannot hold (its own "?" for it would leave the line naming no file), and a
+        // name's "\\" or ":", which as themselves would split the name or make a drive.
+        if (marks == 1 && MarkedByte(text, i) == kByteMark) {
+            out += kByteMark;
+            i += 3;
             continue;
         }
-        // A kept "?", "\\" or ":" is that character; anything code page 932 cannot hold is "?",
-        // as its own conversions write it.
-        const int first = MarkedByte(text, i);
-        out += marks == 1 && first < 0x80 ? static_cast<char>(first) : '?';
-        i += 3 * marks;
+        const size_t n = marks != 0 ? 3 * marks : ProjectCharLength(text, i);
+        out.append(text, i, n);
+        i += n;
     }
     return out;
 }

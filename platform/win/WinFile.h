@@ -41,9 +41,11 @@ std::string ProjectFormOfText(const std::string& cp932);
 // ("Caf?C3?A9" is "Café"; bytes that are no character show as U+FFFD), converted to UTF-8 with
 // the rest.
 std::string HostTextOfProjectText(const std::string& text);
-// For files in code page 932 that people read (the report log): every host character kept in
-// marks becomes "?", as the code page's own conversions write what it cannot hold.
-std::string Cp932StandInOfProjectText(const std::string& text);
+// For files in code page 932 that people read (the report log), where a line must still name
+// the file it is about: a name keeps its marks, the form the program itself names the file by
+// ("M?C3?BCller"), but for a kept "?", which is that character, so that the words come out as
+// written.
+std::string LogFormOfProjectText(const std::string& text);
 // The bytes of the character at text[i]: a host character kept in marks is one character (three
 // bytes a mark), any other a code-page-932 character (1 or 2 bytes); 0 at the end.
 size_t ProjectCharLength(const std::string& text, size_t i);
