@@ -331,13 +331,14 @@ int TextClose(void* cookie)
 // program wrote to it, and a device such as a zero or random source never ends. Anything else is
 // refused as a missing file is, before a byte is read, so the open must not wait either: it is
 // made without blocking and blocks again once the file is known to be regular. A file is emptied
-// for "w" only then, so that a refused one is left as it was.
-int OpenRegularFile(const std::string& host, const std::string& hostMode)
+// for "w" only then, so that a refused one is left as it was. An exclusive "w" makes a new file
+// or fails with EEXIST, whatever stands at the name.
+int OpenRegularFile(const std::string& host, const std::string& hostMode, bool exclusive)
 {
     const char kind = hostMode.empty() ? '\0' : hostMode[0];
     const bool update = hostMode.find('+') != std::string::npos;
     int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (update ? O_RDWR : kind == 'r' ? O_RDONLY : O_WRONLY);
-    if (kind == 'w') flags |= O_CREAT;
+    if (kind == 'w') flags |= O_CREAT | (exclusive ? O_EXCL : 0);
     else if (kind == 'a') flags |= O_CREAT | O_APPEND;
     else if (kind != 'r') {
         errno = EINVAL;
@@ -496,11 +497,13 @@ FILE* PlatformFopen(const char* projectPath, const char* mode)
     }
     std::string hostMode;
     bool binary = false;
+    bool exclusive = false;
     for (const char* m = mode; *m; ++m) {
         if (*m == 'b') binary = true;
+        else if (*m == 'x') exclusive = true;
         else if (std::strchr("rwa+", *m)) hostMode += *m;
     }
-    const int fd = OpenRegularFile(HostPath(projectPath), hostMode);
+    const int fd = OpenRegularFile(HostPath(projectPath), hostMode, exclusive);
     if (fd < 0) return nullptr;
     FILE* file = fdopen(fd, hostMode.c_str());
     if (!file) {

@@ -52,6 +52,7 @@ size_t ProjectCharLength(const std::string& text, size_t i);
 
 // fopen on a project path. Text modes ("t", or no "b") keep CR LF line ends on disk as the
 // original's text-mode files did: "\n" is written as CR LF, and CR LF reads back as "\n".
+// "x" with "w" makes a new file only: null, errno EEXIST, when anything stands at the name.
 FILE* PlatformFopen(const char* projectPath, const char* mode);
 
 constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;
