@@ -644,6 +644,16 @@ BOOL PathIsRelative(const char* path)
 BOOL PathRelativePathTo(char* out, const char* from, DWORD fromAttributes, const char* to,
                         DWORD toAttributes)
 {
+    std::string result;
+    if (!out || !PathRelativePathTo(&result, from, fromAttributes, to, toAttributes)) return 0;
+    if (result.size() >= MAX_PATH) return 0;
+    std::memcpy(out, result.c_str(), result.size() + 1);
+    return 1;
+}
+
+BOOL PathRelativePathTo(std::string* out, const char* from, DWORD fromAttributes, const char* to,
+                        DWORD toAttributes)
+{
     (void)toAttributes;
     if (!out || !from || !to) return 0;
     auto rootOf = [](const char* p) -> std::string {
@@ -665,8 +675,7 @@ BOOL PathRelativePathTo(char* out, const char* from, DWORD fromAttributes, const
     if (ups == 0) result = ".";
     for (size_t i = 0; i < ups; ++i) result += i == 0 ? ".." : "\\..";
     for (size_t i = common; i < toParts.size(); ++i) result += "\\" + toParts[i];
-    if (result.size() >= MAX_PATH) return 0;
-    std::memcpy(out, result.c_str(), result.size() + 1);
+    *out = std::move(result);
     return 1;
 }
 

@@ -86,8 +86,11 @@ DWORD GetFullPathName(const char* path, DWORD bufferSize, char* buffer, char** f
 // True for a path that is not absolute: absolute paths begin with "\" or a drive ("X:").
 BOOL PathIsRelative(const char* path);
 // The relative path from one project path to another (attributes say folder or file), starting
-// with ".\" or "..\". False when there is none (a drive-letter path, another root).
+// with ".\" or "..\". False when there is none (a drive-letter path, another root), and for out
+// of MAX_PATH bytes when it does not fit; the string form takes one of any length.
 BOOL PathRelativePathTo(char* out, const char* from, DWORD fromAttributes, const char* to,
+                        DWORD toAttributes);
+BOOL PathRelativePathTo(std::string* out, const char* from, DWORD fromAttributes, const char* to,
                         DWORD toAttributes);
 
 // Listing a folder: one call gives every entry name (project form) of the folder, or false.
