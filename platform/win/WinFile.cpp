@@ -387,8 +387,14 @@ static_assert(kMaxProjectPath >= 3 * PATH_MAX, "a project path of every host pat
 
 bool HostCanHoldPath(const char* projectPath)
 {
+    return HostPathProblemOf(projectPath) == HostPathProblem::None;
+}
+
+HostPathProblem HostPathProblemOf(const char* projectPath)
+{
     const std::string host = HostPath(projectPath);
-    if (host.empty() || host.size() >= PATH_MAX) return false;
+    if (host.empty()) return HostPathProblem::Empty;
+    if (host.size() >= PATH_MAX) return HostPathProblem::PathTooLong;
     for (size_t start = 0; start <= host.size();) {
         size_t end = host.find('/', start);
         if (end == std::string::npos) end = host.size();
@@ -398,10 +404,10 @@ bool HostCanHoldPath(const char* projectPath)
             const long own = pathconf(start == 0 ? "." : host.substr(0, start).c_str(), _PC_NAME_MAX);
             if (own > 0) limit = std::min(limit, own);
         }
-        if (static_cast<long>(end - start) > limit) return false;
+        if (static_cast<long>(end - start) > limit) return HostPathProblem::NameTooLong;
         start = end + 1;
     }
-    return true;
+    return HostPathProblem::None;
 }
 
 std::string ProjectPathOfHostText(const std::string& hostText)

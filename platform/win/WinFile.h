@@ -23,6 +23,9 @@ constexpr size_t kMaxProjectPath = 3 * 4096;
 // file system takes, and the whole shorter than the host's path limit. A path it cannot hold names
 // no file that could be opened or made, however long or short its project form.
 bool HostCanHoldPath(const char* projectPath);
+// Why the host cannot hold it, for the lines that say so; None when it can.
+enum class HostPathProblem { None, Empty, NameTooLong, PathTooLong };
+HostPathProblem HostPathProblemOf(const char* projectPath);
 // The project form of a path the player gave on the host (the command line): either separator
 // and a drive keep their meaning, and characters code page 932 cannot hold are kept as above.
 std::string ProjectPathOfHostText(const std::string& hostText);
