@@ -46,8 +46,8 @@ uint32_t HostClockDriver();
 
 // A message box shown on the headless host.
 struct RecordedMessageBox {
-    std::string text;      // code page 932: as given, or, for a text in the project form, as
-                           // its stand-in (platform/win/WinFile.h)
+    std::string text;      // code page 932: as given, or, for a text in the project form, in
+                           // the log's form (LogFormOfProjectText, platform/win/WinFile.h)
     std::string caption;
     std::string textUtf8;
     std::string captionUtf8;

@@ -217,14 +217,6 @@ TEST_F(ReplayRun, AStageUnderAHostNameIsChosenPlayedAndItsReplaySavedUnderTheNam
     EXPECT_GT(ReplayBannerPixels(frame, 256, 224, 384, 256), 500);
 }
 
-// A name of n times the UTF-8 character c.
-std::string Repeated(const char* c, int n)
-{
-    std::string s;
-    for (int i = 0; i < n; ++i) s += c;
-    return s;
-}
-
 TEST_F(ReplayRun, AStageWhosePathTakesManyBytesIsChosenOrTypedPlayedAndReplayed)
 {
     // Every character code page 932 cannot hold takes six bytes in the program's own form of a
@@ -272,32 +264,64 @@ TEST_F(ReplayRun, AStageWhosePathTakesManyBytesIsChosenOrTypedPlayedAndReplayed)
     }
 }
 
-TEST_F(ReplayRun, AReplayNameLongerThanTheHostTakesIsToldInABoxAndPlayGoesOn)
+TEST_F(ReplayRun, AReplayTakesANameOfAllTheBytesTheHostTakesAndALongerOneIsToldInABox)
 {
-    // A stage file name of 249 bytes on disk (120 "ü" and the extension) plays; its replay's name
-    // would have 252, and the file the replay is first written to 256, more than the host's file
-    // names take. The save chooser offers no name; the replay's name given there is refused with a
-    // box, nothing is written, and the play goes on.
-    const std::string stem = Repeated("ü", 120);
-    fs::copy_file(m_Folder + "/data/stg4/Stage1.stg4_000", m_Folder + "/data/stg4/" + stem + ".stg4_000");
-    const PlayerResult result =
-        Run(400, kChooseFreePlay + "250 down RIGHT\n300 up RIGHT\n" + Press(320, "F1"),
-            "choose data\\stg4\\" + stem + ".stg4_000\nchoose user_data\\rpl4\\" + stem + "_00.rpl4_751\n", nullptr);
-    ASSERT_FALSE(result.timedOut);
-    EXPECT_EQ(result.exitCode, 0) << result.errorText;
-    EXPECT_NE(result.errorText.find("[box] セーブ | リプレイファイルのパスが長すぎるため保存できませんでした！"),
-              std::string::npos)
-        << result.errorText;
-    const std::string log = ReadWholeFile(m_Folder + "/dialogs.log");
-    EXPECT_NE(log.find("\n  1152 \n"), std::string::npos) << log;
-    EXPECT_TRUE(fs::is_empty(m_Folder + "/user_data/rpl4"));
-    const std::vector<uint64_t> played = ReadPlayStateHashes(m_Folder + "/frames.txt");
-    ASSERT_GE(played.size(), 400u);
-    EXPECT_NE(played.back(), 0u) << "the play goes on after the box";
-    const std::string report = ReadWholeFile(m_Folder + "/Report_Game.txt");
-    EXPECT_NE(report.find("_00.rpl4_751 : the replay was not saved, the path is longer than the host takes"),
-              std::string::npos)
-        << report;
+    // The host takes file names of up to 255 bytes (in UTF-8: "ü" two, "ゲ" three), and a replay's
+    // name may take them all: saved from play, the title's replay item plays it back. One byte more
+    // and the save chooser offers no name; the name given there is refused with a box, nothing is
+    // written, and the play goes on.
+    struct Case {
+        const char* name;
+        std::string stem;   // the replay's name is the stem and "_00.rpl4_751" (12 bytes)
+        bool saved;
+    };
+    const Case cases[] = {
+        {"255 bytes, mostly ü", Repeated("ü", 121) + "a", true},
+        {"255 bytes of ゲ", Repeated("ゲ", 81), true},
+        {"256 bytes", Repeated("ü", 122), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(m_Folder + "/user_data/rpl4");
+        fs::create_directories(m_Folder + "/user_data/rpl4");
+        const std::string replay = c.stem + "_00.rpl4_751";
+        fs::copy_file(m_Folder + "/data/stg4/Stage1.stg4_000", m_Folder + "/data/stg4/" + c.stem + ".stg4_000");
+        const std::string dialogs =
+            "choose data\\stg4\\" + c.stem + ".stg4_000\nchoose user_data\\rpl4\\" + replay + "\n";
+        PlayerResult result =
+            Run(400, kChooseFreePlay + "250 down RIGHT\n300 up RIGHT\n" + Press(320, "F1"), dialogs, nullptr);
+        ASSERT_FALSE(result.timedOut);
+        EXPECT_EQ(result.exitCode, 0) << result.errorText;
+        const std::vector<uint64_t> played = ReadPlayStateHashes(m_Folder + "/frames.txt");
+        ASSERT_GE(played.size(), 400u);
+        EXPECT_NE(played.back(), 0u) << "the play goes on after the save";
+        const std::string log = ReadWholeFile(m_Folder + "/dialogs.log");
+        EXPECT_NE(log.find("\n  1152 " + std::string(c.saved ? replay : "") + "\n"), std::string::npos) << log;
+        const std::string report = ReadWholeFile(m_Folder + "/Report_Game.txt");
+        if (!c.saved) {
+            EXPECT_NE(result.errorText.find("[box] セーブ | リプレイファイルのパスが長すぎるため保存できませんでした！"),
+                      std::string::npos)
+                << result.errorText;
+            EXPECT_TRUE(fs::is_empty(m_Folder + "/user_data/rpl4"));
+            EXPECT_NE(report.find("_00.rpl4_751 : the replay was not saved, the path is longer than the host takes"),
+                      std::string::npos)
+                << report;
+            continue;
+        }
+        EXPECT_EQ(result.errorText.find("[box]"), std::string::npos) << result.errorText;
+        EXPECT_EQ(report.find("too long"), std::string::npos) << report;
+        const std::string bytes = ReadWholeFile(m_Folder + "/user_data/rpl4/" + replay);
+        ASSERT_GT(bytes.size(), 8u) << result.errorText;
+        EXPECT_EQ(bytes.substr(0, 4), std::string("\xEF\x02\0\0", 4));
+
+        result = Run(170, kChooseReplay, "choose user_data\\rpl4\\" + replay + "\n", "replay.bmp");
+        ASSERT_FALSE(result.timedOut);
+        EXPECT_EQ(result.exitCode, 0) << result.errorText;
+        EXPECT_EQ(result.errorText.find("[box]"), std::string::npos) << result.errorText;
+        const Frame frame = Dump("replay.bmp");
+        ASSERT_EQ(frame.pixels.size(), 640u * 480u);
+        EXPECT_GT(ReplayBannerPixels(frame, 256, 224, 384, 256), 500);
+    }
 }
 
 // The frames a replay file holds. After the stage record's end marker come the replay's one field

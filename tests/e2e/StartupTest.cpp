@@ -603,8 +603,17 @@ TEST(PlayerRun, SettingsAndCommandLineProblemsKeepThePlayerRunning)
         {"System.ini without Exit", "Direct3D=1\nWindowMode=1\n", "", "System.ini の読み込みに失敗しました！", ""},
         {"stage file that does not exist", "Direct3D=1\nWindowMode=1\nExit\n", "nosuch.stg4", "",
          "「nosuch.stg4」の読み込みに失敗しました！"},
-        {"command line longer than a path", "Direct3D=1\nWindowMode=1\nExit\n", std::string(300, 'x'), "",
-         "の読み込みに失敗しました！"},
+        // A path the host cannot hold names no file: the line says why, not that it could not be
+        // read.
+        {"a name longer than the host takes", "Direct3D=1\nWindowMode=1\nExit\n", std::string(300, 'x'), "",
+         "」: a name in the path is longer than the host's file system takes; the title is shown"},
+        {"a name of 258 bytes on the host, short in the program's form", "Direct3D=1\nWindowMode=1\nExit\n",
+         "data\\stg4\\" + Repeated("ゲ", 86) + ".stg4", "",
+         "」: a name in the path is longer than the host's file system takes; the title is shown"},
+        {"a path longer than the host takes", "Direct3D=1\nWindowMode=1\nExit\n",
+         Repeated("folder\\", 700) + "x.stg4", "", "」: the path is longer than the host takes; the title is shown"},
+        {"a command line longer than any path", "Direct3D=1\nWindowMode=1\nExit\n", std::string(13000, 'x'), "",
+         "」: the path is longer than the host takes; the title is shown"},
         // The newest numbered file is loaded and its play starts; this small project has no stage
         // bitmaps, so the start reports the first one missing and closes.
         {"stage that loads", "Direct3D=1\nWindowMode=1\nExit\n", "data\\stg4\\Forest.stg4", "",
