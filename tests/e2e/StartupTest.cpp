@@ -69,10 +69,11 @@ PlayerEnvironment UserEnvironment(const std::string& display)
     return env;
 }
 
-// An X server of the test's own, on a display number the server picks; ended with the test.
+// An X server of the test's own, on a display number the server picks, with the server options
+// given; ended with the test.
 class VirtualDisplay {
 public:
-    VirtualDisplay()
+    explicit VirtualDisplay(const std::vector<std::string>& options = {})
     {
         int fds[2];
         if (pipe(fds) != 0) return;
@@ -82,9 +83,13 @@ public:
             const int null = open("/dev/null", O_WRONLY);
             dup2(null, 1);
             dup2(null, 2);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "1024x768x24",
-                   static_cast<char*>(nullptr));
+            std::vector<std::string> args{"Xvfb", "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp", "-screen", "0",
+                                          "1024x768x24"};
+            args.insert(args.end(), options.begin(), options.end());
+            std::vector<char*> argv;
+            for (std::string& arg : args) argv.push_back(arg.data());
+            argv.push_back(nullptr);
+            execvp("Xvfb", argv.data());
             _exit(127);
         }
         close(fds[1]);
@@ -796,5 +801,107 @@ TEST(PlayerRun, SdlHostEndsOnAWindowCloseAtEveryStepOfStartUp)
         EXPECT_EQ(result.errorText.find("Sanitizer"), std::string::npos) << result.errorText;
         EXPECT_EQ(result.errorText.find("start-up failed"), std::string::npos) << result.errorText;
         for (const auto& [path, bytes] : kept) EXPECT_EQ(ReadWholeFile(path), bytes) << path;
+    }
+}
+
+namespace {
+
+// Sends the window manager's close (WM_DELETE_WINDOW) to every top-level window of the display that
+// takes it and is not shown, as a tool that addresses windows by id may, and waits until the server
+// has handled it; how many windows it went to.
+int SendCloseToWindowsNotShown(const std::string& display)
+{
+    Display* lpDisplay = XOpenDisplay(display.c_str());
+    if (lpDisplay == nullptr) return 0;
+    const Atom deleteWindow = XInternAtom(lpDisplay, "WM_DELETE_WINDOW", False);
+    Window root = 0, parent = 0;
+    Window* lpChildren = nullptr;
+    unsigned int nChildren = 0;
+    int sent = 0;
+    if (XQueryTree(lpDisplay, DefaultRootWindow(lpDisplay), &root, &parent, &lpChildren, &nChildren) != 0) {
+        for (unsigned int i = 0; i < nChildren; ++i) {
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(lpDisplay, lpChildren[i], &attributes) == 0 || attributes.map_state == IsViewable)
+                continue;
+            Atom* lpProtocols = nullptr;
+            int nProtocols = 0;
+            bool bTakesClose = false;
+            if (XGetWMProtocols(lpDisplay, lpChildren[i], &lpProtocols, &nProtocols) != 0) {
+                bTakesClose = std::find(lpProtocols, lpProtocols + nProtocols, deleteWindow) != lpProtocols + nProtocols;
+                XFree(lpProtocols);
+            }
+            if (!bTakesClose) continue;
+            XEvent event{};
+            event.xclient.type = ClientMessage;
+            event.xclient.window = lpChildren[i];
+            event.xclient.message_type = XInternAtom(lpDisplay, "WM_PROTOCOLS", False);
+            event.xclient.format = 32;
+            event.xclient.data.l[0] = static_cast<long>(deleteWindow);
+            event.xclient.data.l[1] = CurrentTime;
+            XSendEvent(lpDisplay, lpChildren[i], False, NoEventMask, &event);
+            ++sent;
+        }
+        if (lpChildren != nullptr) XFree(lpChildren);
+    }
+    XSync(lpDisplay, False);
+    XCloseDisplay(lpDisplay);
+    return sent;
+}
+
+// Waits until the child stops itself (true), ends or the time is up (false). An ended child is
+// left for WaitPlayer to collect.
+bool StopsAtItsStep(int pid, int timeoutSeconds)
+{
+    for (int i = 0; i < timeoutSeconds * 50; ++i) {
+        siginfo_t info{};
+        if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WSTOPPED | WNOHANG | WNOWAIT) == 0 &&
+            info.si_pid == pid)
+            return info.si_code == CLD_STOPPED;
+        usleep(20000);
+    }
+    return false;
+}
+
+}  // namespace
+
+// A close sent to the SDL host's window after it is made and before it is shown, as a tool that
+// addresses windows by id may send it, when the window is about to get what draws in it. The run
+// ends as a close ends it, during start-up, on a display with OpenGL and on one without; a close
+// that went with a window made anew underneath would let the run play on to its frame limit.
+TEST(PlayerRun, SdlHostEndsOnACloseSentToItsWindowBeforeItIsShown)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> displayOptions;
+    };
+    const Case cases[] = {{"a display with OpenGL", {}}, {"a display without OpenGL", {"-extension", "GLX"}}};
+    constexpr size_t kFrameLimit = 300;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const VirtualDisplay display(c.displayOptions);
+        ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start (scripts/install-deps.sh installs it)";
+        PlayerEnvironment env = UserEnvironment(display.Name());
+        // This machine may have no sound card; the sound is not what the run is about.
+        env.set.emplace_back("SDL_AUDIODRIVER", "dummy");
+        const std::string folder = MakeTempFolder(std::string("project ") + c.name);
+        WriteTestProject(folder, TestProjectSpec{});
+        const std::string errors = MakeTempFolder(std::string("errors ") + c.name) + "/stderr.txt";
+        const int pid = StartPlayer(folder,
+                                    {"--stop-at=hidden-window", "--frames=" + std::to_string(kFrameLimit),
+                                     "--frame-log=frames.txt"},
+                                    MakeTempFolder("runtime"), errors, env);
+        ASSERT_GT(pid, 0);
+        const bool bStopped = StopsAtItsStep(pid, 60);
+        EXPECT_TRUE(bStopped) << "the run did not reach the step: " << ReadWholeFile(errors);
+        if (bStopped) {
+            EXPECT_EQ(SendCloseToWindowsNotShown(display.Name()), 1) << "the player's window is not there";
+            kill(pid, SIGCONT);
+        }
+        const PlayerResult result = WaitPlayer(pid, errors, 120);
+        ASSERT_FALSE(result.timedOut);
+        EXPECT_EQ(result.exitCode, 0) << result.errorText;
+        EXPECT_LT(ReadFrameLog(folder + "/frames.txt").size(), kFrameLimit) << "the close was lost: the player played on";
+        EXPECT_EQ(result.errorText.find("Sanitizer"), std::string::npos) << result.errorText;
+        EXPECT_EQ(result.errorText.find("start-up failed"), std::string::npos) << result.errorText;
     }
 }
