@@ -441,14 +441,8 @@ void SetPresentationWindow(void* sdlWindow) {
 
 namespace {
 
-bool g_bFirstFrameShown = false;   // with g_FrameMutex
-
 // Called with g_FrameMutex held, on the window's thread.
 void ShowFrameLocked(const PresentedFrame& frame) {
-    if (!g_bFirstFrameShown) {
-        g_bFirstFrameShown = true;
-        HostStartupStep("first-frame");
-    }
     if (g_lpWindow == nullptr) {
         if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
         g_lpWindow = static_cast<SDL_Window*>(MakePresentationWindow(false));
@@ -506,8 +500,14 @@ uint32_t* BeginFrameLocked(int32_t width, int32_t height) {
     return g_LastFrame.vPixels.data();
 }
 
+bool g_bFirstPictureHanded = false;   // with g_FrameMutex
+
 // Called with g_FrameMutex held once the frame's picture is written: the SDL host shows it.
 void ShowLastFrameLocked() {
+    if (!g_bFirstPictureHanded) {
+        g_bFirstPictureHanded = true;
+        HostStartupStep("first-frame");
+    }
     if (IsHeadless()) return;
     if (g_lpWindow == nullptr || g_WindowThread == std::this_thread::get_id()) {
         ShowFrameLocked(g_LastFrame);

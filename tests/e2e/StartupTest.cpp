@@ -905,3 +905,40 @@ TEST(PlayerRun, SdlHostEndsOnACloseSentToItsWindowBeforeItIsShown)
         EXPECT_EQ(result.errorText.find("start-up failed"), std::string::npos) << result.errorText;
     }
 }
+
+// The headless host has every step of start-up but the two of the SDL host's own window. A run told
+// to stop at one stops there, before any frame is logged where the step comes before the first
+// frame can, and plays to its frame limit once continued.
+TEST(PlayerRun, HeadlessHostStopsAtEachStepOfStartUpItHas)
+{
+    struct Case {
+        const char* step;
+        bool bBeforeAnyFrame;   // false: the game thread may have presented one already
+    };
+    const Case cases[] = {{"main-window", true}, {"graphics", true}, {"game-thread", true},
+                          {"game-thread-started", false}, {"first-frame", true}};
+    constexpr size_t kFrameLimit = 5;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        const std::string folder = MakeTempFolder(std::string("project ") + c.step);
+        WriteTestProject(folder, TestProjectSpec{});
+        const std::string errors = MakeTempFolder(std::string("errors ") + c.step) + "/stderr.txt";
+        const int pid = StartPlayer(folder,
+                                    {std::string("--stop-at=") + c.step, "--frames=" + std::to_string(kFrameLimit),
+                                     "--frame-log=frames.txt"},
+                                    MakeTempFolder("runtime"), errors);
+        ASSERT_GT(pid, 0);
+        const bool bStopped = StopsAtItsStep(pid, 60);
+        EXPECT_TRUE(bStopped) << "the run did not stop at the step: " << ReadWholeFile(errors);
+        if (bStopped) {
+            if (c.bBeforeAnyFrame) {
+                EXPECT_TRUE(ReadFrameLog(folder + "/frames.txt").empty());
+            }
+            kill(pid, SIGCONT);
+        }
+        const PlayerResult result = WaitPlayer(pid, errors, 120);
+        ASSERT_FALSE(result.timedOut);
+        EXPECT_EQ(result.exitCode, 0) << result.errorText;
+        EXPECT_GE(ReadFrameLog(folder + "/frames.txt").size(), kFrameLimit);
+    }
+}
