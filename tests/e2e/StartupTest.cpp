@@ -691,8 +691,9 @@ TEST(PlayerRun, SdlHostEndsAtOnceWhenItsDisplayFails)
 namespace {
 
 // Sends the window manager's close (WM_DELETE_WINDOW) to every top-level window shown on the
-// display, and waits until the server has handled it; how many windows it went to.
-int SendWindowClose(const std::string& display)
+// display (or to every one not shown, as a tool that addresses windows by id may), and waits until
+// the server has handled it; how many windows it went to.
+int SendWindowClose(const std::string& display, bool bToWindowsNotShown = false)
 {
     Display* lpDisplay = XOpenDisplay(display.c_str());
     if (lpDisplay == nullptr) return 0;
@@ -706,7 +707,7 @@ int SendWindowClose(const std::string& display)
         for (unsigned int i = 0; i < nChildren; ++i) {
             XWindowAttributes attributes;
             if (XGetWindowAttributes(lpDisplay, lpChildren[i], &attributes) == 0 ||
-                attributes.map_state != IsViewable)
+                (attributes.map_state == IsViewable) == bToWindowsNotShown)
                 continue;
             XEvent event{};
             event.xclient.type = ClientMessage;
@@ -806,48 +807,6 @@ TEST(PlayerRun, SdlHostEndsOnAWindowCloseAtEveryStepOfStartUp)
 
 namespace {
 
-// Sends the window manager's close (WM_DELETE_WINDOW) to every top-level window of the display that
-// takes it and is not shown, as a tool that addresses windows by id may, and waits until the server
-// has handled it; how many windows it went to.
-int SendCloseToWindowsNotShown(const std::string& display)
-{
-    Display* lpDisplay = XOpenDisplay(display.c_str());
-    if (lpDisplay == nullptr) return 0;
-    const Atom deleteWindow = XInternAtom(lpDisplay, "WM_DELETE_WINDOW", False);
-    Window root = 0, parent = 0;
-    Window* lpChildren = nullptr;
-    unsigned int nChildren = 0;
-    int sent = 0;
-    if (XQueryTree(lpDisplay, DefaultRootWindow(lpDisplay), &root, &parent, &lpChildren, &nChildren) != 0) {
-        for (unsigned int i = 0; i < nChildren; ++i) {
-            XWindowAttributes attributes;
-            if (XGetWindowAttributes(lpDisplay, lpChildren[i], &attributes) == 0 || attributes.map_state == IsViewable)
-                continue;
-            Atom* lpProtocols = nullptr;
-            int nProtocols = 0;
-            bool bTakesClose = false;
-            if (XGetWMProtocols(lpDisplay, lpChildren[i], &lpProtocols, &nProtocols) != 0) {
-                bTakesClose = std::find(lpProtocols, lpProtocols + nProtocols, deleteWindow) != lpProtocols + nProtocols;
-                XFree(lpProtocols);
-            }
-            if (!bTakesClose) continue;
-            XEvent event{};
-            event.xclient.type = ClientMessage;
-            event.xclient.window = lpChildren[i];
-            event.xclient.message_type = XInternAtom(lpDisplay, "WM_PROTOCOLS", False);
-            event.xclient.format = 32;
-            event.xclient.data.l[0] = static_cast<long>(deleteWindow);
-            event.xclient.data.l[1] = CurrentTime;
-            XSendEvent(lpDisplay, lpChildren[i], False, NoEventMask, &event);
-            ++sent;
-        }
-        if (lpChildren != nullptr) XFree(lpChildren);
-    }
-    XSync(lpDisplay, False);
-    XCloseDisplay(lpDisplay);
-    return sent;
-}
-
 // Waits until the child stops itself (true), ends or the time is up (false). An ended child is
 // left for WaitPlayer to collect.
 bool StopsAtItsStep(int pid, int timeoutSeconds)
@@ -894,7 +853,7 @@ TEST(PlayerRun, SdlHostEndsOnACloseSentToItsWindowBeforeItIsShown)
         const bool bStopped = StopsAtItsStep(pid, 60);
         EXPECT_TRUE(bStopped) << "the run did not reach the step: " << ReadWholeFile(errors);
         if (bStopped) {
-            EXPECT_EQ(SendCloseToWindowsNotShown(display.Name()), 1) << "the player's window is not there";
+            EXPECT_EQ(SendWindowClose(display.Name(), true), 1) << "the player's window is not there";
             kill(pid, SIGCONT);
         }
         const PlayerResult result = WaitPlayer(pid, errors, 120);
