@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the test build (sanitizers on) and runs the whole suite, then the
 # tests that run threads side by side (the platform's graphics, the thread object) under
-# ThreadSanitizer. The test build
-# holds every fuzz target, with a driver in place of the fuzzing engine; the suite runs each over
-# its corpus and seeds (tests/fuzz_replay/CMakeLists.txt).
+# ThreadSanitizer. The test build holds every fuzz target, with a driver in place of the fuzzing
+# engine; the suite runs each over its corpus and seeds (tests/fuzz_replay/CMakeLists.txt).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
