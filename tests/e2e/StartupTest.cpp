@@ -120,10 +120,11 @@ PlayerEnvironment UserEnvironment(const std::string& display)
     return env;
 }
 
-// An X server of the test's own, on a display number the server picks; ended with the test.
+// An X server of the test's own, on a display number the server picks, with the server options
+// given; ended with the test.
 class VirtualDisplay {
 public:
-    VirtualDisplay()
+    explicit VirtualDisplay(const std::vector<std::string>& options = {})
     {
         int fds[2];
         if (pipe(fds) != 0) return;
@@ -133,9 +134,13 @@ public:
             const int null = open("/dev/null", O_WRONLY);
             dup2(null, 1);
             dup2(null, 2);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "1024x768x24",
-                   static_cast<char*>(nullptr));
+            std::vector<std::string> args{"Xvfb", "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp", "-screen", "0",
+                                          "1024x768x24"};
+            args.insert(args.end(), options.begin(), options.end());
+            std::vector<char*> argv;
+            for (std::string& arg : args) argv.push_back(arg.data());
+            argv.push_back(nullptr);
+            execvp("Xvfb", argv.data());
             _exit(127);
         }
         close(fds[1]);
@@ -816,8 +821,9 @@ TEST(PlayerRun, SdlHostEndsAtOnceWhenItsDisplayFails)
 namespace {
 
 // Sends the window manager's close (WM_DELETE_WINDOW) to every top-level window shown on the
-// display, and waits until the server has handled it; how many windows it went to.
-int SendWindowClose(const std::string& display)
+// display (or to every one not shown, as a tool that addresses windows by id may), and waits until
+// the server has handled it; how many windows it went to.
+int SendWindowClose(const std::string& display, bool bToWindowsNotShown = false)
 {
     Display* lpDisplay = XOpenDisplay(display.c_str());
     if (lpDisplay == nullptr) return 0;
@@ -831,7 +837,7 @@ int SendWindowClose(const std::string& display)
         for (unsigned int i = 0; i < nChildren; ++i) {
             XWindowAttributes attributes;
             if (XGetWindowAttributes(lpDisplay, lpChildren[i], &attributes) == 0 ||
-                attributes.map_state != IsViewable)
+                (attributes.map_state == IsViewable) == bToWindowsNotShown)
                 continue;
             XEvent event{};
             event.xclient.type = ClientMessage;
@@ -926,5 +932,102 @@ TEST(PlayerRun, SdlHostEndsOnAWindowCloseAtEveryStepOfStartUp)
         EXPECT_EQ(result.errorText.find("Sanitizer"), std::string::npos) << result.errorText;
         EXPECT_EQ(result.errorText.find("start-up failed"), std::string::npos) << result.errorText;
         for (const auto& [path, bytes] : kept) EXPECT_EQ(ReadWholeFile(path), bytes) << path;
+    }
+}
+
+namespace {
+
+// Waits until the child stops itself (true), ends or the time is up (false). An ended child is
+// left for WaitPlayer to collect.
+bool StopsAtItsStep(int pid, int timeoutSeconds)
+{
+    for (int i = 0; i < timeoutSeconds * 50; ++i) {
+        siginfo_t info{};
+        if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WSTOPPED | WNOHANG | WNOWAIT) == 0 &&
+            info.si_pid == pid)
+            return info.si_code == CLD_STOPPED;
+        usleep(20000);
+    }
+    return false;
+}
+
+}  // namespace
+
+// A close sent to the SDL host's window after it is made and before it is shown, as a tool that
+// addresses windows by id may send it, when the window is about to get what draws in it. The run
+// ends as a close ends it, during start-up, on a display with OpenGL and on one without; a close
+// that went with a window made anew underneath would let the run play on to its frame limit.
+TEST(PlayerRun, SdlHostEndsOnACloseSentToItsWindowBeforeItIsShown)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> displayOptions;
+    };
+    const Case cases[] = {{"a display with OpenGL", {}}, {"a display without OpenGL", {"-extension", "GLX"}}};
+    constexpr size_t kFrameLimit = 300;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const VirtualDisplay display(c.displayOptions);
+        ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start (scripts/install-deps.sh installs it)";
+        PlayerEnvironment env = UserEnvironment(display.Name());
+        // This machine may have no sound card; the sound is not what the run is about.
+        env.set.emplace_back("SDL_AUDIODRIVER", "dummy");
+        const std::string folder = MakeTempFolder(std::string("project ") + c.name);
+        WriteTestProject(folder, TestProjectSpec{});
+        const std::string errors = MakeTempFolder(std::string("errors ") + c.name) + "/stderr.txt";
+        const int pid = StartPlayer(folder,
+                                    {"--stop-at=hidden-window", "--frames=" + std::to_string(kFrameLimit),
+                                     "--frame-log=frames.txt"},
+                                    MakeTempFolder("runtime"), errors, env);
+        ASSERT_GT(pid, 0);
+        const bool bStopped = StopsAtItsStep(pid, 60);
+        EXPECT_TRUE(bStopped) << "the run did not reach the step: " << ReadWholeFile(errors);
+        if (bStopped) {
+            EXPECT_EQ(SendWindowClose(display.Name(), true), 1) << "the player's window is not there";
+            kill(pid, SIGCONT);
+        }
+        const PlayerResult result = WaitPlayer(pid, errors, 120);
+        ASSERT_FALSE(result.timedOut);
+        EXPECT_EQ(result.exitCode, 0) << result.errorText;
+        EXPECT_LT(ReadFrameLog(folder + "/frames.txt").size(), kFrameLimit) << "the close was lost: the player played on";
+        EXPECT_EQ(result.errorText.find("Sanitizer"), std::string::npos) << result.errorText;
+        EXPECT_EQ(result.errorText.find("start-up failed"), std::string::npos) << result.errorText;
+    }
+}
+
+// The headless host has every step of start-up but the two of the SDL host's own window. A run told
+// to stop at one stops there, before any frame is logged where the step comes before the first
+// frame can, and plays to its frame limit once continued.
+TEST(PlayerRun, HeadlessHostStopsAtEachStepOfStartUpItHas)
+{
+    struct Case {
+        const char* step;
+        bool bBeforeAnyFrame;   // false: the game thread may have presented one already
+    };
+    const Case cases[] = {{"main-window", true}, {"graphics", true}, {"game-thread", true},
+                          {"game-thread-started", false}, {"first-frame", true}};
+    constexpr size_t kFrameLimit = 5;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        const std::string folder = MakeTempFolder(std::string("project ") + c.step);
+        WriteTestProject(folder, TestProjectSpec{});
+        const std::string errors = MakeTempFolder(std::string("errors ") + c.step) + "/stderr.txt";
+        const int pid = StartPlayer(folder,
+                                    {std::string("--stop-at=") + c.step, "--frames=" + std::to_string(kFrameLimit),
+                                     "--frame-log=frames.txt"},
+                                    MakeTempFolder("runtime"), errors);
+        ASSERT_GT(pid, 0);
+        const bool bStopped = StopsAtItsStep(pid, 60);
+        EXPECT_TRUE(bStopped) << "the run did not stop at the step: " << ReadWholeFile(errors);
+        if (bStopped) {
+            if (c.bBeforeAnyFrame) {
+                EXPECT_TRUE(ReadFrameLog(folder + "/frames.txt").empty());
+            }
+            kill(pid, SIGCONT);
+        }
+        const PlayerResult result = WaitPlayer(pid, errors, 120);
+        ASSERT_FALSE(result.timedOut);
+        EXPECT_EQ(result.exitCode, 0) << result.errorText;
+        EXPECT_GE(ReadFrameLog(folder + "/frames.txt").size(), kFrameLimit);
     }
 }
