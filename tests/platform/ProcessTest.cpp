@@ -31,11 +31,11 @@ const char kHolderForks[] = "PLATFORM_TEST_MUTEX_HOLDER_FORKS";
 
 [[noreturn]] void HoldMutex(const char* name)
 {
-    alarm(60);   // never outlives a broken test
+    alarm(PLAYER_TEST_GUARD_SECONDS);   // never outlives a broken test; its case's guard comes first
     HANDLE mutex = CreateMutex(nullptr, 0, name);
     pid_t child = 0;
     if (std::getenv(kHolderForks) && (child = fork()) == 0) {
-        alarm(60);
+        alarm(PLAYER_TEST_GUARD_SECONDS);
         for (;;) pause();
     }
     std::printf("%s %d\n", mutex ? "ready" : "failed", static_cast<int>(child));
@@ -61,7 +61,7 @@ pid_t StartIdleChild()
 {
     pid_t child = fork();
     if (child == 0) {
-        alarm(60);
+        alarm(PLAYER_TEST_GUARD_SECONDS);
         for (;;) pause();
     }
     return child;
