@@ -40,9 +40,10 @@ endfunction()
 set(PLAYER_LSAN_SUPPRESSIONS ${CMAKE_CURRENT_LIST_DIR}/lsan-suppressions.txt)
 
 # Seconds a test case may run before CTest stops it and counts it failed, so that a test that hangs
-# fails the test command instead of stalling it. The slowest cases of the suite take some minutes
-# on two busy cores.
-set(PLAYER_TEST_TIMEOUT 1200 CACHE STRING "seconds a test case may run")
+# fails the test command instead of stalling it. The slowest cases run some twenty players in turn:
+# some minutes on two quiet cores, over a quarter of an hour on a machine busy to many times its
+# cores, where a player's threads wait their turn at every hand-over.
+set(PLAYER_TEST_TIMEOUT 1800 CACHE STRING "seconds a test case may run")
 
 # What every test runs with, as CTest properties: the headless host, the leak suppressions and the
 # time-out.
@@ -51,13 +52,19 @@ set(PLAYER_TEST_PROPERTIES ENVIRONMENT "PLAYER_HOST=headless"
 
 # player_test(NAME [PLATFORM] [TIMEOUT seconds] SOURCES files... DEPS libs...)
 # One GoogleTest executable; its cases are registered with CTest one by one, each with a time-out
-# (PLAYER_TEST_TIMEOUT unless TIMEOUT gives another).
+# (PLAYER_TEST_TIMEOUT unless TIMEOUT gives another). A case's waits for what must come (a player's
+# end, a thread's stop) give up at three quarters of that time-out (tests/CaseGuard.h): on any
+# machine, however busy, only a hang reaches it, and the quarter left lets the case say so and end
+# before CTest stops it.
 function(player_test name)
   cmake_parse_arguments(ARG "PLATFORM" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT ${PLAYER_TEST_TIMEOUT})
   endif()
+  math(EXPR guard "${ARG_TIMEOUT} * 3 / 4")
   add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_definitions(${name} PRIVATE PLAYER_TEST_GUARD_SECONDS=${guard})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
   if(NOT ARG_PLATFORM)
     target_compile_options(${name} PRIVATE ${PLAYER_GAME_TEXT_FLAGS})

@@ -66,9 +66,9 @@ bool HostHandleSdlJoystickEvent(const SDL_Event& event);
 bool HostLoadInputScript(const std::string& text, std::string* error);
 bool HostLoadInputScriptFile(const std::string& hostPath, std::string* error);
 // Called once after every presented frame: the frame counter advances and the actions of the
-// new frame are applied, so frame n's input is in place before frame n polls. A key message of
-// the frame has been handled by the window's thread when this returns (Esc has begun the close),
-// so it takes effect on that frame however the threads are scheduled.
+// new frame are applied, so frame n's input is in place before frame n polls. Every message posted
+// to the window's thread so far (a key of the frame, a close) has been handled when this returns
+// (Esc has begun the close), so it takes effect on that frame however the threads are scheduled.
 void HostAdvanceInputFrame();
 uint32_t HostInputFrame();
 void HostClearInputScript();

@@ -138,16 +138,10 @@ void Apply(const ScriptAction& action)
     }
 }
 
-// Called with ScriptLock held. True when a key message was posted.
-bool ApplyCurrentFrame()
+// Called with ScriptLock held.
+void ApplyCurrentFrame()
 {
-    bool bKeys = false;
-    while (NextAction < Actions.size() && Actions[NextAction].frame <= CurrentFrame) {
-        const ScriptAction& action = Actions[NextAction++];
-        bKeys = bKeys || action.kind == ActionKind::KeyDown || action.kind == ActionKind::KeyUp;
-        Apply(action);
-    }
-    return bKeys;
+    while (NextAction < Actions.size() && Actions[NextAction].frame <= CurrentFrame) Apply(Actions[NextAction++]);
 }
 
 }  // namespace
@@ -194,16 +188,16 @@ bool HostLoadInputScriptFile(const std::string& hostPath, std::string* error)
 
 void HostAdvanceInputFrame()
 {
-    bool bKeys;
     {
         std::lock_guard<std::mutex> lock(ScriptLock);
         ++CurrentFrame;
-        bKeys = ApplyCurrentFrame();
+        ApplyCurrentFrame();
     }
     // The clock stands still while the presenting thread waits here, so however late the window's
-    // thread comes to take the keys, they act on the frame the script gives them (an Esc closes
-    // before the next frame runs); otherwise frames would run on ahead of it on a busy machine.
-    if (bKeys) HostAwaitKeyWindowRest();
+    // thread comes to take what was posted to it (the script's keys, a close the game asks for
+    // again), it acts on the frame it was posted in (an Esc closes before the next frame runs);
+    // otherwise frames would run on ahead of it on a busy machine.
+    HostAwaitKeyWindowRest();
 }
 
 uint32_t HostInputFrame()

@@ -62,8 +62,11 @@ void OnFramePresented(uint64_t frameCount)
         HostSetClockDriver(GetCurrentThreadId());
         // The input script ends at the frame limit: the frames that run while the close goes on
         // take none of its later actions, so what a run leaves behind (a save, a record) never
-        // depends on how soon the close came.
+        // depends on how soon the close came. They wait for the window's thread as the script's
+        // frames do, so a close the game asks for again after a wait ends the run on the same
+        // frame however busy the machine is.
         if (!bPastLimit) HostAdvanceInputFrame();
+        else HostAwaitKeyWindowRest();
     }
     if (FrameLog != nullptr) {
         // The hook runs on the presenting thread, so the last presented frame is this one. The
@@ -81,7 +84,7 @@ void OnFramePresented(uint64_t frameCount)
         WriteFrameBmp(LastPresentedFrame(), DumpPath.substr(0, dot) + "_" + std::to_string(frameCount) + extension);
     }
     if (bPastLimit && !LimitReached.exchange(true)) {
-        // The frame at the limit is the one kept: the frames shown while the close runs vary.
+        // The frame at the limit is the one kept, not those shown while the close runs.
         if (!DumpPath.empty() && !Dumped.exchange(true)) WriteFrameBmp(LastPresentedFrame(), DumpPath);
         PostMessage(hMainWnd.load(), WM_CLOSE, 0, 0);
         // As with the input script's keys: the clock stands still until the window's thread has

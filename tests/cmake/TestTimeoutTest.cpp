@@ -5,12 +5,15 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <system_error>
+
+#include "tests/CaseGuard.h"
 
 namespace {
 
@@ -65,7 +68,7 @@ TEST(TestTimeout, ACaseThatRunsPastItsTimeOutIsStoppedAndCountedFailed)
             " -G '" CMAKE_GENERATOR "' -DCMAKE_CXX_COMPILER='" CMAKE_CXX_COMPILER
             "' -DCMAKE_C_COMPILER='" CMAKE_C_COMPILER "' -DPLAYER_BUILD=plain && '" CMAKE_COMMAND
             "' --build " + build + "\"",
-        300, folder);
+        std::max(1, int(CaseGuardMilliseconds() / 1000)), folder);
     ASSERT_EQ(made.exitCode, 0) << made.output;
 
     const CommandRun tested = RunGuarded("'" CMAKE_CTEST_COMMAND "' --test-dir " + build, 60, folder);

@@ -10,6 +10,7 @@
 #include "core/Thread.h"
 #include "platform/host/Host.h"
 #include "platform/win/WinMessage.h"
+#include "tests/CaseGuard.h"
 
 namespace {
 
@@ -186,13 +187,13 @@ TEST_F(ThreadTest, AStopAskedBeforeTheStartHoldsForTheNextThreadOnly)
     }
 }
 
-// Notes whether the stop was asked, then waits for it; ten seconds stand for "never", so that a
-// lost stop fails the test instead of hanging it.
+// Notes whether the stop was asked, then waits for it; the case's guard stands for "never", so that
+// a lost stop fails the test instead of hanging it.
 unsigned StepUntilStoppedOrGiveUp(void* argument)
 {
     auto* state = static_cast<StopState*>(argument);
     state->seenAtStart = cThread::StopRequested() ? 1 : 0;
-    for (int i = 0; i < 100000 && !cThread::StopRequested(); ++i) usleep(100);
+    while (!cThread::StopRequested() && CaseGuardMilliseconds() > 0) usleep(100);
     state->stopped = cThread::StopRequested() ? 1 : 0;
     return 0;
 }

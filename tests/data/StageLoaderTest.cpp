@@ -18,6 +18,7 @@
 #include "platform/host/Host.h"
 #include "platform/win/WinFile.h"
 #include "platform/win/WinMessage.h"
+#include "tests/CaseGuard.h"
 #include "tests/platform/TestWindow.h"
 
 namespace {
@@ -52,8 +53,7 @@ protected:
     void TearDown() override
     {
         // A loader stopped while the machine is busy may still be on its way out of its last read.
-        for (int i = 0; i < 30000 && StageLoadersRunning() > 0; ++i)
-            ::usleep(1000);
+        WaitUntilOrGuard([] { return StageLoadersRunning() == 0; });
         EXPECT_EQ(StageLoadersRunning(), 0);
         hMainWnd = nullptr;
         if (m_hWindow != nullptr) DestroyWindow(m_hWindow);

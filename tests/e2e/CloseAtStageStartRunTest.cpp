@@ -91,8 +91,7 @@ TEST_P(CloseAtStageStart, EscOnEveryFrameEndsTheProgramCleanly)
             args.push_back("--dialogs=dialogs.txt");
         }
         args.insert(args.end(), start.args.begin(), start.args.end());
-        // A hang would be stopped at the time-out; on a busy machine the run itself takes a while.
-        const PlayerResult result = RunPlayer(folder, args, MakeTempFolder("runtime"), 120);
+        const PlayerResult result = RunPlayer(folder, args, MakeTempFolder("runtime"));
         ASSERT_FALSE(result.timedOut);
         EXPECT_EQ(result.exitCode, 0) << result.errorText;
         EXPECT_EQ(result.errorText.find("Sanitizer"), std::string::npos) << result.errorText;

@@ -172,7 +172,14 @@ constexpr int32_t kBannersAfterPart = 22;
 // The picture of the story's end, which stands over the stage from the castle's key on.
 constexpr int32_t kTheEndX = 160, kTheEndY = 64, kTheEndW = 320, kTheEndH = 96;
 
-TEST_F(DemoRouteRun, ANewcomerWhoLosesLivesOnEveryStageStillReachesTheEndingOfTheStory)
+// The whole story as a newcomer who loses lives on every stage plays it, and the frame at which
+// the castle is cleared.
+struct Story {
+    std::string input;
+    int32_t nClear;
+};
+
+Story NewcomersStory()
 {
     StoryScript story;
     // The meadow: the hero walks into the water at its end once, then clears it.
@@ -210,42 +217,54 @@ TEST_F(DemoRouteRun, ANewcomerWhoLosesLivesOnEveryStageStillReachesTheEndingOfTh
     story.Press(nClear + 110, "F3");
     story.Press(nClear + 170, "Z");
     story.Press(nClear + 210, "Z");
-    const std::string input = kNewStoryWithAutoSave + story.Input();
+    return {kNewStoryWithAutoSave + story.Input(), nClear};
+}
 
-    // The run to the closing words: the slot, and the frame of the words.
+// Back on the map after the riverside path, the auto-save wrote the slot: the cursor on the
+// path's cell, a best score for each of the two places cleared, and the lives left. Of the
+// seven the story gives, one is in play and six are left; the meadow's extra life, taken on the
+// try that ended in the water and again on the next, and the extra life its score of more than
+// a thousand points earns make eight after the one lost; on the riverside path, whose first
+// part's thousand points earn one more, four falls leave five.
+void ExpectSlotBeforeTheCastle(const std::string& folder)
+{
+    const std::string slot = ReadWholeFile(folder + "/user_data/story/Story01.dat");
+    ASSERT_GE(slot.size(), 104u);
+    EXPECT_EQ(U32At(slot, 12), 14u);   // nMapX
+    EXPECT_EQ(U32At(slot, 16), 7u);    // nMapY
+    EXPECT_EQ(U32At(slot, 40), 5u);    // nLives
+    EXPECT_EQ(Occurrences(slot, "Stage1."), 1);
+    EXPECT_EQ(Occurrences(slot, "Stage3."), 0);
+    // The riverside path's name stands twice: under its best score and as the stage last played.
+    EXPECT_EQ(Occurrences(slot, "Stage2."), 2);
+}
+
+// The story run to the closing words: the slot, and the frame of the words. The run on to the
+// title is a case of its own, for each takes the whole story.
+TEST_F(DemoRouteRun, ANewcomerWhoLosesLivesOnEveryStageReachesTheClosingWordsOfTheStory)
+{
+    const auto [input, nClear] = NewcomersStory();
     WriteWholeFile(m_Folder + "/dialogs.txt", "type abc\nclick 1000\n");
-    PlayerResult result = RunWithInput(nClear - 20, input, "ending.bmp", {"--dialogs=dialogs.txt"});
+    const PlayerResult result = RunWithInput(nClear - 20, input, "ending.bmp", {"--dialogs=dialogs.txt"});
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 0) << result.errorText;
     EXPECT_EQ(result.errorText.find("[box]"), std::string::npos) << result.errorText;
 
-    // Back on the map after the riverside path, the auto-save wrote the slot: the cursor on the
-    // path's cell, a best score for each of the two places cleared, and the lives left. Of the
-    // seven the story gives, one is in play and six are left; the meadow's extra life, taken on the
-    // try that ended in the water and again on the next, and the extra life its score of more than
-    // a thousand points earns make eight after the one lost; on the riverside path, whose first
-    // part's thousand points earn one more, four falls leave five.
-    const auto expectSlotBeforeTheCastle = [this] {
-        const std::string slot = ReadWholeFile(m_Folder + "/user_data/story/Story01.dat");
-        ASSERT_GE(slot.size(), 104u);
-        EXPECT_EQ(U32At(slot, 12), 14u);   // nMapX
-        EXPECT_EQ(U32At(slot, 16), 7u);    // nMapY
-        EXPECT_EQ(U32At(slot, 40), 5u);    // nLives
-        EXPECT_EQ(Occurrences(slot, "Stage1."), 1);
-        EXPECT_EQ(Occurrences(slot, "Stage3."), 0);
-        // The riverside path's name stands twice: under its best score and as the stage last played.
-        EXPECT_EQ(Occurrences(slot, "Stage2."), 2);
-    };
-    expectSlotBeforeTheCastle();
+    ExpectSlotBeforeTheCastle(m_Folder);
 
     // The closing words, in their window, under the picture of the end.
     const Frame ending = Dump("ending.bmp");
     ASSERT_EQ(ending.pixels.size(), 640u * 480u);
     EXPECT_EQ(Sheet(m_Folder, "bmp\\TheEnd.bmp").Mismatches(ending, kTheEndX, kTheEndY, 0, 0, kTheEndW, kTheEndH), 0);
     EXPECT_GT(WhitePixels(ending, 0, 180, 640, 300), 500);
+}
 
+TEST_F(DemoRouteRun, ANewcomerWhoLosesLivesOnEveryStageStillReachesTheEndingOfTheStory)
+{
+    const auto [input, nClear] = NewcomersStory();
     // The whole story, on to the title.
-    result = RunWithInput(nClear + 280, input, "story.bmp", {"--dialogs=dialogs.txt"});
+    WriteWholeFile(m_Folder + "/dialogs.txt", "type abc\nclick 1000\n");
+    const PlayerResult result = RunWithInput(nClear + 280, input, "story.bmp", {"--dialogs=dialogs.txt"});
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 0) << result.errorText;
     EXPECT_EQ(result.errorText.find("[box]"), std::string::npos) << result.errorText;
@@ -254,7 +273,7 @@ TEST_F(DemoRouteRun, ANewcomerWhoLosesLivesOnEveryStageStillReachesTheEndingOfTh
     EXPECT_EQ(Occurrences(ReadWholeFile(m_Folder + "/user_data/story/Stage3.rkg"), "abc"), 4);
     // The ending saved nothing: the slot holds the story as the auto-save left it before the castle
     // (no best score of the castle, the cursor on the riverside path), where Continue takes it up.
-    expectSlotBeforeTheCastle();
+    ExpectSlotBeforeTheCastle(m_Folder);
     // The story has ended on the title, as a new start of the program shows it, its cursor on the
     // story's item.
     const Frame title = Dump("story.bmp");

@@ -305,7 +305,7 @@ protected:
         WriteWholeFile(m_Folder + "/input.txt", input);
         std::filesystem::remove(m_Folder + "/" + dump);
         args.insert(args.begin(), {"--frames=" + std::to_string(frames), "--dump-frame=" + dump, "--input=input.txt"});
-        return RunPlayer(m_Folder, args, MakeTempFolder("runtime"), 120);
+        return RunPlayer(m_Folder, args, MakeTempFolder("runtime"));
     }
     // A frame the player dumped into the project folder.
     Frame Dump(const std::string& name) const { return ReadBmp24(m_Folder + "/" + name); }

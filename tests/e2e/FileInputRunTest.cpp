@@ -45,7 +45,7 @@ public:
         return RunPlayer(m_Folder,
                          {"--frames=400", "--input=input.txt", "--frame-log=" + frameLog,
                           "data\\stg4\\" + name + ".stg4_000"},
-                         MakeTempFolder("runtime"), 120);
+                         MakeTempFolder("runtime"));
     }
 };
 

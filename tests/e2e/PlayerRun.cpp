@@ -5,13 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <ctime>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 #include <gtest/gtest.h>
 
+#include "tests/CaseGuard.h"
 #include "tests/e2e/TestProject.h"
 
 int StartPlayer(const std::string& folder, const std::vector<std::string>& args, const std::string& runtimeDir,
@@ -41,23 +41,19 @@ int StartPlayer(const std::string& folder, const std::vector<std::string>& args,
     _exit(126);
 }
 
-PlayerResult WaitPlayer(int pid, const std::string& errorFile, int timeoutSeconds)
+PlayerResult WaitPlayer(int pid, const std::string& errorFile)
 {
     PlayerResult result;
-    const time_t deadline = time(nullptr) + timeoutSeconds;
     int status = 0;
-    for (;;) {
-        const pid_t done = waitpid(pid, &status, WNOHANG);
-        if (done == pid) break;
-        if (time(nullptr) > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            result.timedOut = true;
-            break;
-        }
-        usleep(20000);
+    if (WaitUntilOrGuard([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 20)) {
+        if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+    } else {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        result.timedOut = true;
+        ADD_FAILURE() << "the player still ran " << PLAYER_TEST_GUARD_SECONDS
+                      << " s into the case, which only a hang takes: it was stopped";
     }
-    if (!result.timedOut && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
     result.errorText = ReadWholeFile(errorFile);
     // No run may leave a thread running when it ends, whatever else its test looks at.
     EXPECT_EQ(result.errorText.find("given up"), std::string::npos) << result.errorText;
@@ -65,10 +61,10 @@ PlayerResult WaitPlayer(int pid, const std::string& errorFile, int timeoutSecond
 }
 
 PlayerResult RunPlayer(const std::string& folder, const std::vector<std::string>& args,
-                       const std::string& runtimeDir, int timeoutSeconds, const PlayerEnvironment& env)
+                       const std::string& runtimeDir, const PlayerEnvironment& env)
 {
     const std::string errorFile = folder + "/player_stderr.txt";
-    return WaitPlayer(StartPlayer(folder, args, runtimeDir, errorFile, env), errorFile, timeoutSeconds);
+    return WaitPlayer(StartPlayer(folder, args, runtimeDir, errorFile, env), errorFile);
 }
 
 std::string Press(int frame, const char* key)

@@ -19,16 +19,17 @@ struct PlayerEnvironment {
 };
 
 // Starts the player (arguments after the program name) in the folder, on the headless host unless
-// env says otherwise; the lock files of the single running copy live in runtimeDir. Kills it and
-// reports a time-out after the limit.
+// env says otherwise; the lock files of the single running copy live in runtimeDir. A run still
+// going at the case's guard (tests/CaseGuard.h) has hung: it is killed, reported as timed out, and
+// fails the test.
 PlayerResult RunPlayer(const std::string& folder, const std::vector<std::string>& args,
-                       const std::string& runtimeDir, int timeoutSeconds = 60, const PlayerEnvironment& env = {});
+                       const std::string& runtimeDir, const PlayerEnvironment& env = {});
 
 // The same, started in the background; WaitPlayer collects it. A run whose standard error tells of a
 // thread given up at its end fails the test that made it.
 int StartPlayer(const std::string& folder, const std::vector<std::string>& args, const std::string& runtimeDir,
                 const std::string& errorFile, const PlayerEnvironment& env = {});
-PlayerResult WaitPlayer(int pid, const std::string& errorFile, int timeoutSeconds = 60);
+PlayerResult WaitPlayer(int pid, const std::string& errorFile);
 
 // Input-script lines that press a key at a frame and release it at the next.
 std::string Press(int frame, const char* key);

@@ -34,7 +34,7 @@ protected:
                          {"--frames=" + std::to_string(frames), "--input=" + name + ".txt",
                           "--frame-log=" + name + ".log", "--dump-frame=" + name + ".bmp", "--dump-every=40",
                           "data\\stg4\\Stage1.stg4_000"},
-                         MakeTempFolder("runtime"), 120);
+                         MakeTempFolder("runtime"));
     }
 };
 

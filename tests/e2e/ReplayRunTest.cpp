@@ -399,7 +399,66 @@ std::string Attempt(int from)
     return input;
 }
 
-TEST_F(ReplayRun, PlaybackShowsEveryFrameOfTheAttemptItHolds)
+// An attempt that a replay holds, and how live play reached it.
+struct PlaybackCase {
+    const char* name;   // of the test case
+    std::string play;   // input from the stage's first start on
+    int after;          // the attempt starts after this frame
+    int saveFrame;      // F1: the attempt ends before this frame
+    int direct3d = 1;
+    int bpp = 32;
+    const char* stage = "Spikes";
+    // Frames of live play that the replay does not hold: from the pause key to the resume.
+    int pauseFrom = 0, pauseTo = -1;
+    int banners = 1;   // shown before the attempt in live play, 79 frames each
+    // The stage's first attempt: playback shows its pictures too, up to a pause.
+    bool first = false;
+};
+
+// The attempts a replay is tried on: the stage's first, and those after a death, a retry, a pause
+// or a part, each with what it began with.
+std::vector<PlaybackCase> PlaybackCases()
+{
+    const std::string afterDeath = "250 down RIGHT\n320 up RIGHT\n" + Attempt(460);
+    const std::string pausedInItsMiddle =
+        "250 down RIGHT\n265 up RIGHT\n" + Press(275, "X") + Press(300, "SPACE") + Press(340, "Z") + Attempt(360);
+    return {
+        // The stage's first attempt, as it started after the stage's fade-in and banner.
+        {.name = "TheFirst", .play = Attempt(200), .after = 100, .saveFrame = 520, .first = true},
+        {.name = "TheFirstDirectDrawAt8Bits", .play = Attempt(200), .after = 100, .saveFrame = 520,
+         .direct3d = 0, .bpp = 8, .first = true},
+        // Right walks the hero into the spikes; the stage starts again after his defeat.
+        {"AfterADeath", afterDeath, 320, 720},
+        // A few steps and a shot, then the pause menu's retry (down from resume, confirm).
+        {"AfterARetryFromThePauseMenu",
+         "250 down RIGHT\n265 up RIGHT\n" + Press(275, "X") + Press(300, "SPACE") + Press(315, "DOWN") +
+             Press(330, "Z") + Attempt(430),
+         330, 690},
+        // Left, jump and shot held from the defeat through the new start's banner into play.
+        {"WithKeysHeldAcrossItsStart",
+         "250 down RIGHT\n320 up RIGHT\n330 down LEFT\n340 down Z\n350 down X\n470 up Z\n480 up X\n500 up LEFT\n" +
+             Attempt(520),
+         350, 780},
+        {"AfterADeathDirectDrawAt8Bits", afterDeath, 320, 720, 0, 8},
+        // The stage's first attempt, paused in its middle for 40 frames and resumed.
+        {.name = "PausedInItsMiddle", .play = pausedInItsMiddle, .after = 100, .saveFrame = 620,
+         .pauseFrom = 300, .pauseTo = 340, .first = true},
+        {.name = "PausedInItsMiddleDirectDrawAt8Bits", .play = pausedInItsMiddle, .after = 100,
+         .saveFrame = 620, .direct3d = 0, .bpp = 8, .pauseFrom = 300, .pauseTo = 340, .first = true},
+        // Without a start banner, live play starts the stage again right after the death.
+        {.name = "AfterADeathWithoutAStartBanner", .play = afterDeath, .after = 320, .saveFrame = 720,
+         .stage = "Unannounced", .banners = 0},
+        // The second part of a stage, after the first part's clear: the part's number, then the
+        // start banner.
+        {.name = "OfASecondPart", .play = "200 down RIGHT\n220 up RIGHT\n" + Attempt(480), .after = 400,
+         .saveFrame = 740, .stage = "Parts-1", .banners = 2},
+    };
+}
+
+// Each attempt a case of its own: each takes two long runs of the player.
+class ReplayPlaybackRun : public ReplayRun, public ::testing::WithParamInterface<PlaybackCase> {};
+
+TEST_P(ReplayPlaybackRun, ShowsEveryFrameOfTheAttemptItHolds)
 {
     // Five lives in free play, so that the status bar shows what a death took; backgrounds that
     // scroll by themselves, so that every frame shows how long the stage has been drawn. Colours
@@ -456,132 +515,85 @@ TEST_F(ReplayRun, PlaybackShowsEveryFrameOfTheAttemptItHolds)
         s.m_bSwitch287 = 1;   // blink colours
         s.m_bPaletteCycle = 1;
     });
-    struct Case {
-        const char* name;
-        std::string play;   // input from the stage's first start on
-        int after;          // the attempt starts after this frame
-        int saveFrame;      // F1: the attempt ends before this frame
-        int direct3d = 1;
-        int bpp = 32;
-        const char* stage = "Spikes";
-        // Frames of live play that the replay does not hold: from the pause key to the resume.
-        int pauseFrom = 0, pauseTo = -1;
-        int banners = 1;   // shown before the attempt in live play, 79 frames each
-        // The stage's first attempt: playback shows its pictures too, up to a pause.
-        bool first = false;
-    };
-    const std::string afterDeath = "250 down RIGHT\n320 up RIGHT\n" + Attempt(460);
-    const std::string pausedInItsMiddle =
-        "250 down RIGHT\n265 up RIGHT\n" + Press(275, "X") + Press(300, "SPACE") + Press(340, "Z") + Attempt(360);
-    const Case cases[] = {
-        // The stage's first attempt, as it started after the stage's fade-in and banner.
-        {.name = "the first", .play = Attempt(200), .after = 100, .saveFrame = 520, .first = true},
-        {.name = "the first, DirectDraw at 8 bits", .play = Attempt(200), .after = 100, .saveFrame = 520,
-         .direct3d = 0, .bpp = 8, .first = true},
-        // Right walks the hero into the spikes; the stage starts again after his defeat.
-        {"after a death", afterDeath, 320, 720},
-        // A few steps and a shot, then the pause menu's retry (down from resume, confirm).
-        {"after a retry from the pause menu",
-         "250 down RIGHT\n265 up RIGHT\n" + Press(275, "X") + Press(300, "SPACE") + Press(315, "DOWN") +
-             Press(330, "Z") + Attempt(430),
-         330, 690},
-        // Left, jump and shot held from the defeat through the new start's banner into play.
-        {"with keys held across its start",
-         "250 down RIGHT\n320 up RIGHT\n330 down LEFT\n340 down Z\n350 down X\n470 up Z\n480 up X\n500 up LEFT\n" +
-             Attempt(520),
-         350, 780},
-        {"after a death, DirectDraw at 8 bits", afterDeath, 320, 720, 0, 8},
-        // The stage's first attempt, paused in its middle for 40 frames and resumed.
-        {.name = "paused in its middle", .play = pausedInItsMiddle, .after = 100, .saveFrame = 620,
-         .pauseFrom = 300, .pauseTo = 340, .first = true},
-        {.name = "paused in its middle, DirectDraw at 8 bits", .play = pausedInItsMiddle, .after = 100,
-         .saveFrame = 620, .direct3d = 0, .bpp = 8, .pauseFrom = 300, .pauseTo = 340, .first = true},
-        // Without a start banner, live play starts the stage again right after the death.
-        {.name = "after a death, without a start banner", .play = afterDeath, .after = 320, .saveFrame = 720,
-         .stage = "Unannounced", .banners = 0},
-        // The second part of a stage, after the first part's clear: the part's number, then the
-        // start banner.
-        {.name = "of a second part", .play = "200 down RIGHT\n220 up RIGHT\n" + Attempt(480), .after = 400,
-         .saveFrame = 740, .stage = "Parts-1", .banners = 2},
-    };
+    const PlaybackCase& c = GetParam();
     const std::string replayFile = m_Folder + "/user_data/rpl4/Spikes_00.rpl4_751";
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        SetDisplay(c.direct3d, c.bpp);
-        // Live play to F1, which saves the attempt in progress.
-        const std::string dialogs =
-            "choose data\\stg4\\" + std::string(c.stage) + ".stg4_000\nchoose " + std::string(kSpikeReplay) + "\n";
-        fs::remove(replayFile);
-        PlayerResult result = Run(c.saveFrame + 20, kChooseFreePlay + c.play + Press(c.saveFrame, "F1"), dialogs,
-                                  nullptr, "live.txt");
-        ASSERT_FALSE(result.timedOut);
-        ASSERT_EQ(result.exitCode, 0) << result.errorText;
-        const size_t recorded = RecordedFrames(ReadWholeFile(replayFile));
-        // Longer than the stage's message is shown (4 seconds), so that it goes during the attempt.
-        ASSERT_GT(recorded, 250u) << result.errorText;
-        // The attempt: the last frame of its start banner, drawn without the banner, and the
-        // recorded frames up to F1 (a key pressed for frame f is first seen in the f + 1st frame
-        // of the log, index f), less those of a pause; its pictures and its play states.
-        const std::vector<uint64_t> live = ReadFrameHashes(m_Folder + "/live.txt");
-        const std::vector<uint64_t> liveStates = ReadPlayStateHashes(m_Folder + "/live.txt");
-        const size_t saved = size_t(c.saveFrame);
-        const size_t length = recorded + 1;
-        const size_t paused = size_t(c.pauseTo + 1 - c.pauseFrom);
-        ASSERT_GT(live.size(), saved);
-        ASSERT_EQ(liveStates.size(), live.size());
-        ASSERT_GT(saved, length + paused + size_t(c.after));
-        const size_t liveStart = saved - length - paused;
-        std::vector<uint64_t> attempt, attemptStates;
-        for (size_t i = liveStart; i < saved; ++i) {
-            if (int(i) >= c.pauseFrom && int(i) <= c.pauseTo) continue;
-            attempt.push_back(live[i]);
-            attemptStates.push_back(liveStates[i]);
-        }
-        ASSERT_EQ(attempt.size(), length);
-        EXPECT_GT(std::set<uint64_t>(attempt.begin(), attempt.end()).size(), 100u);
-        EXPECT_GT(std::set<uint64_t>(attemptStates.begin(), attemptStates.end()).size(), 100u);
-        // Under a banner the sky scrolls on while play stands still: each banner shows 79
-        // pictures of one play state, the state the attempt starts from.
-        ASSERT_GT(liveStart, size_t(79 * c.banners));
-        for (int b = 0; b < c.banners; ++b) {
-            const size_t from = liveStart - size_t(79 * (b + 1));
-            EXPECT_EQ(std::set<uint64_t>(live.begin() + std::ptrdiff_t(from), live.begin() + std::ptrdiff_t(from + 79)).size(),
-                      79u)
-                << "banner " << c.banners - b;
-            EXPECT_EQ(std::set<uint64_t>(liveStates.begin() + std::ptrdiff_t(from),
-                                         liveStates.begin() + std::ptrdiff_t(from + 79)).size(),
-                      1u)
-                << "banner " << c.banners - b;
-        }
-        EXPECT_EQ(liveStates[liveStart - 1], attemptStates[0]);
+    SetDisplay(c.direct3d, c.bpp);
+    // Live play to F1, which saves the attempt in progress.
+    const std::string dialogs =
+        "choose data\\stg4\\" + std::string(c.stage) + ".stg4_000\nchoose " + std::string(kSpikeReplay) + "\n";
+    fs::remove(replayFile);
+    PlayerResult result = Run(c.saveFrame + 20, kChooseFreePlay + c.play + Press(c.saveFrame, "F1"), dialogs,
+                              nullptr, "live.txt");
+    ASSERT_FALSE(result.timedOut);
+    ASSERT_EQ(result.exitCode, 0) << result.errorText;
+    const size_t recorded = RecordedFrames(ReadWholeFile(replayFile));
+    // Longer than the stage's message is shown (4 seconds), so that it goes during the attempt.
+    ASSERT_GT(recorded, 250u) << result.errorText;
+    // The attempt: the last frame of its start banner, drawn without the banner, and the
+    // recorded frames up to F1 (a key pressed for frame f is first seen in the f + 1st frame
+    // of the log, index f), less those of a pause; its pictures and its play states.
+    const std::vector<uint64_t> live = ReadFrameHashes(m_Folder + "/live.txt");
+    const std::vector<uint64_t> liveStates = ReadPlayStateHashes(m_Folder + "/live.txt");
+    const size_t saved = size_t(c.saveFrame);
+    const size_t length = recorded + 1;
+    const size_t paused = size_t(c.pauseTo + 1 - c.pauseFrom);
+    ASSERT_GT(live.size(), saved);
+    ASSERT_EQ(liveStates.size(), live.size());
+    ASSERT_GT(saved, length + paused + size_t(c.after));
+    const size_t liveStart = saved - length - paused;
+    std::vector<uint64_t> attempt, attemptStates;
+    for (size_t i = liveStart; i < saved; ++i) {
+        if (int(i) >= c.pauseFrom && int(i) <= c.pauseTo) continue;
+        attempt.push_back(live[i]);
+        attemptStates.push_back(liveStates[i]);
+    }
+    ASSERT_EQ(attempt.size(), length);
+    EXPECT_GT(std::set<uint64_t>(attempt.begin(), attempt.end()).size(), 100u);
+    EXPECT_GT(std::set<uint64_t>(attemptStates.begin(), attemptStates.end()).size(), 100u);
+    // Under a banner the sky scrolls on while play stands still: each banner shows 79
+    // pictures of one play state, the state the attempt starts from.
+    ASSERT_GT(liveStart, size_t(79 * c.banners));
+    for (int b = 0; b < c.banners; ++b) {
+        const size_t from = liveStart - size_t(79 * (b + 1));
+        EXPECT_EQ(std::set<uint64_t>(live.begin() + std::ptrdiff_t(from), live.begin() + std::ptrdiff_t(from + 79)).size(),
+                  79u)
+            << "banner " << c.banners - b;
+        EXPECT_EQ(std::set<uint64_t>(liveStates.begin() + std::ptrdiff_t(from),
+                                     liveStates.begin() + std::ptrdiff_t(from + 79)).size(),
+                  1u)
+            << "banner " << c.banners - b;
+    }
+    EXPECT_EQ(liveStates[liveStart - 1], attemptStates[0]);
 
-        // Playback from the title: its first round, then the second after the recording ran out
-        // (the title and each replay banner take some 180 and 80 frames).
-        result = Run(2 * int(length) + 320, kChooseReplay, "choose " + std::string(kSpikeReplay) + "\n",
-                     nullptr, "playback.txt");
-        ASSERT_FALSE(result.timedOut);
-        ASSERT_EQ(result.exitCode, 0) << result.errorText;
-        const std::vector<uint64_t> playback = ReadFrameHashes(m_Folder + "/playback.txt");
-        const std::vector<uint64_t> playbackStates = ReadPlayStateHashes(m_Folder + "/playback.txt");
-        // The first round starts after the title, the second after the recording ran out: the
-        // next frame starts the replay again without being drawn, then come the replay banner's
-        // 79 frames. Each holds the attempt's play state on every frame.
-        ASSERT_GT(playback.size(), 80 + 2 * length);
-        const PlaybackRound first = FindRound(playbackStates, 80, 80 + length, attemptStates);
-        EXPECT_EQ(first.differ, std::vector<size_t>{}) << "first round from playback frame " << first.start + 1
-                                                       << ", live frame " << liveStart + 1;
-        const PlaybackRound second = FindRound(playbackStates, 80 + length, playback.size() - length + 1, attemptStates);
-        EXPECT_EQ(second.differ, std::vector<size_t>{}) << "second round from playback frame " << second.start + 1
-                                                        << ", live frame " << liveStart + 1;
-        EXPECT_EQ(second.start, first.start + length + 1 + 79);
-        // The first round of the stage's first attempt shows live play's pictures too, up to
-        // where live play paused.
-        if (c.first) {
-            const size_t same = c.pauseFrom > 0 ? size_t(c.pauseFrom) - liveStart : length;
-            EXPECT_EQ(DifferingFrames(playback, first.start, attempt, same), std::vector<size_t>{})
-                << "pictures of the first round from playback frame " << first.start + 1;
-        }
+    // Playback from the title: its first round, then the second after the recording ran out
+    // (the title and each replay banner take some 180 and 80 frames).
+    result = Run(2 * int(length) + 320, kChooseReplay, "choose " + std::string(kSpikeReplay) + "\n",
+                 nullptr, "playback.txt");
+    ASSERT_FALSE(result.timedOut);
+    ASSERT_EQ(result.exitCode, 0) << result.errorText;
+    const std::vector<uint64_t> playback = ReadFrameHashes(m_Folder + "/playback.txt");
+    const std::vector<uint64_t> playbackStates = ReadPlayStateHashes(m_Folder + "/playback.txt");
+    // The first round starts after the title, the second after the recording ran out: the
+    // next frame starts the replay again without being drawn, then come the replay banner's
+    // 79 frames. Each holds the attempt's play state on every frame.
+    ASSERT_GT(playback.size(), 80 + 2 * length);
+    const PlaybackRound first = FindRound(playbackStates, 80, 80 + length, attemptStates);
+    EXPECT_EQ(first.differ, std::vector<size_t>{}) << "first round from playback frame " << first.start + 1
+                                                   << ", live frame " << liveStart + 1;
+    const PlaybackRound second = FindRound(playbackStates, 80 + length, playback.size() - length + 1, attemptStates);
+    EXPECT_EQ(second.differ, std::vector<size_t>{}) << "second round from playback frame " << second.start + 1
+                                                    << ", live frame " << liveStart + 1;
+    EXPECT_EQ(second.start, first.start + length + 1 + 79);
+    // The first round of the stage's first attempt shows live play's pictures too, up to
+    // where live play paused.
+    if (c.first) {
+        const size_t same = c.pauseFrom > 0 ? size_t(c.pauseFrom) - liveStart : length;
+        EXPECT_EQ(DifferingFrames(playback, first.start, attempt, same), std::vector<size_t>{})
+            << "pictures of the first round from playback frame " << first.start + 1;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Attempts, ReplayPlaybackRun, ::testing::ValuesIn(PlaybackCases()),
+                         [](const ::testing::TestParamInfo<PlaybackCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -252,7 +252,7 @@ TEST_P(SettingsSweep, PlaysCleanlyAndKeepsTheHeroInThePicture)
         m_Folder,
         {"--frames=" + std::to_string(kFrames), "--dump-frame=f.bmp", "--dump-every=" + std::to_string(kSample),
          "--frame-log=frames.txt", "--input=input.txt", "data\\stg4\\Sweep.stg4_000"},
-        MakeTempFolder("runtime"), 240);
+        MakeTempFolder("runtime"));
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 0) << result.errorText;
     EXPECT_EQ(result.errorText.find("Sanitizer"), std::string::npos) << result.errorText;

@@ -129,7 +129,7 @@ TEST_P(StageRulesSameness, EveryFrameIsTheOneTheListWalkGave)
     const PlayerResult result = RunPlayer(m_Folder,
                                           {"--frames=" + std::to_string(kFrames), "--frame-log=frames.txt",
                                            "--input=input.txt", c.stage},
-                                          MakeTempFolder("runtime"), 300);
+                                          MakeTempFolder("runtime"));
     ASSERT_FALSE(result.timedOut);
     ASSERT_EQ(result.exitCode, 0) << result.errorText;
     const std::vector<uint64_t> frames = ReadFrameHashes(m_Folder + "/frames.txt");

@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/host/Host.h"
+#include "tests/CaseGuard.h"
 #include "tests/e2e/PlayerRun.h"
 #include "tests/e2e/TestProject.h"
 
@@ -85,14 +86,13 @@ struct Outcome {
     PlayerResult result;
 };
 
-Outcome RunProject(const TestProjectSpec& spec, std::vector<std::string> args, const PlayerEnvironment& env = {},
-                   int timeoutSeconds = 60)
+Outcome RunProject(const TestProjectSpec& spec, std::vector<std::string> args, const PlayerEnvironment& env = {})
 {
     Outcome run;
     run.folder = MakeTempFolder("project");
     run.runtime = MakeTempFolder("runtime");
     WriteTestProject(run.folder, spec);
-    run.result = RunPlayer(run.folder, args, run.runtime, timeoutSeconds, env);
+    run.result = RunPlayer(run.folder, args, run.runtime, env);
     return run;
 }
 
@@ -148,7 +148,8 @@ public:
         std::string number;
         pollfd p{fds[0], POLLIN, 0};
         char c = 0;
-        while (m_pid > 0 && poll(&p, 1, 10000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        while (m_pid > 0 && poll(&p, 1, int(CaseGuardMilliseconds())) == 1 && read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
         close(fds[0]);
         if (!number.empty()) m_name = ":" + number;
     }
@@ -443,8 +444,7 @@ TEST(PlayerRun, SecondCopyAsksAndEndsOnNoOrUnansweredOrEndsTheFirstOnYes)
     // The first copy runs until it is ended.
     const std::string firstErr = first + "/stderr.txt";
     const int pid = StartPlayer(first, {"--frame-log=frames.txt"}, runtime, firstErr);
-    for (int i = 0; i < 500 && ReadWholeFile(first + "/frames.txt").empty(); ++i) usleep(20000);
-    ASSERT_FALSE(ReadWholeFile(first + "/frames.txt").empty());
+    ASSERT_TRUE(WaitUntilOrGuard([&] { return !ReadWholeFile(first + "/frames.txt").empty(); }, 20));
 
     // A headless run that nobody answers (a test, a script) takes the box's default: it ends
     // itself and leaves the running copy alone.
@@ -472,7 +472,7 @@ TEST(PlayerRun, SecondCopyAsksAndEndsOnNoOrUnansweredOrEndsTheFirstOnYes)
     PlayerResult replaced = RunPlayer(second, {"--frames=5", "--box-answers=6", "--frame-log=frames.txt"}, runtime);
     EXPECT_EQ(replaced.exitCode, 0) << replaced.errorText;
     EXPECT_FALSE(ReadWholeFile(second + "/frames.txt").empty());
-    PlayerResult ended = WaitPlayer(pid, firstErr, 10);
+    PlayerResult ended = WaitPlayer(pid, firstErr);
     EXPECT_FALSE(ended.timedOut);
 }
 
@@ -491,8 +491,7 @@ void KillACopyAndStartAgain(const KilledCopyFolders& f, bool handOnTheId)
 {
     const std::string copyErr = f.first + "/stderr.txt";
     const int copy = StartPlayer(f.first, {"--frame-log=frames.txt"}, f.runtime, copyErr);
-    for (int i = 0; i < 500 && ReadWholeFile(f.first + "/frames.txt").empty(); ++i) usleep(20000);
-    ASSERT_FALSE(ReadWholeFile(f.first + "/frames.txt").empty());
+    ASSERT_TRUE(WaitUntilOrGuard([&] { return !ReadWholeFile(f.first + "/frames.txt").empty(); }, 20));
     kill(copy, SIGKILL);
     siginfo_t info{};
     ASSERT_EQ(waitid(P_PID, static_cast<id_t>(copy), &info, WEXITED | WNOWAIT), 0);   // ended, not collected
@@ -508,7 +507,7 @@ void KillACopyAndStartAgain(const KilledCopyFolders& f, bool handOnTheId)
         SCOPED_TRACE("the killed copy not yet collected");
         startAgain("--box-answers=7");
     }
-    WaitPlayer(copy, copyErr, 10);   // collected: its id is free for another process
+    WaitPlayer(copy, copyErr);   // collected: its id is free for another process
 
     if (handOnTheId) {
         ASSERT_TRUE(SetLastProcessId(copy - 1));
@@ -725,7 +724,7 @@ TEST(PlayerRun, WindowPlacementWithSizesNearTheLimitStartsInASaneWindow)
 
 TEST(PlayerRun, SdlHostWithoutADisplaySaysSoAndEnds)
 {
-    const Outcome run = RunProject(TestProjectSpec{}, {}, UserEnvironment(""), 30);
+    const Outcome run = RunProject(TestProjectSpec{}, {}, UserEnvironment(""));
     ASSERT_FALSE(run.result.timedOut) << "the player ran on without a window";
     ExpectStartupFailure(run.result, run.folder, "no display (");
     EXPECT_NE(run.result.errorText.find("--host=headless"), std::string::npos) << run.result.errorText;
@@ -805,12 +804,11 @@ TEST(PlayerRun, SdlHostEndsAtOnceWhenItsDisplayFails)
         const std::string errors = MakeTempFolder(std::string("errors ") + c.name) + "/stderr.txt";
         const int pid = StartPlayer(folder, {"--frame-log=frames.txt"}, MakeTempFolder("runtime"), errors, env);
         ASSERT_GT(pid, 0);
-        for (int i = 0; i < 400 && ReadFrameLog(folder + "/frames.txt").size() < 30; ++i) usleep(50000);
-        EXPECT_GE(ReadFrameLog(folder + "/frames.txt").size(), 30u);
+        EXPECT_TRUE(WaitUntilOrGuard([&] { return ReadFrameLog(folder + "/frames.txt").size() >= 30; }, 50));
 
         if (c.bServerEnds) display.reset();
         else DestroyTopWindows(display->Name());
-        const PlayerResult result = WaitPlayer(pid, errors, 20);
+        const PlayerResult result = WaitPlayer(pid, errors);
         ASSERT_FALSE(result.timedOut);
         EXPECT_EQ(result.exitCode, 1) << result.errorText;
         EXPECT_NE(result.errorText.find(c.line), std::string::npos) << result.errorText;
@@ -856,16 +854,22 @@ int SendWindowClose(const std::string& display, bool bToWindowsNotShown = false)
     return sent;
 }
 
-// Waits until the child stops itself (true) or ends (false), at most the given time.
-bool WaitUntilStopped(int pid, int timeoutSeconds)
+// The frame a closed SDL run never reaches: a run that lost its close plays on, and ends by itself
+// there, ten seconds into play. A closed one shows a few frames at most while it ends, however busy
+// the machine, for its frames come in real time; a slow one is still starting.
+constexpr size_t kPlayedOn = 600;
+
+// Waits until the child stops itself (true) or ends (false; left for WaitPlayer to collect); false
+// too at the case's guard.
+bool StopsAtItsStep(int pid)
 {
-    for (int i = 0; i < timeoutSeconds * 50; ++i) {
-        int status = 0;
-        const pid_t done = waitpid(pid, &status, WNOHANG | WUNTRACED);
-        if (done == pid) return WIFSTOPPED(status);
-        usleep(20000);
-    }
-    return false;
+    siginfo_t info{};
+    const bool bChanged = WaitUntilOrGuard([&] {
+        info = {};
+        return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WSTOPPED | WNOHANG | WNOWAIT) == 0 &&
+               info.si_pid == pid;
+    }, 20);
+    return bChanged && info.si_code == CLD_STOPPED;
 }
 
 }  // namespace
@@ -918,40 +922,26 @@ TEST(PlayerRun, SdlHostEndsOnAWindowCloseAtEveryStepOfStartUp)
             if (entry.is_regular_file()) kept.emplace_back(entry.path().string(), ReadWholeFile(entry.path().string()));
 
         const std::string errors = MakeTempFolder(std::string("errors ") + c.name) + "/stderr.txt";
-        const int pid = StartPlayer(folder, {std::string("--stop-at=") + c.step}, MakeTempFolder("runtime"), errors, env);
+        const int pid = StartPlayer(folder,
+                                    {std::string("--stop-at=") + c.step, "--frame-log=frames.txt",
+                                     "--frames=" + std::to_string(kPlayedOn)},
+                                    MakeTempFolder("runtime"), errors, env);
         ASSERT_GT(pid, 0);
-        const bool bStopped = WaitUntilStopped(pid, 60);
+        const bool bStopped = StopsAtItsStep(pid);
         EXPECT_TRUE(bStopped) << "the run did not reach the step: " << ReadWholeFile(errors);
         if (bStopped) {
             EXPECT_EQ(SendWindowClose(display.Name()), 1) << "the player's window is not shown";
             kill(pid, SIGCONT);
         }
-        const PlayerResult result = WaitPlayer(pid, errors, 20);
-        EXPECT_FALSE(result.timedOut) << "the close was lost: the player ran on";
+        const PlayerResult result = WaitPlayer(pid, errors);
+        EXPECT_FALSE(result.timedOut) << "the player neither ended nor played on: a hang, or a close lost under a box";
+        EXPECT_LT(ReadFrameLog(folder + "/frames.txt").size(), kPlayedOn) << "the close was lost: the player played on";
         EXPECT_EQ(result.exitCode, 0) << result.errorText;
         EXPECT_EQ(result.errorText.find("Sanitizer"), std::string::npos) << result.errorText;
         EXPECT_EQ(result.errorText.find("start-up failed"), std::string::npos) << result.errorText;
         for (const auto& [path, bytes] : kept) EXPECT_EQ(ReadWholeFile(path), bytes) << path;
     }
 }
-
-namespace {
-
-// Waits until the child stops itself (true), ends or the time is up (false). An ended child is
-// left for WaitPlayer to collect.
-bool StopsAtItsStep(int pid, int timeoutSeconds)
-{
-    for (int i = 0; i < timeoutSeconds * 50; ++i) {
-        siginfo_t info{};
-        if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WSTOPPED | WNOHANG | WNOWAIT) == 0 &&
-            info.si_pid == pid)
-            return info.si_code == CLD_STOPPED;
-        usleep(20000);
-    }
-    return false;
-}
-
-}  // namespace
 
 // A close sent to the SDL host's window after it is made and before it is shown, as a tool that
 // addresses windows by id may send it, when the window is about to get what draws in it. The run
@@ -964,7 +954,6 @@ TEST(PlayerRun, SdlHostEndsOnACloseSentToItsWindowBeforeItIsShown)
         std::vector<std::string> displayOptions;
     };
     const Case cases[] = {{"a display with OpenGL", {}}, {"a display without OpenGL", {"-extension", "GLX"}}};
-    constexpr size_t kFrameLimit = 300;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const VirtualDisplay display(c.displayOptions);
@@ -976,20 +965,20 @@ TEST(PlayerRun, SdlHostEndsOnACloseSentToItsWindowBeforeItIsShown)
         WriteTestProject(folder, TestProjectSpec{});
         const std::string errors = MakeTempFolder(std::string("errors ") + c.name) + "/stderr.txt";
         const int pid = StartPlayer(folder,
-                                    {"--stop-at=hidden-window", "--frames=" + std::to_string(kFrameLimit),
+                                    {"--stop-at=hidden-window", "--frames=" + std::to_string(kPlayedOn),
                                      "--frame-log=frames.txt"},
                                     MakeTempFolder("runtime"), errors, env);
         ASSERT_GT(pid, 0);
-        const bool bStopped = StopsAtItsStep(pid, 60);
+        const bool bStopped = StopsAtItsStep(pid);
         EXPECT_TRUE(bStopped) << "the run did not reach the step: " << ReadWholeFile(errors);
         if (bStopped) {
             EXPECT_EQ(SendWindowClose(display.Name(), true), 1) << "the player's window is not there";
             kill(pid, SIGCONT);
         }
-        const PlayerResult result = WaitPlayer(pid, errors, 120);
+        const PlayerResult result = WaitPlayer(pid, errors);
         ASSERT_FALSE(result.timedOut);
         EXPECT_EQ(result.exitCode, 0) << result.errorText;
-        EXPECT_LT(ReadFrameLog(folder + "/frames.txt").size(), kFrameLimit) << "the close was lost: the player played on";
+        EXPECT_LT(ReadFrameLog(folder + "/frames.txt").size(), kPlayedOn) << "the close was lost: the player played on";
         EXPECT_EQ(result.errorText.find("Sanitizer"), std::string::npos) << result.errorText;
         EXPECT_EQ(result.errorText.find("start-up failed"), std::string::npos) << result.errorText;
     }
@@ -1017,7 +1006,7 @@ TEST(PlayerRun, HeadlessHostStopsAtEachStepOfStartUpItHas)
                                      "--frame-log=frames.txt"},
                                     MakeTempFolder("runtime"), errors);
         ASSERT_GT(pid, 0);
-        const bool bStopped = StopsAtItsStep(pid, 60);
+        const bool bStopped = StopsAtItsStep(pid);
         EXPECT_TRUE(bStopped) << "the run did not stop at the step: " << ReadWholeFile(errors);
         if (bStopped) {
             if (c.bBeforeAnyFrame) {
@@ -1025,7 +1014,7 @@ TEST(PlayerRun, HeadlessHostStopsAtEachStepOfStartUpItHas)
             }
             kill(pid, SIGCONT);
         }
-        const PlayerResult result = WaitPlayer(pid, errors, 120);
+        const PlayerResult result = WaitPlayer(pid, errors);
         ASSERT_FALSE(result.timedOut);
         EXPECT_EQ(result.exitCode, 0) << result.errorText;
         EXPECT_GE(ReadFrameLog(folder + "/frames.txt").size(), kFrameLimit);

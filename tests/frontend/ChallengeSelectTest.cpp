@@ -33,6 +33,7 @@
 #include "shell/MenuCursor.h"
 #include "shell/SceneManager.h"
 #include "shell/ShellGlobals.h"
+#include "tests/CaseGuard.h"
 #include "tests/platform/TestWindow.h"
 #include "tests/platform_graphics/BmpFixture.h"
 
@@ -142,7 +143,7 @@ public:
     }
     ~ChallengeFolder()
     {
-        for (int i = 0; i < 30000 && StageLoadersRunning() > 0; ++i) ::usleep(1000);
+        WaitUntilOrGuard([] { return StageLoadersRunning() == 0; });
         hMainWnd = nullptr;
         if (m_hWindow != nullptr) DestroyWindow(m_hWindow);
         MSG msg;

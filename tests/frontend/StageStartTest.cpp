@@ -17,6 +17,7 @@
 #include "records/SaveData.h"
 #include "shell/ShellGlobals.h"
 #include "stage/StageStart.h"
+#include "tests/CaseGuard.h"
 #include "tests/data/StageFixtures.h"
 #include "tests/platform/TestWindow.h"
 
@@ -48,7 +49,7 @@ protected:
     }
     void TearDown() override
     {
-        for (int i = 0; i < 30000 && StageLoadersRunning() > 0; ++i) ::usleep(1000);
+        WaitUntilOrGuard([] { return StageLoadersRunning() == 0; });
         hMainWnd = nullptr;
         DestroyWindow(m_hWindow);
         MSG msg;

@@ -27,6 +27,7 @@
 #include "shell/MenuCursor.h"
 #include "shell/SceneManager.h"
 #include "shell/ShellGlobals.h"
+#include "tests/CaseGuard.h"
 #include "tests/data/RecordTestUtil.h"
 #include "tests/data/StageFixtures.h"
 #include "tests/platform/TestWindow.h"
@@ -79,7 +80,7 @@ protected:
 
     void TearDown() override
     {
-        for (int i = 0; i < 30000 && StageLoadersRunning() > 0; ++i) ::usleep(1000);
+        WaitUntilOrGuard([] { return StageLoadersRunning() == 0; });
         hMainWnd = nullptr;
         DestroyWindow(m_hWindow);
         TakeCloseRequests();

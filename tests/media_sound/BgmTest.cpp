@@ -2,11 +2,11 @@
 // fall-backs, the current track, a player library that will not start, and players that leave
 // no thread behind.
 #include <dirent.h>
-#include <unistd.h>
 
 #include "media/sound/Bgm.h"
 #include "media/sound/MidiStream.h"
 #include "platform/sound/SoundFile.h"
+#include "tests/CaseGuard.h"
 #include "tests/media_sound/MediaSoundTest.h"
 #include "tests/platform_sound/OggFixture.h"
 
@@ -25,15 +25,12 @@ int CountThreads()
     return count;
 }
 
-// A thread that has been told to end leaves /proc a moment later: wait (a bounded real time)
+// A thread that has been told to end leaves /proc a moment later: wait (up to the case's guard)
 // for the expected count, so only a thread that stays behind is counted.
 int SettledThreadCount(int expected)
 {
     int count = CountThreads();
-    for (int tries = 0; tries < 200 && count != expected; ++tries) {
-        usleep(10000);
-        count = CountThreads();
-    }
+    WaitUntilOrGuard([&] { return (count = CountThreads()) == expected; }, 10);
     return count;
 }
 

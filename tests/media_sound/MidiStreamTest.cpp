@@ -1,11 +1,10 @@
 // The MIDI stream player: the stream buffers it makes from the image, and songs played through
 // the headless mixer with looping, stopping, pausing and resuming, checked by when notes sound.
-#include <unistd.h>
-
 #include <cstdlib>
 
 #include "media/sound/MidiStream.h"
 #include "platform/sound/SoundHost.h"
+#include "tests/CaseGuard.h"
 #include "tests/media_sound/MediaSoundTest.h"
 
 using namespace soundtest;
@@ -242,8 +241,7 @@ TEST_F(MidiStreamTest, ALoopingSongStartsAgainOnTheSampleOfItsEndEveryTime)
                 Advance(static_cast<uint32_t>(needed * 1000 / SoundMixRate) + 10);
             } else {
                 // Real time passes here; the bound only keeps a broken device from hanging.
-                for (int wait = 0; wait < 2000 && SoundMixedFrames() - start < needed; ++wait)
-                    usleep(10000);
+                WaitUntilOrGuard([&] { return SoundMixedFrames() - start >= needed; }, 10);
             }
             ASSERT_TRUE(rec.Stop());
             ASSERT_GE(rec.Frames(), needed);

@@ -9,7 +9,7 @@
 int main(int argc, char** argv)
 {
     if (argc < 2) return 2;
-    alarm(60);   // never outlives a broken test
+    alarm(PLAYER_TEST_TIMEOUT_SECONDS);   // never outlives a broken test
     HANDLE mutex = CreateMutex(nullptr, 0, argv[1]);
     std::printf("%s\n", mutex ? "ready" : "failed");
     std::fflush(stdout);

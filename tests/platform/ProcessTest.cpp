@@ -17,6 +17,7 @@
 #include "platform/win/WinMessage.h"
 #include "platform/win/WinProcess.h"
 #include "platform/win/WinThread.h"
+#include "tests/CaseGuard.h"
 
 extern char** environ;
 
@@ -30,11 +31,11 @@ const char kHolderForks[] = "PLATFORM_TEST_MUTEX_HOLDER_FORKS";
 
 [[noreturn]] void HoldMutex(const char* name)
 {
-    alarm(60);   // never outlives a broken test
+    alarm(PLAYER_TEST_GUARD_SECONDS);   // never outlives a broken test; its case's guard comes first
     HANDLE mutex = CreateMutex(nullptr, 0, name);
     pid_t child = 0;
     if (std::getenv(kHolderForks) && (child = fork()) == 0) {
-        alarm(60);
+        alarm(PLAYER_TEST_GUARD_SECONDS);
         for (;;) pause();
     }
     std::printf("%s %d\n", mutex ? "ready" : "failed", static_cast<int>(child));
@@ -60,7 +61,7 @@ pid_t StartIdleChild()
 {
     pid_t child = fork();
     if (child == 0) {
-        alarm(60);
+        alarm(PLAYER_TEST_GUARD_SECONDS);
         for (;;) pause();
     }
     return child;
@@ -164,7 +165,7 @@ TEST_F(SingleCopy, SecondCopyFindsTheFirstAndEndsIt)
     ASSERT_NE(process, nullptr);
     EXPECT_EQ(WaitForSingleObject(process, 0), WAIT_TIMEOUT);
     EXPECT_TRUE(TerminateProcess(process, 0));
-    EXPECT_EQ(WaitForSingleObject(process, 10000), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(process, CaseGuardMilliseconds()), WAIT_OBJECT_0);
     EXPECT_TRUE(CloseHandle(process));
     m_nHolder = -1;   // reaped by the wait
 

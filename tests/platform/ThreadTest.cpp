@@ -9,22 +9,11 @@
 #include "platform/win/WinMessage.h"
 #include "platform/win/WinThread.h"
 #include "platform/win/WinTime.h"
+#include "tests/CaseGuard.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-// Waits in real time for a condition another thread makes true; fails the test after 10 s.
-template <typename F>
-bool Eventually(F condition)
-{
-    auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
 
 std::atomic<int> g_sum{0};
 
@@ -89,7 +78,7 @@ TEST(Threads, SuspensionNestsAndStopsTheThreadAtItsNextCall)
     g_count = 0;
     HANDLE thread = BeginThread(CountInSleeps, nullptr, nullptr);
     ASSERT_NE(thread, nullptr);
-    ASSERT_TRUE(Eventually([] { return g_count > 0; }));
+    ASSERT_TRUE(WaitUntilOrGuard([] { return g_count > 0; }));
     EXPECT_EQ(SuspendThread(thread), 0u);
     int suspendedAt = g_count;
     EXPECT_EQ(SuspendThread(thread), 1u);
@@ -99,7 +88,7 @@ TEST(Threads, SuspensionNestsAndStopsTheThreadAtItsNextCall)
     EXPECT_EQ(WaitForSingleObject(thread, 0), WAIT_TIMEOUT);
     EXPECT_EQ(ResumeThread(thread), 1u);
     int resumedAt = g_count;
-    EXPECT_TRUE(Eventually([&] { return g_count > resumedAt + 2; }));
+    EXPECT_TRUE(WaitUntilOrGuard([&] { return g_count > resumedAt + 2; }));
     EXPECT_EQ(ResumeThread(thread), 0u);   // not suspended: nothing to undo
     g_stop = true;
     EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
@@ -152,7 +141,7 @@ TEST(Threads, ThreadIgnoringQuitIsGivenUpWithoutHanging)
     g_count = 0;
     DWORD id = 0;
     HANDLE thread = BeginThread(IgnoreQuit, nullptr, &id);
-    ASSERT_TRUE(Eventually([] { return g_count > 0; }));
+    ASSERT_TRUE(WaitUntilOrGuard([] { return g_count > 0; }));
     EXPECT_NE(StderrOf([&] { ExitLikeThreadObject(thread, id); }).find("given up (stopped in the platform layer)"),
               std::string::npos);
     int givenUpAt = g_count;
@@ -196,7 +185,7 @@ TEST(Threads, ThreadSuspendedTwiceIsGivenUpAfterOneResume)
     g_count = 0;
     DWORD id = 0;
     HANDLE thread = BeginThread(CountInSleeps, nullptr, &id);
-    ASSERT_TRUE(Eventually([] { return g_count > 0; }));
+    ASSERT_TRUE(WaitUntilOrGuard([] { return g_count > 0; }));
     SuspendThread(thread);
     int suspendedAt = g_count;
     SuspendThread(thread);
@@ -299,7 +288,7 @@ TEST(Threads, TimedWaitEndsWhenTheThreadDoes)
     HANDLE thread = BeginThread(CountInSleeps, nullptr, nullptr);
     EXPECT_EQ(WaitForSingleObject(thread, 5), WAIT_TIMEOUT);
     g_stop = true;
-    EXPECT_EQ(WaitForSingleObject(thread, 10000), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(thread, CaseGuardMilliseconds()), WAIT_OBJECT_0);
     CloseHandle(thread);
 
     thread = BeginThread(Quick, nullptr, nullptr);

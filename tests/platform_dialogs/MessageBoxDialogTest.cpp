@@ -21,6 +21,7 @@
 #include "platform/win/WinMessageBox.h"
 #include "platform/win/WinSystem.h"
 #include "platform/win/WinThread.h"
+#include "tests/CaseGuard.h"
 #include "tests/shell_dialogs/DialogTestSupport.h"
 
 namespace {
@@ -517,7 +518,7 @@ TEST_F(WatchedBox, ABoxFromAnotherThreadIsShownOnTheWindowsThread)
     Asker asker("Sure?", MB_YESNO, false);
     ASSERT_NE(asker.handle, nullptr);
     // Waiting here serves the asking thread's box.
-    ASSERT_EQ(WaitForSingleObject(asker.handle, 10000), WAIT_OBJECT_0);
+    ASSERT_EQ(WaitForSingleObject(asker.handle, CaseGuardMilliseconds()), WAIT_OBJECT_0);
     EXPECT_TRUE(asker.shown);
     EXPECT_EQ(asker.answer, IDNO);
     EXPECT_EQ(g_Seen.screens.size(), 1u);
@@ -534,7 +535,7 @@ TEST_F(WatchedBox, AQuitForTheAskingThreadClosesItsBoxAsClosedWithoutAChoice)
     static DWORD askingId = 0;
     g_Seen.onF2 = [] {
         PostThreadMessage(askingId, WM_QUIT, 0, 0);
-        WaitForSingleObject(asking, 10000);
+        WaitForSingleObject(asking, CaseGuardMilliseconds());
     };
     HostQueueDialogAction(Key(VK_F2));
     HostQueueDialogAction(Key(VK_RETURN));
@@ -543,7 +544,7 @@ TEST_F(WatchedBox, AQuitForTheAskingThreadClosesItsBoxAsClosedWithoutAChoice)
         asking = asker.handle;
         askingId = asker.id;
         // The box is served in this wait; the asking thread ends inside it, so the wait ends after.
-        ASSERT_EQ(WaitForSingleObject(asker.handle, 10000), WAIT_OBJECT_0);
+        ASSERT_EQ(WaitForSingleObject(asker.handle, CaseGuardMilliseconds()), WAIT_OBJECT_0);
         EXPECT_TRUE(asker.shown);
         EXPECT_EQ(asker.answer, IDNO);
         EXPECT_TRUE(asker.quitKept) << "the quit stays for the thread's own loop";
@@ -559,7 +560,7 @@ TEST_F(WatchedBox, AQuitForTheAskingThreadClosesItsBoxAsClosedWithoutAChoice)
     HostClearDialogActions();
     HostClearRecordedDialogs();
     Asker late("Sure?", MB_YESNOCANCEL, true);
-    ASSERT_EQ(WaitForSingleObject(late.handle, 10000), WAIT_OBJECT_0);
+    ASSERT_EQ(WaitForSingleObject(late.handle, CaseGuardMilliseconds()), WAIT_OBJECT_0);
     EXPECT_EQ(late.answer, IDCANCEL);
     while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
     EXPECT_TRUE(HostRecordedDialogs().empty());

@@ -16,6 +16,7 @@
 #include "platform/graphics/GraphicsControl.h"
 #include "platform/host/Host.h"
 #include "platform/win/WinMessage.h"
+#include "tests/CaseGuard.h"
 
 namespace {
 
@@ -127,13 +128,14 @@ public:
     }
     HWND Handle() const { return m_hWnd; }
     long Paints() const { return m_nPaints.load(); }
-    // Makes the window due a paint; true once that paint has ended, false when it has not within a
-    // long while (the window's thread cannot go on).
+    // Makes the window due a paint; true once that paint has ended, false when it has not by the
+    // case's guard (the window's thread cannot go on).
     bool PaintAndWait() {
         std::unique_lock<std::mutex> lock(m_Mutex);
         const long before = m_nPaints.load();
         InvalidateRect(m_hWnd, nullptr, 0);
-        return m_Changed.wait_for(lock, std::chrono::seconds(20), [&] { return m_nPaints.load() > before; });
+        return m_Changed.wait_for(lock, std::chrono::milliseconds(CaseGuardMilliseconds()),
+                                  [&] { return m_nPaints.load() > before; });
     }
 
 private:

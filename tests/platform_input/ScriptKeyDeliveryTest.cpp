@@ -1,6 +1,6 @@
-// The input script's key messages act on the frame the script gives them: the frame after which
-// they are delivered does not go on until the window's thread has handled them, however slowly
-// that thread is scheduled.
+// The input script's key messages act on the frame the script gives them, and what the game posts
+// to the window acts on the frame it was posted in: the frame after which they are delivered does
+// not go on until the window's thread has handled them, however slowly that thread is scheduled.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -15,6 +15,7 @@
 #include "platform/win/WinKeyboard.h"
 #include "platform/win/WinMessage.h"
 #include "platform/win/WinThread.h"
+#include "tests/CaseGuard.h"
 
 namespace {
 
@@ -82,10 +83,10 @@ protected:
     }
 };
 
-TEST_F(ScriptKeyDelivery, EscOfAFrameHasClosedTheWindowBeforeTheNextFrameRuns)
+// The ways a window's thread waits for its messages.
+const std::vector<std::pair<const char*, std::function<void()>>>& WindowLoops()
 {
-    // The ways a window's thread waits for its messages.
-    const std::vector<std::pair<const char*, std::function<void()>>> loops = {
+    static const std::vector<std::pair<const char*, std::function<void()>>> loops = {
         {"peek and sleep",
          [] {
              // The program's own loop: one message, then a millisecond's sleep.
@@ -103,23 +104,41 @@ TEST_F(ScriptKeyDelivery, EscOfAFrameHasClosedTheWindowBeforeTheNextFrameRuns)
              while (GetMessage(&msg, nullptr, 0, 0) > 0) DispatchMessage(&msg);
          }},
     };
-    for (const auto& [name, loop] : loops) {
-        SCOPED_TRACE(name);
-        g_nCloseFrame = -1;
-        HostSetKeyMessageWindow(nullptr);
-        WindowThread window{loop};
-        HANDLE thread = BeginThread(WindowThread::Run, &window, nullptr);
-        ASSERT_NE(thread, nullptr);
-        while (!window.ready) Sleep(0);
-        std::string error;
-        ASSERT_TRUE(HostLoadInputScript("3 down ESCAPE\n", &error)) << error;
-        for (int frame = 1; frame <= 5; ++frame) {
-            HostAdvanceInputFrame();
-            // Frames 1 and 2 run on; the close has begun before frame 3 would.
-            EXPECT_EQ(g_nCloseFrame.load(), frame >= 3 ? 3 : -1) << "after frame " << frame;
+    return loops;
+}
+
+// A close that the script's Esc or the game itself (asking again after a wait) begins in a frame
+// has begun before the next frame runs.
+TEST_F(ScriptKeyDelivery, ACloseOfAFrameHasBegunBeforeTheNextFrameRuns)
+{
+    struct Cause {
+        const char* name;
+        const char* script;
+        bool bGamePosts;   // the presenting thread posts the close before frame 3
+    };
+    for (const Cause& cause : {Cause{"the script's Esc", "3 down ESCAPE\n", false}, Cause{"the game", "", true}}) {
+        for (const auto& [name, loop] : WindowLoops()) {
+            SCOPED_TRACE(std::string(cause.name) + ", " + name);
+            g_nCloseFrame = -1;
+            HostSetKeyMessageWindow(nullptr);
+            WindowThread window{loop};
+            HANDLE thread = BeginThread(WindowThread::Run, &window, nullptr);
+            ASSERT_NE(thread, nullptr);
+            while (!window.ready) Sleep(0);
+            std::string error;
+            ASSERT_TRUE(HostLoadInputScript(cause.script, &error)) << error;
+            for (int frame = 1; frame <= 5; ++frame) {
+                if (cause.bGamePosts && frame == 3) PostMessage(HostKeyMessageWindow(), WM_CLOSE, 0, 0);
+                HostAdvanceInputFrame();
+                // Frames 1 and 2 run on; the close has begun before frame 3 would.
+                EXPECT_EQ(g_nCloseFrame.load() != -1, frame >= 3) << "after frame " << frame;
+                if (!cause.bGamePosts) {
+                    EXPECT_EQ(g_nCloseFrame.load(), frame >= 3 ? 3 : -1) << "after frame " << frame;
+                }
+            }
+            EXPECT_EQ(WaitForSingleObject(thread, CaseGuardMilliseconds()), WAIT_OBJECT_0);
+            CloseHandle(thread);
         }
-        EXPECT_EQ(WaitForSingleObject(thread, 5000), WAIT_OBJECT_0);
-        CloseHandle(thread);
     }
 }
 
@@ -133,8 +152,7 @@ LRESULT EndPresenterOnEscProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM)
 {
     if (message == WM_KEYDOWN && wParam == VK_ESCAPE) {
         // Bounded, so that two threads waiting for each other fail the test instead of hanging it.
-        const auto giveUp = std::chrono::steady_clock::now() + 10s;
-        while (WaitForSingleObject(g_hPresenter.load(), 0) == WAIT_TIMEOUT && std::chrono::steady_clock::now() < giveUp) {
+        while (WaitForSingleObject(g_hPresenter.load(), 0) == WAIT_TIMEOUT && CaseGuardMilliseconds() > 0) {
             PostThreadMessage(g_dwPresenter.load(), WM_QUIT, 0, 0);
             Sleep(1);
         }
