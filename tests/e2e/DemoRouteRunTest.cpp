@@ -196,12 +196,12 @@ TEST_F(DemoRouteRun, ANewcomerWhoLosesLivesOnEveryStageStillReachesTheEndingOfTh
     nLeave = nPlay + kRiversidePart2.nCleared + 110;
     story.Press(nLeave, "Z");
     // Two steps east and four south to the castle the riverside path opened; the hero walks into
-    // its first spikes twice.
+    // its first spikes twice, and stays in their pit until they have taken all his HP.
     for (int32_t i = 0; i < 6; ++i) story.Press(nLeave + 60 + 8 * i, i < 2 ? "RIGHT" : "DOWN");
     story.Press(nLeave + 150, "UP");
     story.Press(nLeave + 160, "Z");
     nPlay = nLeave + kBannersAfterResults + kCastle.nBanners * kBannerFrames;
-    for (int i = 0; i < 2; ++i) nPlay = story.LoseALife(kCastle, {{10, "RIGHT", 150}, {1, "X", 1}}, nPlay, 167);
+    for (int i = 0; i < 2; ++i) nPlay = story.LoseALife(kCastle, {{10, "RIGHT", 150}, {1, "X", 1}}, nPlay, 445);
     // The castle's key: the picture of the end and the closing words stop the game until the route's
     // last Z; then the results, on which F3 enters the ranking under the name the dialog takes, the
     // decision key closes the table and the next leaves the results for the title.

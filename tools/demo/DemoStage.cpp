@@ -97,6 +97,29 @@ cEdItem MakeItem(const ItemKind& k)
     return i;
 }
 
+// Spikes: they sit in a pit of the floor, one block deep, and hurt the hero who falls in as an
+// enemy's touch does, a point of HP every half second while he stays (a block could only take the
+// life at once). A computer-side character drawn from the block sheet: it stands still with the
+// enemies, whom it leaves alone, shots and the sword pass it, and nothing harms it.
+cEdChara MakeSpikes()
+{
+    cEdChara c;
+    c.SetDefaults();
+    c.m_strName = "Spikes";
+    c.m_nGraphicKind = 0;   // drawn from the block sheet
+    c.m_nGraphicIndex = BlockSpikes;
+    c.m_nController = 1;
+    c.m_nHitGroup = 1;
+    c.m_nFlying = 1;        // held in its place
+    c.m_nInvincible = 2;    // shots pass through it
+    c.m_nHitRange = 1;      // touched over most of its cell, not from the floor beside the pit
+    c.m_nMaxHP = 1;
+    c.m_nPower = 1;
+    c.m_nScore = 0;
+    c.m_nCarriedItem = -1;
+    return c;
+}
+
 const BlockKind& FindBlock(int16_t graphic)
 {
     for (const BlockKind& k : kBlocks) {
@@ -122,7 +145,8 @@ const ItemKind& FindItem(int16_t graphic)
 }
 
 // A stage drawn as text, one letter per block: '#' grass on top of earth, 'E' earth, 'B' mossy stones,
-// 'S' stone, 'X' crystal block, 'I' ice, 'W' wood, 'C' cloud, 'H' ladder, '~' water, '^' spikes,
+// 'S' stone, 'X' crystal block, 'I' ice, 'W' wood, 'C' cloud, 'H' ladder, '~' water, '^' spikes (a
+// cell of a pit, with the spikes in it: the block below is its floor),
 // 'b' 'g' 'p' blue, green and purple blocks; 'P' the hero; 's' slime, 'v' bat, 'm' beetle,
 // 'r' robot, 'o' ghost; 'c' acorn, 'h' heart, '*' star, 'd' gem, 'k' key, 'l' extra life,
 // 'f' fruit, 'G' the goal (a key that clears the stage), 'K' the story's last key (it clears the
@@ -176,7 +200,6 @@ bool BuildStage(cEdStage& stage, const std::vector<const char*>& rows, int16_t n
             case 'C': block = BlockCloud; break;
             case 'H': block = BlockLadder; break;
             case '~': block = BlockWater; break;
-            case '^': block = BlockSpikes; break;
             case 'b': block = BlockBlue; break;
             case 'g': block = BlockGreen; break;
             case 'p': block = BlockPurple; break;
@@ -203,8 +226,8 @@ bool BuildStage(cEdStage& stage, const std::vector<const char*>& rows, int16_t n
                 b.m_nY = static_cast<int16_t>(y);
                 stage.m_vBlock.push_back(b);
             }
-            if (ch == 'M') {
-                cEdChara c = DemoCloudPlatform();
+            if (ch == 'M' || ch == '^') {
+                cEdChara c = ch == 'M' ? DemoCloudPlatform() : MakeSpikes();
                 c.m_nX = static_cast<int16_t>(x);
                 c.m_nY = static_cast<int16_t>(y);
                 stage.m_vChara.push_back(c);
