@@ -217,9 +217,9 @@ TEST_F(DemoScreensRun, OnlyTheRankingHintStandsAtTheFootAndBoxesLeaveRoomAfterTh
 }
 
 // The riverside path's first part in free play, as a newcomer plays it: the greeting stands above
-// the hero from the start of play, fully open at frame 300 at the screen's left edge; by 790 the
-// view has come to the part's end, whose ground it shows to the last frame; the results of the part
-// stand at 920, and F3 at 930 does nothing, as the part enters no ranking.
+// the hero from the start of play, fully open at frame 300 a letter's cell in from the screen's left
+// edge; by 790 the view has come to the part's end, whose ground it shows to the last frame; the
+// results of the part stand at 920, and F3 at 930 does nothing, as the part enters no ranking.
 TEST_F(DemoScreensRun, TheRiversidePathsFirstPartGreetsWithWhereItsKeyLeadsAndLeavesTheFootBare)
 {
     const Route& route = kRiversidePart1;
@@ -233,12 +233,12 @@ TEST_F(DemoScreensRun, TheRiversidePathsFirstPartGreetsWithWhereItsKeyLeadsAndLe
         ASSERT_FALSE(result.timedOut);
         EXPECT_EQ(result.exitCode, 0) << result.errorText;
 
-        // The greeting's window, its two lines from y 351, pushed against the screen's left edge:
-        // its lines keep most of a letter's cell free from its frame on both sides.
+        // The greeting's window, its two lines from y 351, from x 16: its lines keep most of a
+        // letter's cell free from its frame on both sides.
         {
             const Frame greeting = Dump("part_300.bmp");
             ASSERT_EQ(greeting.pixels.size(), 640u * 480u);
-            const auto [left, right] = RoomBesideText(greeting, 8, 351, 383);
+            const auto [left, right] = RoomBesideText(greeting, 24, 351, 383);
             EXPECT_GE(left, 12);
             EXPECT_GE(right, 12);
         }

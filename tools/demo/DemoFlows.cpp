@@ -1,5 +1,6 @@
 #include "tools/demo/DemoFlows.h"
 
+#include <algorithm>
 #include <string>
 
 #include "tools/demo/DemoStage.h"
@@ -169,6 +170,18 @@ cEdCommand WindowMessage(const std::string& strText)
     return cmd;
 }
 
+// The width in pixels of a window message's window: a cell of the message font for every letter
+// of its longest line, and the frame's line on either side.
+int32_t WindowWidth(const std::string& strText)
+{
+    size_t longest = 0, line = 0;
+    for (const char c : strText) {
+        line = c == '\n' ? 0 : line + 1;
+        longest = std::max(longest, line);
+    }
+    return static_cast<int32_t>(longest) * 16 + 2;
+}
+
 // A message above the hero for nTenths.
 cEdCommand Message(const std::string& strText, int32_t nTenths)
 {
@@ -278,17 +291,23 @@ cEdCommand MessageUntilZ(const char* lpText)
 
 // The hero's greeting above him for four seconds from the stage's start: what taking the key does
 // (nNextPart 0: it clears the stage; otherwise it goes on to that part, whose number the part's
-// banner shows), and the keys.
-cEdFlow Greeting(int32_t nNextPart)
+// banner shows), and the keys. Centred over a hero near the stage's left end, in column nColumn,
+// it would be pushed against the screen's edge: it stands a letter's cell in from the edge
+// instead, and stays there while he walks on, clear of the right edge too.
+cEdFlow Greeting(int32_t nNextPart, int32_t nColumn)
 {
     const std::string what = nNextPart == 0 ? "clear the stage" : "go on to part " + std::to_string(nNextPart);
-    return Flow(kBeforeStart, {Message("Take the key to " + what + "!\nZ jump, X shoot, C sword", 40)});
+    cEdCommand greeting = Message("Take the key to " + what + "!\nZ jump, X shoot, C sword", 40);
+    greeting.m_vParam[3] = 16 + WindowWidth(greeting.m_strText) / 2 - (nColumn * 32 + 16);
+    greeting.m_vParam[10] = 1;   // where it first stood
+    return Flow(kBeforeStart, {greeting});
 }
 
-// The hero's flow at the stage's start (a greeting, or the signs) made anew, first in his list.
+// The hero's flow at the stage's start (a greeting, or the signs) made anew, first in his list;
+// the signs beside the greeting, in a flow of their own after it, stay.
 void ReplaceBeforeStart(cEdChara& hero, cEdFlow flow)
 {
-    std::erase_if(hero.m_vFlow, [](const cEdFlow& f) { return f.m_nTrigger == kBeforeStart; });
+    if (!hero.m_vFlow.empty() && hero.m_vFlow.front().m_nTrigger == kBeforeStart) hero.m_vFlow.erase(hero.m_vFlow.begin());
     hero.m_vFlow.insert(hero.m_vFlow.begin(), std::move(flow));
 }
 
@@ -308,7 +327,7 @@ void AddDemoFlows(cEdChara& chara)
     // Every enemy bursts when defeated.
     if (chara.m_nController != 0) chara.m_vFlow.push_back(Flow(kOnDeath, {EffectOnSelf(1)}));
     if (chara.m_nController == 0) {
-        chara.m_vFlow.push_back(Greeting(0));
+        chara.m_vFlow.push_back(Greeting(0, chara.m_nX));
         chara.m_vFlow.push_back(KeyFlow(kKeyRight, 1, Move(3, 25, 1)));
         chara.m_vFlow.push_back(KeyFlow(kKeyLeft, 1, Move(2, 25, 1)));
         chara.m_vFlow.push_back(KeyFlow(kKeyButton1, 0, Jump(9)));
@@ -341,7 +360,7 @@ void SetDemoSigns(cEdChara& hero, const std::vector<DemoSign>& signs)
 
 void SetDemoGreeting(cEdChara& hero, int32_t nNextPart)
 {
-    ReplaceBeforeStart(hero, Greeting(nNextPart));
+    ReplaceBeforeStart(hero, Greeting(nNextPart, hero.m_nX));
 }
 
 void AddDemoSignsBesideGreeting(cEdChara& hero, const std::vector<DemoSign>& signs)

@@ -237,8 +237,13 @@ bool BuildStage(cEdStage& stage, const std::vector<const char*>& rows, int16_t n
                 c.m_nX = static_cast<int16_t>(x);
                 c.m_nY = static_cast<int16_t>(y);
                 c.m_nCarriedItem = -1;
-                if (chara == CharaHero && !signs.empty()) SetDemoSigns(c, signs);
-                if (chara == CharaHero && !lessons.empty()) AddDemoSignsBesideGreeting(c, lessons);
+                if (chara == CharaHero) {
+                    if (signs.empty())
+                        SetDemoGreeting(c, 0);
+                    else
+                        SetDemoSigns(c, signs);
+                    if (!lessons.empty()) AddDemoSignsBesideGreeting(c, lessons);
+                }
                 stage.m_vChara.push_back(c);
             }
             if (item) {
