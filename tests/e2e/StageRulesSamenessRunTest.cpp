@@ -15,7 +15,10 @@
 // riverside path's and the castle's once more when their enemies were moved back from the hero's
 // start and the castle got its sign for the robots; the crowd's and the castle's when the
 // greeting's lines got a blank before them; the meadow's and the riverside path's when their signs'
-// lines did and two of the signs moved a block, to stand apart and on the first screen whole.
+// lines did and two of the signs moved a block, to stand apart and on the first screen whole; the
+// crowd's, the meadow's and the castle's when the greeting was placed a letter's cell in from the
+// screen's edge (the crowd's and the meadow's play states staying the same frame for frame), the
+// meadow's and the castle's signs were placed anew and the castle's spikes stood in pits.
 #include <gtest/gtest.h>
 
 #include <cinttypes>
@@ -67,25 +70,25 @@ struct SamenessCase {
 
 const SamenessCase kCases[] = {
     {"CrowdD3D32", "data\\stg4\\Crowd.stg4_000", 1, 32,
-     {0x04302b82c54dea2eull, 0xa0c072ef29c5aff2ull, 0xb38789ee9f740277ull,
-      0x7a8552f2aea3eb4full, 0xd44e602f614157dcull, 0x42595550ad291dc9ull,
-      0x769c43019d7df830ull, 0xa1a130d555e0518dull, 0xb50140a9d3d5236cull,
-      0x46ce05a5024b4d03ull}},
+     {0x03e4a6439286ee8eull, 0xeda712facf3b0552ull, 0xc69734c59729a2e1ull,
+      0xe5852393c5b9b0f3ull, 0xe0d48f333d4e2ba2ull, 0x53a3b3be45770e29ull,
+      0x604355208c794c10ull, 0x8df31ff7c32e43adull, 0x8d6c2be39be0c0ccull,
+      0x3019eecc4991a8e3ull}},
     {"CrowdDD16", "data\\stg4\\Crowd.stg4_000", 0, 16,
-     {0x90979dacb0026dd7ull, 0x30477c68b5ad4711ull, 0x6598c015acc72225ull,
-      0x321e2c6ccd985d68ull, 0x4e1afe3c927be153ull, 0x2d947fbc0f0a8312ull,
-      0x96d433297e1e37a0ull, 0x603f931df94f6796ull, 0x22c48a87291fb12full,
-      0x7557428423a9cd17ull}},
+     {0xbcd897e216c50b97ull, 0x937590b3a0f5efd1ull, 0x430d6f47dffff96aull,
+      0x925cfc54ad75cbd9ull, 0x26e201bf35bcc607ull, 0x5443e2cc572cc8e7ull,
+      0xf1c279654d5c4f01ull, 0xa40901b582d3dffbull, 0xb2842c437c5ec80eull,
+      0x53abd5b632a2cb02ull}},
     {"Stage1D3D32", "data\\stg4\\Stage1.stg4_000", 1, 32,
-     {0x6a5b66a14bb43552ull, 0x52fc1609695ca806ull, 0xab51e28f67af6d23ull,
-      0x8424dc6487910fc7ull, 0x4869416aac1d5d61ull, 0x24662aff9272012dull,
-      0x8fae001a63d0a483ull, 0x09b2655c884352ebull, 0xc7cb099a8d9c349bull,
-      0x74bb065b0283f2ffull}},
+     {0xfbcbd98b60af459full, 0x5f1b35cfc5a1c107ull, 0xb49da0e356003662ull,
+      0x6d4113c579bdd20eull, 0x30ee128adc569c5eull, 0x33685a2651165d9eull,
+      0xd73cbd4adeff4ce8ull, 0x2830f718d8c6b959ull, 0x05b07fc0772fc9b9ull,
+      0xba05a2460b5a2c45ull}},
     {"Stage1DD16", "data\\stg4\\Stage1.stg4_000", 0, 16,
-     {0x4792de036c6241fcull, 0xc0b2af261b113664ull, 0xff2d06c645cd2488ull,
-      0xd07f4867c9a37a24ull, 0x86d5330f9fa8bb5aull, 0xad574cff872f98e0ull,
-      0xc09638ab9b63f0dbull, 0x9ce59e0df84aca4bull, 0xcae7949e7cc40b1bull,
-      0x63128cafb986b48full}},
+     {0x4dae78b3f03dea3bull, 0x798393b35ca8d01bull, 0x87992195b981ebb7ull,
+      0x277923801ab2b5d3ull, 0xa4dfd7732cf17e7dull, 0x3fcd6e5c0d09315full,
+      0x7dba8b32b6d97218ull, 0x9effc3460469d06aull, 0x9bf76b3a7df52332ull,
+      0x5beee83e4b46b63eull}},
     {"Stage2D3D32", "data\\stg4\\Stage2-2.stg4_000", 1, 32,
      {0x7add72486a4f1a1dull, 0x3ecefad3d6074f2full, 0x7b949032b3ee04c1ull,
       0x3f4e0d7596c70795ull, 0x1baa62560897940eull, 0xb31097baeda87505ull,
@@ -97,15 +100,15 @@ const SamenessCase kCases[] = {
       0xe3cc1a1c14abcda0ull, 0x933b78cb0fff79f2ull, 0x1d682917376827eaull,
       0xc35865800f8906d6ull}},
     {"Stage3D3D32", "data\\stg4\\Stage3.stg4_000", 1, 32,
-     {0xe62a8b1cee23d732ull, 0x6e7610e76942b6d7ull, 0xe3846d36101be02eull,
-      0xae7ea9f3ad35214bull, 0x9d0ac3d8acdfb216ull, 0xf726d69e3fc0711eull,
-      0xced27c7f9f0aec51ull, 0x33fff093b24576bdull, 0x57820a11b88a2dbbull,
-      0xd93390a35fa012eaull}},
+     {0x35f4b3fae83de9d3ull, 0x25c63f2ab8aa3a22ull, 0x7ea7b2c843b778acull,
+      0x88b1039292b0fe82ull, 0x320f5289e29904a0ull, 0x7fdb54ae6bc5993cull,
+      0x7c530eb1f6b3a023ull, 0x1867b666cbc36b07ull, 0xd6c09f793def8765ull,
+      0xd1415ae7c36bb433ull}},
     {"Stage3DD16", "data\\stg4\\Stage3.stg4_000", 0, 16,
-     {0x48ffd4982743be33ull, 0x1c4f741d58a5170eull, 0x67c48f24e07db3c3ull,
-      0x0949cb5ced64d281ull, 0x9eafd944287f9b47ull, 0xae16c4575daa7abaull,
-      0x45c9cbc1c4c8fd3eull, 0x2d20a65685625cc2ull, 0x2ee29d1895902118ull,
-      0xd065868ab7944c0dull}},
+     {0x5af67071e832f99bull, 0x3aedf49fecf9d2eaull, 0x3af8affcdcd7cecfull,
+      0x2f1a79174dd14efaull, 0x8ecad96248df44e0ull, 0xa2144302860bcd97ull,
+      0xeb3905ee7a34d8b4ull, 0xdb3228e025b54b10ull, 0xed8a92671aed23aaull,
+      0x7e53b0a40de222a9ull}},
 };
 
 class StageRulesSameness : public DemoProjectRun, public ::testing::WithParamInterface<SamenessCase> {
