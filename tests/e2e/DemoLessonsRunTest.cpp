@@ -239,8 +239,8 @@ TEST_P(PitRun, TheFirstPitIsClearedByAJumpMadeAsItsSignSays)
     for (const cEdFlow& flow : stage.m_vChara[size_t(hero)].m_vFlow)
         for (const cEdCommand& cmd : flow.m_vCommand) {
             if (cmd.m_nFamily != 0 || cmd.m_nKind != 19 || cmd.m_vParam.at(0) != 8) continue;
-            if (cmd.m_strText.find("hold the arrow") == std::string::npos || cmd.m_strText.find("hold Z") == std::string::npos)
-                continue;
+            const std::string& text = cmd.m_strText;
+            if (text.find("hold the arrow") == std::string::npos || text.find("hold Z") == std::string::npos) continue;
             ++nSigns;
             EXPECT_LE(cmd.m_vParam[1], gaps.front().x);
             EXPECT_LT(gaps.front().x - cmd.m_vParam[1], 20);
@@ -250,9 +250,8 @@ TEST_P(PitRun, TheFirstPitIsClearedByAJumpMadeAsItsSignSays)
     ASSERT_NE(pit, gaps.end());
     EXPECT_EQ(pit->w, 1);
 
-    // The hero four blocks before the pit; the front of his box, as wide as the stage's setting
-    // and centred in his cell, stands that far from its edge less the cell's part before it. He
-    // walks 2.5 pixels a frame.
+    // The way cleared: the hero four blocks before the pit, and the key on the farthest cell of
+    // ground with room over it that he walks on to within twelve blocks beyond the pit.
     const int32_t nMaxHP = MaxHP(stage);
     const int32_t nGround = stage.m_vChara[size_t(hero)].m_nY + 1;
     const auto open = [&](int32_t x) {
@@ -260,7 +259,8 @@ TEST_P(PitRun, TheFirstPitIsClearedByAJumpMadeAsItsSignSays)
             return std::find_if(stage.m_vBlock.begin(), stage.m_vBlock.end(),
                                 [&](const cEdBlock& b) { return b.m_nX == x && b.m_nY == y; });
         };
-        return at(nGround) != stage.m_vBlock.end() && at(nGround)->m_nHit == 1 && at(nGround - 1) == stage.m_vBlock.end();
+        const auto ground = at(nGround);
+        return ground != stage.m_vBlock.end() && ground->m_nHit == 1 && at(nGround - 1) == stage.m_vBlock.end();
     };
     int32_t nGoal = pit->x + pit->w;
     while (nGoal + 1 < stage.m_nWidth && nGoal + 1 <= pit->x + pit->w + 12 && open(nGoal + 1)) ++nGoal;
@@ -268,6 +268,8 @@ TEST_P(PitRun, TheFirstPitIsClearedByAJumpMadeAsItsSignSays)
     ClearTheWay(stage, pit->x - 4, nGoal);
     const std::string file = "data\\stg4\\Pit.stg4_000";
     ASSERT_NO_FATAL_FAILURE(SaveStage(stage, file));
+    // The front of his box, as wide as the stage's setting and centred in his cell, starts four
+    // blocks from the pit's edge less the cell's part before it; he walks 2.5 pixels a frame.
     const int32_t nFront = 4 * 32 - (16 + stage.m_nHeroHitWidth0 / 2);
     const int32_t nPlay = kDirectBanners + route.nBanners * kBannerFrames;
     for (const int32_t nDistance : {64, 40, 16, 0}) {

@@ -307,7 +307,8 @@ cEdFlow Greeting(int32_t nNextPart, int32_t nColumn)
 // the signs beside the greeting, in a flow of their own after it, stay.
 void ReplaceBeforeStart(cEdChara& hero, cEdFlow flow)
 {
-    if (!hero.m_vFlow.empty() && hero.m_vFlow.front().m_nTrigger == kBeforeStart) hero.m_vFlow.erase(hero.m_vFlow.begin());
+    if (!hero.m_vFlow.empty() && hero.m_vFlow.front().m_nTrigger == kBeforeStart)
+        hero.m_vFlow.erase(hero.m_vFlow.begin());
     hero.m_vFlow.insert(hero.m_vFlow.begin(), std::move(flow));
 }
 
