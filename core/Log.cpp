@@ -29,8 +29,9 @@ void CopyPath(char (&destination)[260], const char* path)
 
 // The report log is opened for every line and closed again; it is never created here. Both logs
 // are code-page-932 files that people read: a line formatted here is a text in the project form
-// (FormatProjectFormV), written as its stand-in, so that a name's character the code page cannot
-// hold is "?" there (a box shows the character itself) and the words are written as they are.
+// (FormatProjectFormV), written in its log form, so that a name's character the code page cannot
+// hold keeps the marks the program names that file by (a box shows the character itself), and
+// the words are written as they are.
 FILE* OpenReportLog()
 {
     if (ReportLogPath[0] == '\0' || t_nQuietLogs > 0) return nullptr;
@@ -58,12 +59,12 @@ int WriteTraceLine(const char* text)
     return std::fclose(file);
 }
 
-// A line formatted for the logs: a text in the project form, as code page 932 writes it.
+// A line formatted for the logs: a text in the project form, in its log form.
 std::string LogLineV(const char* format, va_list args)
 {
     std::string text;
     FormatProjectFormV(text, format, args);
-    return Cp932StandInOfProjectText(text);
+    return LogFormOfProjectText(text);
 }
 
 // Appends a text in the project form to the report log and the trace log, and with a box shows
@@ -71,7 +72,7 @@ std::string LogLineV(const char* format, va_list args)
 // own: a report log that cannot be opened does not cost the trace its line.
 bool ReportAndTrace(const std::string& projectForm, bool withBox)
 {
-    const std::string line = Cp932StandInOfProjectText(projectForm);
+    const std::string line = LogFormOfProjectText(projectForm);
     FILE* file = OpenReportLog();
     if (file == nullptr) {
         WriteTraceLog(line.c_str());

@@ -13,8 +13,9 @@ extern int8_t TraceLogStarted;
 bool CreateReportLog(const char* path);
 // The formatted lines name files: each "%s" argument is in the project form
 // (platform/win/WinFile.h), a name (a project path) as it is, any other text through
-// ProjectFormOfText. The format's words are written as they are, and a name with the code page's
-// stand-in for each character it cannot hold. WriteTraceLog writes its text as it is.
+// ProjectFormOfText. The format's words are written as they are, and a name in the form the
+// program names the file by: each character code page 932 cannot hold keeps its marks
+// (LogFormOfProjectText). WriteTraceLog writes its text as it is.
 bool WriteReportLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 bool WriteReportTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 bool WriteReportTraceBox(const char* format, ...) __attribute__((format(printf, 1, 2)));

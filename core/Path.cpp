@@ -25,14 +25,20 @@ size_t LastDot(const std::string& path)
     return path.rfind('.');
 }
 
+// Any length: a path held in a string (a stage's, chosen or named on the command line) may be
+// longer than a buffer, and so may the current folder.
 bool MakeRelative(std::string& path)
 {
     if (PathIsRelative(path.c_str())) return true;
-    char current[PathBufferSize];
-    DWORD length = GetCurrentDirectory(sizeof current, current);
-    if (length == 0 || length >= sizeof current) return false;
-    char relative[PathBufferSize];
-    if (!PathRelativePathTo(relative, current, FILE_ATTRIBUTE_DIRECTORY, path.c_str(),
+    std::vector<char> current(PathBufferSize);
+    DWORD length = GetCurrentDirectory(static_cast<DWORD>(current.size()), current.data());
+    if (length >= current.size()) {
+        current.resize(length);
+        length = GetCurrentDirectory(static_cast<DWORD>(current.size()), current.data());
+    }
+    if (length == 0 || length >= current.size()) return false;
+    std::string relative;
+    if (!PathRelativePathTo(&relative, current.data(), FILE_ATTRIBUTE_DIRECTORY, path.c_str(),
                             FILE_ATTRIBUTE_NORMAL)) {
         return false;
     }

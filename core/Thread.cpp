@@ -44,6 +44,7 @@ const cThread* cThread::Current()
 
 void cThread::RequestStop()
 {
+    std::lock_guard<std::mutex> lock(m_Lock);
     if (m_hThread.load() == nullptr) m_bStopAhead = 1;
     m_bStopRequested = 1;
 }
@@ -58,14 +59,24 @@ bool cThread::Start(THREAD_START_ROUTINE routine, void* argument)
     if (StopRequested()) return false;
     // The platform's long steps (a picture read in pieces) give up as soon as this thread is asked to stop.
     SetLongStepStopQuery(&cThread::StopRequested);
-    m_bStopRequested = m_bStopAhead.exchange(0);
+    // Held until the handle is out: a stop asked meanwhile from another thread finds the new
+    // thread running and holds for it; one asked before is taken over whole.
+    std::lock_guard<std::mutex> lock(m_Lock);
+    m_bStopRequested = m_bStopAhead;
     m_lpfnRoutine = routine;
     m_lpArgument = argument;
     DWORD id = 0;
     HANDLE handle = routine != nullptr ? BeginThread(&cThread::ThreadEntry, this, &id) : nullptr;
     m_dwThreadId = handle != nullptr ? id : 0;
     m_hThread = handle;
+    // A stop asked before a start that failed still waits for the thread that starts next.
+    if (handle != nullptr) m_bStopAhead = 0;
     return handle != nullptr;
+}
+
+void cThread::Release(HANDLE handle)
+{
+    m_hThread.compare_exchange_strong(handle, nullptr);
 }
 
 void cThread::Join()
@@ -81,7 +92,7 @@ void cThread::Join()
         Sleep(1);
     }
     CloseHandle(handle);
-    m_hThread = nullptr;
+    Release(handle);
 }
 
 bool cThread::Suspend()
@@ -100,14 +111,21 @@ bool cThread::Resume()
 
 void cThread::Exit()
 {
-    HANDLE handle = m_hThread.load();
-    if (handle == nullptr) return;
-    m_bStopRequested = 1;
+    HANDLE handle = nullptr;
+    DWORD dwThreadId = 0;
+    {
+        // A thread being started is stopped once its start is done.
+        std::lock_guard<std::mutex> lock(m_Lock);
+        handle = m_hThread.load();
+        if (handle == nullptr) return;
+        dwThreadId = m_dwThreadId;
+        m_bStopRequested = 1;
+    }
     // A thread suspended once must run again to take its quit message.
-    for (int tries = 0; !Resume() && tries < ResumeRetryLimit; ++tries) {
+    for (int tries = 0; ResumeThread(handle) == 0xFFFFFFFFu && tries < ResumeRetryLimit; ++tries) {
     }
     WriteTraceLogF("Exit A");
-    PostThreadMessage(m_dwThreadId, WM_QUIT, 0, 0);
+    PostThreadMessage(dwThreadId, WM_QUIT, 0, 0);
     WriteTraceLogF("Exit B");
     WriteTraceLogF("Exit C");
     // A thread ended by force would leave the program's state half changed under it, so Exit
@@ -117,21 +135,21 @@ void cThread::Exit()
     int polls = 0;
     while (WaitForSingleObject(handle, 0) == WAIT_TIMEOUT) {
         Sleep(1);
-        PostThreadMessage(m_dwThreadId, WM_QUIT, 0, 0);
+        PostThreadMessage(dwThreadId, WM_QUIT, 0, 0);
         if (++polls == ExitPollLimit) {
             // Still running: either deep in a long step, or suspended more than once, and then it
             // would never take the quit message. Every suspension is lifted.
-            WriteTraceLogF("Exit: thread %u still runs after %d polls", static_cast<unsigned>(m_dwThreadId), polls);
+            WriteTraceLogF("Exit: thread %u still runs after %d polls", static_cast<unsigned>(dwThreadId), polls);
             for (DWORD n = ResumeThread(handle); n != 0xFFFFFFFFu && n > 1; n = ResumeThread(handle)) {
             }
         }
         if (polls >= ExitPollLimit && GetTickCount() - dwStart >= ExitLastResortMs) {
-            WriteReportTrace("Exit: thread %u does not end", static_cast<unsigned>(m_dwThreadId));
+            WriteReportTrace("Exit: thread %u does not end", static_cast<unsigned>(dwThreadId));
             TerminateThread(handle, 0);
         }
     }
     WriteTraceLogF("Exit D");
     CloseHandle(handle);
-    m_hThread = nullptr;
+    Release(handle);
     WriteTraceLogF("Exit E");
 }

@@ -4,6 +4,7 @@
 // and a record file. A record file is a u32 format version followed by one record body.
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -137,8 +138,15 @@ private:
 // a report line says so. A path the host cannot hold is refused, for reading with a report line.
 FILE* OpenRecordFileForRead(const char* path, bool bReportSize = true);
 FILE* OpenRecordFileForWrite(const char* path);
-// A record file is written to this file beside it first, and renamed over it once complete.
-std::string RecordTemporaryPath(const char* path);
+// A player's file is written whole or not at all: its version and what write puts after it go
+// into a new file of a short name of its own in the same folder, renamed over the file once
+// complete. A write that fails or is cut short never leaves a half-written file under the
+// file's name, and the new file is made only where nothing stands, so a temporary left by an
+// earlier, interrupted run is never taken or removed. False when the file was not replaced.
+bool WriteRecordFileWhole(const char* path, const std::function<bool(FILE*)>& write);
+// The name such a write tries for its temporary at its attempt-th try (from 0), the first of them
+// that nothing holds being taken: "~" and the number, with ".tmp", beside the file.
+std::string RecordTemporaryPath(const char* path, int attempt);
 // Whether the host can hold both a record file at path and its temporary file: a save under a
 // longer name could never be made.
 bool HostCanHoldRecordFile(const char* path);

@@ -1,8 +1,10 @@
 // Opening, closing, loading and saving whole record files through the platform file layer.
+#include <cerrno>
 #include <new>
 #include <string>
 
 #include "core/Log.h"
+#include "core/Text.h"
 #include "data/FieldListRecord.h"
 #include "data/RecordStream.h"
 #include "platform/win/WinFile.h"
@@ -12,6 +14,42 @@ namespace {
 const char* RecordPathOrErr(const char* path)
 {
     return (path == nullptr || path[0] == '\0') ? "err" : path;
+}
+
+// Temporaries left by interrupted writes are passed over; this many would be a folder no write
+// should go on trying in.
+constexpr int kTemporaryAttempts = 1000;
+
+// The folder part of a path, up to and with its last separator (never the second byte of a
+// double-byte character), or its drive; empty for a name alone.
+std::string FolderOf(const std::string& path)
+{
+    size_t end = 0;
+    for (size_t i = 0; i < path.size();) {
+        if (IsDbcsPair(path.c_str() + i)) {
+            i += 2;
+            continue;
+        }
+        if (path[i] == '\\' || path[i] == '/') end = i + 1;
+        ++i;
+    }
+    const bool drive = path.size() >= 2 && path[1] == ':' &&
+                       ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+    if (end == 0 && drive) end = 2;
+    return path.substr(0, end);
+}
+
+// A new file for the write, made where nothing stands; null when none can be made.
+FILE* CreateTemporary(const char* path, std::string& temporary)
+{
+    for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
+        temporary = RecordTemporaryPath(path, attempt);
+        FILE* fp = PlatformFopen(temporary.c_str(), "wbx");
+        if (fp != nullptr) return fp;
+        if (errno != EEXIST) break;
+    }
+    temporary.clear();
+    return nullptr;
 }
 
 }  // namespace
@@ -53,14 +91,30 @@ FILE* OpenRecordFileForWrite(const char* path)
     return fp;
 }
 
-std::string RecordTemporaryPath(const char* path)
+std::string RecordTemporaryPath(const char* path, int attempt)
 {
-    return std::string(RecordPathOrErr(path)) + ".tmp";
+    return FolderOf(RecordPathOrErr(path)) + "~" + std::to_string(attempt) + ".tmp";
 }
 
 bool HostCanHoldRecordFile(const char* path)
 {
-    return HostCanHoldPath(RecordPathOrErr(path)) && HostCanHoldPath(RecordTemporaryPath(path).c_str());
+    return HostCanHoldPath(RecordPathOrErr(path)) &&
+           HostCanHoldPath(RecordTemporaryPath(path, kTemporaryAttempts - 1).c_str());
+}
+
+bool WriteRecordFileWhole(const char* path, const std::function<bool(FILE*)>& write)
+{
+    path = RecordPathOrErr(path);
+    if (!HostCanHoldPath(path)) return false;
+    std::string temporary;
+    FILE* fp = CreateTemporary(path, temporary);
+    if (fp == nullptr) return false;
+    const bool bWritten = WriteU32(fp, g_nDataVersion) && write(fp);
+    const bool bClosed = CloseRecordFile(fp);
+    if (bWritten && bClosed && MoveFileEx(temporary.c_str(), path, MOVEFILE_REPLACE_EXISTING)) return true;
+    // The temporary is this write's own: it was made new.
+    DeleteFile(temporary.c_str());
+    return false;
 }
 
 bool CloseRecordFile(FILE* fp)
@@ -100,24 +154,9 @@ int cFieldListRecord::LoadFromFile(const char* path)
 
 int cFieldListRecord::SaveToFile(const char* path)
 {
-    path = RecordPathOrErr(path);
-    // Written beside the target and renamed over it once complete, so a failed or interrupted
-    // save never leaves a half-written file in place of the old one.
-    const std::string temporary = RecordTemporaryPath(path);
-    FILE* fp = OpenRecordFileForWrite(temporary.c_str());
-    if (fp == nullptr) {
-        // A file that cannot even be made (a read-only or missing folder) is as lost a save as
-        // one whose write fails later, and is reported the same way.
-        WriteReportTrace("%s : could not be written", path);
-        DeleteFile(temporary.c_str());
-        return 0;
-    }
-    const bool bWritten = Save(fp);
-    const bool bClosed = CloseRecordFile(fp);
-    if (!bWritten || !bClosed || !MoveFileEx(temporary.c_str(), path, MOVEFILE_REPLACE_EXISTING)) {
-        WriteReportTrace("%s : could not be written", path);
-        DeleteFile(temporary.c_str());
-        return 0;
-    }
-    return 1;
+    if (WriteRecordFileWhole(path, [this](FILE* fp) { return Save(fp); })) return 1;
+    // A file that cannot even be made (a read-only or missing folder) is as lost a save as one
+    // whose write fails later, and is reported the same way.
+    WriteReportTrace("%s : could not be written", RecordPathOrErr(path));
+    return 0;
 }

@@ -191,18 +191,9 @@ int64_t cReplay::FrameCount() const
 int cReplay::WriteReplayFile(const char* lpName, cEdStage& stage, cEdStage& start, cSaveData& snapshot)
 {
     if (lpName == nullptr || lpName[0] == '\0') return 0;
-    // Written beside the target and renamed over it once complete, so a failed write never
-    // leaves a half-written replay in place of an old one.
-    const std::string strTemporary = RecordTemporaryPath(lpName);
-    FILE* fp = OpenRecordFileForWrite(strTemporary.c_str());
-    if (fp == nullptr) return 0;
-    const bool bWritten = stage.SaveForReplay(fp, start) && Save(fp) && snapshot.Save(fp);
-    const bool bClosed = CloseRecordFile(fp);
-    if (!bWritten || !bClosed || !MoveFileEx(strTemporary.c_str(), lpName, MOVEFILE_REPLACE_EXISTING)) {
-        DeleteFile(strTemporary.c_str());
-        return 0;
-    }
-    return 1;
+    return WriteRecordFileWhole(lpName, [&](FILE* fp) {
+        return stage.SaveForReplay(fp, start) && Save(fp) && snapshot.Save(fp);
+    }) ? 1 : 0;
 }
 
 int cReplay::ReadReplayFile(const char* lpName, cEdStage& stage, cEdStage& second, cSaveData& save)

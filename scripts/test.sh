@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the test build (sanitizers on) and runs the whole suite, then the
-# platform's graphics tests that run threads side by side under ThreadSanitizer. The test build
-# holds every fuzz target, with a driver in place of the fuzzing engine; the suite runs each over
-# its corpus and seeds (tests/fuzz_replay/CMakeLists.txt).
+# tests that run threads side by side (the platform's graphics and fonts, the thread object) under
+# ThreadSanitizer. The test build holds every fuzz target, with a driver in place of the fuzzing
+# engine; the suite runs each over its corpus and seeds (tests/fuzz_replay/CMakeLists.txt).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build/test -G Ninja -DPLAYER_BUILD=test
 cmake --build build/test
 (cd build/test && ctest --output-on-failure -j "$(nproc)")
-# The platform's graphics tests that run threads side by side, alone under ThreadSanitizer.
+# The tests that run threads side by side, alone under ThreadSanitizer.
 cmake -S . -B build/tsan -G Ninja -DPLAYER_BUILD=tsan
 cmake --build build/tsan
 cd build/tsan

@@ -294,19 +294,40 @@ void BuildSoundTables()
     }
 }
 
+// A stage named for direct play that is not there: the title shows instead. A path the host
+// cannot hold names no file at all, and the line says so rather than that the file could not be
+// read.
+void PassOverDirectStage(const std::string& strPath)
+{
+    switch (HostPathProblemOf(strPath.c_str())) {
+    case HostPathProblem::NameTooLong:
+        WriteReportTrace("「%s」: a name in the path is longer than the host's file system takes; the title is shown",
+                         strPath.c_str());
+        break;
+    case HostPathProblem::PathTooLong:
+        WriteReportTrace("「%s」: the path is longer than the host takes; the title is shown", strPath.c_str());
+        break;
+    default:
+        WriteReportTrace("「%s」の読み込みに失敗しました！", strPath.c_str());
+        break;
+    }
+    SystemIni.FreeStage[0] = 0;
+}
+
 // The stage named by the command line or "FreeStage", when start-up plays one directly.
 bool StartDirectStage()
 {
     if (SystemIni.FreeStage[0] == 0) return true;
-    char szLatest[260];
-    std::strcpy(szLatest, SystemIni.FreeStage);
-    FindLatestNumberedFile(szLatest, SystemIni.FreeStage, "stg4");
-    if (GetFileAttributes(szLatest) == INVALID_FILE_ATTRIBUTES) {
-        WriteReportTrace("「%s」の読み込みに失敗しました！", szLatest);
-        SystemIni.FreeStage[0] = 0;
+    std::string strLatest = SystemIni.FreeStage;
+    FindLatestNumberedFile(strLatest, strLatest, "stg4");
+    // The newest numbered name may be a few bytes longer than the name given. The path of a file
+    // the host holds always fits the setting; one that does not fit names no file.
+    if (strLatest.size() >= sizeof(SystemIni.FreeStage) ||
+        GetFileAttributes(strLatest.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        PassOverDirectStage(strLatest);
         return true;
     }
-    std::strcpy(SystemIni.FreeStage, szLatest);
+    std::memcpy(SystemIni.FreeStage, strLatest.c_str(), strLatest.size() + 1);
     bDirectStage = 1;
     if (!StartStageFile(SystemIni.FreeStage, 1)) {
         // Closed while the file loaded: start-up ends as the player asked, without a failure.
@@ -412,10 +433,9 @@ bool InitGame(const char* lpCmdLine, int nCmdShow)
         if (nLength < sizeof(SystemIni.FreeStage)) {
             std::memcpy(SystemIni.FreeStage, lpCmdLine, nLength + 1);
         } else {
-            // FreeStage holds no longer a name (one of many characters outside code page 932
-            // can be); playing a cut name could start the wrong file, so the title shows instead.
-            WriteReportTrace("「%s」の読み込みに失敗しました！", lpCmdLine);
-            SystemIni.FreeStage[0] = 0;
+            // Longer than the project form of any path the host can hold: no file has that name,
+            // and a cut name could start the wrong one.
+            PassOverDirectStage(lpCmdLine);
         }
     }
     SceneManager.FrameRate = 60;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "data/EdSystemLists.h"
+#include "platform/win/WinFile.h"
 
 struct SYSTEMINI {
     int32_t Direct3D;          // 1 Direct3D, 0 DirectDraw, 2 or more: ask (after start-up 0 or 1)
@@ -16,7 +17,10 @@ struct SYSTEMINI {
     int32_t DD_VideoStretch;
     int32_t ShowFps;           // 0 none, 2 small text, other values large text
     int32_t English;
-    char FreeStage[260];       // stage file to play directly; empty for none
+    // The stage file to play directly; empty for none. The command line is copied into it whole,
+    // so it has room for any path the host can hold, however many bytes the host's characters
+    // take in the project form; the file's key keeps to its own 2 to 259 characters.
+    char FreeStage[kMaxProjectPath];
 };
 
 extern SYSTEMINI SystemIni;

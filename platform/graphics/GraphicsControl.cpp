@@ -383,16 +383,48 @@ bool WriteFrameBmp(const PresentedFrame& frame, const std::string& hostPath) {
 
 namespace {
 
+int RenderDriverIndex(const char* lpName) {
+    for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
+        SDL_RendererInfo info;
+        if (SDL_GetRenderDriverInfo(i, &info) == 0 && std::strcmp(info.name, lpName) == 0) return i;
+    }
+    return -1;
+}
+
 // Called with g_FrameMutex held, on the window's thread: the window's renderer, made on first use.
-// Making one may make the window anew underneath (SDL does so when the renderer needs another
-// drawing interface than the window was made with).
+// SDL makes the window anew underneath, under another id, when the renderer it is given or falls
+// back on draws through another interface than the window was made with; so the renderer is
+// chosen by the window: OpenGL in a window made for it (see MakePresentationWindow), and
+// otherwise, or when that cannot be made, the software renderer drawing straight into the window
+// (told not to draw through an OpenGL renderer of its own). Only a display that takes neither gets
+// SDL's own choice, which may make the window anew: a picture is worth more than a close that might
+// have been sent meanwhile.
 bool MakeRendererLocked() {
     if (g_lpRenderer == nullptr) g_lpRenderer = SDL_GetRenderer(g_lpWindow);
+    if (g_lpRenderer != nullptr) return true;
+    const int nOpenGL = RenderDriverIndex("opengl");
+    if (nOpenGL >= 0 && (SDL_GetWindowFlags(g_lpWindow) & SDL_WINDOW_OPENGL) != 0)
+        g_lpRenderer = SDL_CreateRenderer(g_lpWindow, nOpenGL, 0);
+    if (g_lpRenderer == nullptr) {
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        if (const int nSoftware = RenderDriverIndex("software"); nSoftware >= 0)
+            g_lpRenderer = SDL_CreateRenderer(g_lpWindow, nSoftware, 0);
+    }
     if (g_lpRenderer == nullptr) g_lpRenderer = SDL_CreateRenderer(g_lpWindow, -1, 0);
     return g_lpRenderer != nullptr;
 }
 
 }  // namespace
+
+void* MakePresentationWindow(bool bHidden) {
+    const Uint32 flags = SDL_WINDOW_RESIZABLE | (bHidden ? SDL_WINDOW_HIDDEN : 0);
+    // With OpenGL where the display has it; where it has not, SDL makes no window for it.
+    SDL_Window* lpWindow = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480,
+                                           flags | SDL_WINDOW_OPENGL);
+    if (lpWindow == nullptr)
+        lpWindow = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480, flags);
+    return lpWindow;
+}
 
 void SetPresentationWindow(void* sdlWindow) {
     std::lock_guard<std::mutex> lock(g_FrameMutex);
@@ -404,25 +436,16 @@ void SetPresentationWindow(void* sdlWindow) {
     g_lpWindow = static_cast<SDL_Window*>(sdlWindow);
     g_bOwnWindow = false;
     g_WindowThread = std::this_thread::get_id();
-    // Made now, while the host's window is not shown yet: made at the first frame, it would take
-    // away the window the user sees, and a close sent to that window would go nowhere.
     if (g_lpWindow != nullptr) MakeRendererLocked();
 }
 
 namespace {
 
-bool g_bFirstFrameShown = false;   // with g_FrameMutex
-
 // Called with g_FrameMutex held, on the window's thread.
 void ShowFrameLocked(const PresentedFrame& frame) {
-    if (!g_bFirstFrameShown) {
-        g_bFirstFrameShown = true;
-        HostStartupStep("first-frame");
-    }
     if (g_lpWindow == nullptr) {
         if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
-        g_lpWindow = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480,
-                                      SDL_WINDOW_RESIZABLE);
+        g_lpWindow = static_cast<SDL_Window*>(MakePresentationWindow(false));
         if (g_lpWindow == nullptr) return;
         g_bOwnWindow = true;
         g_WindowThread = std::this_thread::get_id();
@@ -477,8 +500,14 @@ uint32_t* BeginFrameLocked(int32_t width, int32_t height) {
     return g_LastFrame.vPixels.data();
 }
 
+bool g_bFirstPictureHanded = false;   // with g_FrameMutex
+
 // Called with g_FrameMutex held once the frame's picture is written: the SDL host shows it.
 void ShowLastFrameLocked() {
+    if (!g_bFirstPictureHanded) {
+        g_bFirstPictureHanded = true;
+        HostStartupStep("first-frame");
+    }
     if (IsHeadless()) return;
     if (g_lpWindow == nullptr || g_WindowThread == std::this_thread::get_id()) {
         ShowFrameLocked(g_LastFrame);

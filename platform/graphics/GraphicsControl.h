@@ -109,6 +109,10 @@ void SetFramePresentedHook(void (*hook)(uint64_t frameCount));
 // that owns the window calls from its event loop (it is also called by PresentFrameToHost when
 // that runs on the window's thread).
 void SetPresentationWindow(void* sdlWindow);
+// A 640 x 480 window for the presentation (an SDL_Window*; null when none can be made), made with
+// what the renderer that the presentation makes in it draws through, so that making the renderer
+// never makes the window anew: a close already sent to the first window would be lost with it.
+void* MakePresentationWindow(bool bHidden);
 // The SDL host's main window, opened by the program's entry on its user-interface thread before
 // the game's window exists: its events (keys, close, focus) become messages of the program's
 // main window, and the frames are shown in it. False on the headless host, or when no display

@@ -138,8 +138,7 @@ bool HostOpenSdlWindow(std::string* lpReason)
         reason = std::string("SDL reached only its \"") + driver + "\" video driver, which shows nothing";
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK);
     } else {
-        HostWindow = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480,
-                                      SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+        HostWindow = static_cast<SDL_Window*>(MakePresentationWindow(true));
         if (HostWindow == nullptr) {
             reason = SDL_GetError();
             SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK);
@@ -150,8 +149,7 @@ bool HostOpenSdlWindow(std::string* lpReason)
         return false;
     }
     WatchForLostDisplay();
-    // The presentation makes its renderer first, which may make the window anew; only the window
-    // it keeps is shown, so every close the user sends reaches the window that stays.
+    HostStartupStep("hidden-window");
     SetPresentationWindow(HostWindow);
     SDL_ShowWindow(HostWindow);
     KernelSetEventPump(PumpHostEvents);

@@ -5,14 +5,24 @@
 //
 // Rendered glyphs are kept per face and size, keyed by the code-page-932 code, so text drawn
 // every frame costs a lookup and a copy per character.
+//
+// The layer's dialogs show the host's names, which may hold characters neither the named face nor
+// the Japanese gothic has (Hangul, emoji). Only there, such a character is drawn from an installed
+// font that has it, found through fontconfig. The game's own text keeps to the two faces, so its
+// pixels never depend on what else is installed.
 #include "platform/graphics/WinFont.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include <fontconfig/fontconfig.h>
 #include <iconv.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <array>
+#include <atomic>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <tuple>
@@ -89,6 +99,27 @@ struct SizedFace {
     int32_t nCellHeight = 0;
     std::unordered_map<uint16_t, Glyph> glyphs;          // by code-page-932 code
     std::unordered_map<uint32_t, Glyph> pointGlyphs;     // by code point (kLatinBackslash: the backslash)
+    // The installed fonts opened at this size, by their place in the host font list; null when
+    // one would not open.
+    std::unordered_map<size_t, FT_Face> hostFaces;
+};
+
+// An installed font that may stand in for characters the two faces lack, with the characters it
+// has: a bit per code point in pages of 256, by page. Kept apart from fontconfig, whose lists
+// are let go as soon as they are read.
+struct HostFont {
+    std::string file;
+    int index = 0;   // the face within the file
+    std::vector<std::pair<uint32_t, std::array<FcChar32, FC_CHARSET_MAP_SIZE>>> pages;
+
+    bool Has(uint32_t code) const
+    {
+        const uint32_t base = code & ~0xFFu;
+        auto page = std::lower_bound(pages.begin(), pages.end(), base,
+                                     [](const auto& entry, uint32_t value) { return entry.first < value; });
+        if (page == pages.end() || page->first != base) return false;
+        return (page->second[(code & 0xFF) >> 5] >> (code & 31)) & 1;
+    }
 };
 
 // The key of the backslash drawn from the Latin face, beside every code point.
@@ -130,6 +161,19 @@ struct cFreeTypeRasterizer::Impl {
     // The font file of every face name asked for: finding it converts and compares names and
     // looks for the file on disk, too much for every line of text of every frame.
     std::map<std::string, std::string> faceFiles;
+    // The installed fonts in fontconfig's order of preference for a plain sans-serif, listed once
+    // when a dialog first shows a character the two faces lack. Listing them takes tens of
+    // milliseconds, so it is done under its own lock, never under the renderer's, which the
+    // game's text waits for; the list is written once, before hostFontsListed is set.
+    std::mutex listLock;
+    std::atomic<bool> hostFontsListed{false};
+    std::vector<HostFont> hostFonts;
+    // For every such character, the place in that list of the first font that has it (npos:
+    // none has).
+    std::unordered_map<uint32_t, size_t> hostFontOf;
+    // Glyphs of one line that wait for the font list: drawn as the face's box this once, never
+    // kept.
+    std::deque<Glyph> stopgaps;
 
     ~Impl()
     {
@@ -137,6 +181,8 @@ struct cFreeTypeRasterizer::Impl {
             if (sized->face != nullptr) FT_Done_Face(sized->face);
             if (sized->fallback != nullptr) FT_Done_Face(sized->fallback);
             if (sized->latin != nullptr) FT_Done_Face(sized->latin);
+            for (auto& [place, face] : sized->hostFaces)
+                if (face != nullptr) FT_Done_Face(face);
         }
         if (decoder != reinterpret_cast<iconv_t>(-1)) iconv_close(decoder);
         if (library != nullptr) FT_Done_FreeType(library);
@@ -165,10 +211,10 @@ struct cFreeTypeRasterizer::Impl {
         return static_cast<uint32_t>(out[0] | out[1] << 8 | out[2] << 16 | out[3] << 24);
     }
 
-    FT_Face OpenFace(const std::string& file, int32_t height, int32_t width)
+    FT_Face OpenFace(const std::string& file, int32_t height, int32_t width, int index = 0)
     {
         FT_Face face = nullptr;
-        if (FT_New_Face(library, file.c_str(), 0, &face) != 0) return nullptr;
+        if (FT_New_Face(library, file.c_str(), index, &face) != 0) return nullptr;
         FT_Size_RequestRec request{};
         // A positive height is the whole cell, a negative one the characters alone.
         request.type = height > 0 ? FT_SIZE_REQUEST_TYPE_CELL : FT_SIZE_REQUEST_TYPE_NOMINAL;
@@ -231,7 +277,8 @@ struct cFreeTypeRasterizer::Impl {
         return sized.glyphs.emplace(code, std::move(glyph)).first->second;
     }
 
-    const Glyph& GlyphForCodePoint(SizedFace& sized, uint32_t code, bool backslash)
+    // needsList is set when a glyph waits for the list of installed fonts.
+    const Glyph& GlyphForCodePoint(SizedFace& sized, uint32_t code, bool backslash, bool* needsList)
     {
         const uint32_t key = backslash && code == 0x5C ? kLatinBackslash : code;
         if (auto it = sized.pointGlyphs.find(key); it != sized.pointGlyphs.end()) return it->second;
@@ -244,14 +291,95 @@ struct cFreeTypeRasterizer::Impl {
             // Without the Latin face, the full-width reverse solidus of the Japanese faces.
             glyph = sized.latin != nullptr ? RenderGlyph(sized, sized.latin, 0x5C) : RenderGlyph(sized, sized.face, 0xFF3C);
         } else if (code >= 0x20 && code != 0x7F) {
-            glyph = RenderGlyph(sized, sized.face, code);
+            bool waits = false;
+            glyph = RenderGlyph(sized, sized.face, code, &waits);
+            if (waits) {
+                *needsList = true;
+                stopgaps.push_back(std::move(glyph));
+                return stopgaps.back();
+            }
         }
         return sized.pointGlyphs.emplace(key, std::move(glyph)).first->second;
     }
 
+    // The installed fonts that can stand in for missing characters: scalable ones drawn in
+    // outlines (a colour font's pictures have no one-bit form), best sans-serif first.
+    void ListHostFonts()
+    {
+        std::lock_guard<std::mutex> guard(listLock);
+        if (hostFontsListed.load(std::memory_order_acquire)) return;
+        std::vector<HostFont> listed;
+        ListHostFontsInto(listed);
+        hostFonts = std::move(listed);
+        hostFontsListed.store(true, std::memory_order_release);
+    }
+
+    static void ListHostFontsInto(std::vector<HostFont>& fonts)
+    {
+        FcConfig* config = FcInitLoadConfigAndFonts();
+        if (config == nullptr) return;
+        FcFontSet* sorted = nullptr;
+        if (FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"))) {
+            FcConfigSubstitute(config, pattern, FcMatchPattern);
+            FcDefaultSubstitute(pattern);
+            FcResult result = FcResultNoMatch;
+            sorted = FcFontSort(config, pattern, FcFalse, nullptr, &result);
+            FcPatternDestroy(pattern);
+        }
+        for (int i = 0; sorted != nullptr && i < sorted->nfont; ++i) {
+            FcPattern* font = sorted->fonts[i];
+            FcChar8* file = nullptr;
+            FcCharSet* charset = nullptr;
+            FcBool scalable = FcFalse, outline = FcFalse, colour = FcFalse;
+            int index = 0;
+            if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch ||
+                FcPatternGetCharSet(font, FC_CHARSET, 0, &charset) != FcResultMatch)
+                continue;
+            FcPatternGetBool(font, FC_SCALABLE, 0, &scalable);
+            FcPatternGetBool(font, FC_OUTLINE, 0, &outline);
+            FcPatternGetBool(font, FC_COLOR, 0, &colour);
+            FcPatternGetInteger(font, FC_INDEX, 0, &index);
+            if (!scalable || !outline || colour) continue;
+            HostFont host{reinterpret_cast<const char*>(file), index, {}};
+            FcChar32 map[FC_CHARSET_MAP_SIZE];
+            FcChar32 next = 0;
+            for (FcChar32 base = FcCharSetFirstPage(charset, map, &next); base != FC_CHARSET_DONE;
+                 base = FcCharSetNextPage(charset, map, &next)) {
+                host.pages.emplace_back(base, std::array<FcChar32, FC_CHARSET_MAP_SIZE>{});
+                std::copy(map, map + FC_CHARSET_MAP_SIZE, host.pages.back().second.begin());
+            }
+            fonts.push_back(std::move(host));
+        }
+        if (sorted != nullptr) FcFontSetDestroy(sorted);
+        FcConfigDestroy(config);
+    }
+
+    // The face of an installed font, at the sized face's size, that has the code point; null
+    // when none has (or it would not open). Only once the fonts are listed.
+    FT_Face HostFaceFor(SizedFace& sized, uint32_t unicode)
+    {
+        auto known = hostFontOf.find(unicode);
+        if (known == hostFontOf.end()) {
+            size_t place = std::string::npos;
+            for (size_t i = 0; i < hostFonts.size() && place == std::string::npos; ++i)
+                if (hostFonts[i].Has(unicode)) place = i;
+            known = hostFontOf.emplace(unicode, place).first;
+        }
+        if (known->second == std::string::npos) return nullptr;
+        auto opened = sized.hostFaces.find(known->second);
+        if (opened == sized.hostFaces.end()) {
+            const HostFont& font = hostFonts[known->second];
+            FT_Face face = OpenFace(font.file, sized.nHeight, sized.nWidth, font.index);
+            opened = sized.hostFaces.emplace(known->second, face).first;
+        }
+        return opened->second;
+    }
+
     // The glyph of a code point from the given face, or from the fallback when the face lacks
-    // it; 0 is no character. Its cell is the sized face's, whichever face draws it.
-    Glyph RenderGlyph(SizedFace& sized, FT_Face face, uint32_t unicode)
+    // it, or (given waitsForList) from an installed font when the fallback lacks it too, which
+    // sets *waitsForList while the fonts are not listed yet; 0 is no character. Its cell is the
+    // sized face's, whichever face draws it.
+    Glyph RenderGlyph(SizedFace& sized, FT_Face face, uint32_t unicode, bool* waitsForList = nullptr)
     {
         Glyph glyph;
         FT_UInt index = unicode != 0 ? FT_Get_Char_Index(face, unicode) : 0;
@@ -260,6 +388,17 @@ struct cFreeTypeRasterizer::Impl {
             if (other != 0) {
                 face = sized.fallback;
                 index = other;
+            }
+        }
+        if (index == 0 && unicode != 0 && waitsForList != nullptr) {
+            if (!hostFontsListed.load(std::memory_order_acquire)) {
+                *waitsForList = true;
+            } else if (FT_Face host = HostFaceFor(sized, unicode)) {
+                const FT_UInt other = FT_Get_Char_Index(host, unicode);
+                if (other != 0) {
+                    face = host;
+                    index = other;
+                }
             }
         }
         if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) == 0) {
@@ -324,6 +463,7 @@ struct cFreeTypeRasterizer::Impl {
         SizedFace* sized = Find(spec);
         if (sized == nullptr) return false;
         std::vector<const Glyph*> glyphs;
+        stopgaps.clear();
         collect(*sized, glyphs);
         Compose(*sized, glyphs, mask);
         return true;
@@ -375,10 +515,18 @@ bool cFreeTypeRasterizer::RenderCodePoints(const TEXTFONTSPEC& font, const uint3
     if (mask == nullptr) return false;
     *mask = TEXTMASK{};
     if (codes == nullptr || count < 0) return false;
-    return m_pImpl->Render(font, mask, [&](SizedFace& sized, std::vector<const Glyph*>& glyphs) {
+    bool needsList = false;
+    auto collect = [&](SizedFace& sized, std::vector<const Glyph*>& glyphs) {
         for (int32_t i = 0; i < count && codes[i] != 0; ++i)
-            glyphs.push_back(&m_pImpl->GlyphForCodePoint(sized, codes[i], bBackslash));
-    });
+            glyphs.push_back(&m_pImpl->GlyphForCodePoint(sized, codes[i], bBackslash, &needsList));
+    };
+    if (!m_pImpl->Render(font, mask, collect)) return false;
+    if (!needsList) return true;
+    // A character neither face has: list the installed fonts (once, outside the renderer's
+    // lock) and draw the line again.
+    m_pImpl->ListHostFonts();
+    *mask = TEXTMASK{};
+    return m_pImpl->Render(font, mask, collect);
 }
 
 bool InstallFontRasterizer()

@@ -3,7 +3,8 @@
 // (and, for the layer's dialogs, Unicode text) rasterised with FreeType from installed fonts, one
 // bit per pixel (no anti-aliasing), so that text written in a palette colour stays exactly that
 // colour and never blends with the colour key. Face names are mapped to installed font files;
-// characters the mapped face lacks come from the Japanese gothic fallback.
+// characters the mapped face lacks come from the Japanese gothic fallback, and in Unicode text
+// those it lacks too from an installed font that has them.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -35,6 +36,9 @@ public:
     // advances, height = the font's cell height (a positive GDI height is the cell height, a
     // negative one the character height). Thread-safe.
     bool RenderLine(const TEXTFONTSPEC& font, const char* text, int32_t count, TEXTMASK* mask) override;
+    // As RenderLine, but a character neither face has is drawn from an installed font that has
+    // it (the dialogs show the host's names); RenderLine never looks further than the two faces,
+    // so the game's text is the same wherever other fonts are installed.
     bool RenderCodePoints(const TEXTFONTSPEC& font, const uint32_t* codes, int32_t count, bool bBackslash,
                           TEXTMASK* mask) override;
 

@@ -331,13 +331,14 @@ int TextClose(void* cookie)
 // program wrote to it, and a device such as a zero or random source never ends. Anything else is
 // refused as a missing file is, before a byte is read, so the open must not wait either: it is
 // made without blocking and blocks again once the file is known to be regular. A file is emptied
-// for "w" only then, so that a refused one is left as it was.
-int OpenRegularFile(const std::string& host, const std::string& hostMode)
+// for "w" only then, so that a refused one is left as it was. An exclusive "w" makes a new file
+// or fails with EEXIST, whatever stands at the name.
+int OpenRegularFile(const std::string& host, const std::string& hostMode, bool exclusive)
 {
     const char kind = hostMode.empty() ? '\0' : hostMode[0];
     const bool update = hostMode.find('+') != std::string::npos;
     int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (update ? O_RDWR : kind == 'r' ? O_RDONLY : O_WRONLY);
-    if (kind == 'w') flags |= O_CREAT;
+    if (kind == 'w') flags |= O_CREAT | (exclusive ? O_EXCL : 0);
     else if (kind == 'a') flags |= O_CREAT | O_APPEND;
     else if (kind != 'r') {
         errno = EINVAL;
@@ -386,8 +387,14 @@ static_assert(kMaxProjectPath >= 3 * PATH_MAX, "a project path of every host pat
 
 bool HostCanHoldPath(const char* projectPath)
 {
+    return HostPathProblemOf(projectPath) == HostPathProblem::None;
+}
+
+HostPathProblem HostPathProblemOf(const char* projectPath)
+{
     const std::string host = HostPath(projectPath);
-    if (host.empty() || host.size() >= PATH_MAX) return false;
+    if (host.empty()) return HostPathProblem::Empty;
+    if (host.size() >= PATH_MAX) return HostPathProblem::PathTooLong;
     for (size_t start = 0; start <= host.size();) {
         size_t end = host.find('/', start);
         if (end == std::string::npos) end = host.size();
@@ -397,10 +404,10 @@ bool HostCanHoldPath(const char* projectPath)
             const long own = pathconf(start == 0 ? "." : host.substr(0, start).c_str(), _PC_NAME_MAX);
             if (own > 0) limit = std::min(limit, own);
         }
-        if (static_cast<long>(end - start) > limit) return false;
+        if (static_cast<long>(end - start) > limit) return HostPathProblem::NameTooLong;
         start = end + 1;
     }
-    return true;
+    return HostPathProblem::None;
 }
 
 std::string ProjectPathOfHostText(const std::string& hostText)
@@ -465,23 +472,24 @@ std::string ProjectFormOfText(const std::string& cp932)
     return out;
 }
 
-std::string Cp932StandInOfProjectText(const std::string& text)
+std::string LogFormOfProjectText(const std::string& text)
 {
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
         const size_t marks = MarkedCharacterMarks(text, i);
-        if (marks == 0) {
-            const size_t n = ProjectCharLength(text, i);
-            out.append(text, i, n);
-            i += n;
+        // A kept "?" is that character: words keep every "?" of theirs so, and a reader takes it
+        // as written. Everything else stays in its marks, which only a name has: a character the
+        // code page cannot hold (its own "?" for it would leave the line naming no file), and a
+        // name's "\\" or ":", which as themselves would split the name or make a drive.
+        if (marks == 1 && MarkedByte(text, i) == kByteMark) {
+            out += kByteMark;
+            i += 3;
             continue;
         }
-        // A kept "?", "\\" or ":" is that character; anything code page 932 cannot hold is "?",
-        // as its own conversions write it.
-        const int first = MarkedByte(text, i);
-        out += marks == 1 && first < 0x80 ? static_cast<char>(first) : '?';
-        i += 3 * marks;
+        const size_t n = marks != 0 ? 3 * marks : ProjectCharLength(text, i);
+        out.append(text, i, n);
+        i += n;
     }
     return out;
 }
@@ -495,11 +503,13 @@ FILE* PlatformFopen(const char* projectPath, const char* mode)
     }
     std::string hostMode;
     bool binary = false;
+    bool exclusive = false;
     for (const char* m = mode; *m; ++m) {
         if (*m == 'b') binary = true;
+        else if (*m == 'x') exclusive = true;
         else if (std::strchr("rwa+", *m)) hostMode += *m;
     }
-    const int fd = OpenRegularFile(HostPath(projectPath), hostMode);
+    const int fd = OpenRegularFile(HostPath(projectPath), hostMode, exclusive);
     if (fd < 0) return nullptr;
     FILE* file = fdopen(fd, hostMode.c_str());
     if (!file) {
@@ -640,6 +650,16 @@ BOOL PathIsRelative(const char* path)
 BOOL PathRelativePathTo(char* out, const char* from, DWORD fromAttributes, const char* to,
                         DWORD toAttributes)
 {
+    std::string result;
+    if (!out || !PathRelativePathTo(&result, from, fromAttributes, to, toAttributes)) return 0;
+    if (result.size() >= MAX_PATH) return 0;
+    std::memcpy(out, result.c_str(), result.size() + 1);
+    return 1;
+}
+
+BOOL PathRelativePathTo(std::string* out, const char* from, DWORD fromAttributes, const char* to,
+                        DWORD toAttributes)
+{
     (void)toAttributes;
     if (!out || !from || !to) return 0;
     auto rootOf = [](const char* p) -> std::string {
@@ -661,8 +681,7 @@ BOOL PathRelativePathTo(char* out, const char* from, DWORD fromAttributes, const
     if (ups == 0) result = ".";
     for (size_t i = 0; i < ups; ++i) result += i == 0 ? ".." : "\\..";
     for (size_t i = common; i < toParts.size(); ++i) result += "\\" + toParts[i];
-    if (result.size() >= MAX_PATH) return 0;
-    std::memcpy(out, result.c_str(), result.size() + 1);
+    *out = std::move(result);
     return 1;
 }
 

@@ -23,6 +23,9 @@ constexpr size_t kMaxProjectPath = 3 * 4096;
 // file system takes, and the whole shorter than the host's path limit. A path it cannot hold names
 // no file that could be opened or made, however long or short its project form.
 bool HostCanHoldPath(const char* projectPath);
+// Why the host cannot hold it, for the lines that say so; None when it can.
+enum class HostPathProblem { None, Empty, NameTooLong, PathTooLong };
+HostPathProblem HostPathProblemOf(const char* projectPath);
 // The project form of a path the player gave on the host (the command line): either separator
 // and a drive keep their meaning, and characters code page 932 cannot hold are kept as above.
 std::string ProjectPathOfHostText(const std::string& hostText);
@@ -41,15 +44,18 @@ std::string ProjectFormOfText(const std::string& cp932);
 // ("Caf?C3?A9" is "Café"; bytes that are no character show as U+FFFD), converted to UTF-8 with
 // the rest.
 std::string HostTextOfProjectText(const std::string& text);
-// For files in code page 932 that people read (the report log): every host character kept in
-// marks becomes "?", as the code page's own conversions write what it cannot hold.
-std::string Cp932StandInOfProjectText(const std::string& text);
+// For files in code page 932 that people read (the report log), where a line must still name
+// the file it is about: a name keeps its marks, the form the program itself names the file by
+// ("M?C3?BCller"), but for a kept "?", which is that character, so that the words come out as
+// written.
+std::string LogFormOfProjectText(const std::string& text);
 // The bytes of the character at text[i]: a host character kept in marks is one character (three
 // bytes a mark), any other a code-page-932 character (1 or 2 bytes); 0 at the end.
 size_t ProjectCharLength(const std::string& text, size_t i);
 
 // fopen on a project path. Text modes ("t", or no "b") keep CR LF line ends on disk as the
 // original's text-mode files did: "\n" is written as CR LF, and CR LF reads back as "\n".
+// "x" with "w" makes a new file only: null, errno EEXIST, when anything stands at the name.
 FILE* PlatformFopen(const char* projectPath, const char* mode);
 
 constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;
@@ -83,8 +89,11 @@ DWORD GetFullPathName(const char* path, DWORD bufferSize, char* buffer, char** f
 // True for a path that is not absolute: absolute paths begin with "\" or a drive ("X:").
 BOOL PathIsRelative(const char* path);
 // The relative path from one project path to another (attributes say folder or file), starting
-// with ".\" or "..\". False when there is none (a drive-letter path, another root).
+// with ".\" or "..\". False when there is none (a drive-letter path, another root), and for out
+// of MAX_PATH bytes when it does not fit; the string form takes one of any length.
 BOOL PathRelativePathTo(char* out, const char* from, DWORD fromAttributes, const char* to,
+                        DWORD toAttributes);
+BOOL PathRelativePathTo(std::string* out, const char* from, DWORD fromAttributes, const char* to,
                         DWORD toAttributes);
 
 // Listing a folder: one call gives every entry name (project form) of the folder, or false.

@@ -145,9 +145,8 @@ bool Normalise(const std::string& path, std::string* out)
     return true;
 }
 
-// Fills the list with the folder's entries and selects the current file when it is listed, else
-// the first entry of the folder's own, so that the keys start from what is shown selected and a
-// first Down never lands on the folder above (selected only when nothing else is listed).
+// Fills the list with the folder's entries. Only the current file is selected, when it is listed:
+// an entry the player has not picked is never opened by an Enter meant for the name box.
 void FillList(HWND dialog, Chooser& ch, const std::string& current = std::string())
 {
     ch.entries.clear();
@@ -179,8 +178,7 @@ void FillList(HWND dialog, Chooser& ch, const std::string& current = std::string
             list->items.push_back(e.folder ? "[" + e.name + "]" : e.name);
             g_LastListing.entries.push_back(list->items.back());
         }
-        list->current = ch.entries.empty() ? -1 : 0;
-        if (!ch.folder.empty() && ch.entries.size() > 1) list->current = 1;
+        list->current = -1;
         for (size_t i = 0; i < ch.entries.size(); ++i)
             if (!ch.entries[i].folder && !current.empty() && ch.entries[i].name == current)
                 list->current = static_cast<int>(i);
@@ -193,27 +191,13 @@ void FillList(HWND dialog, Chooser& ch, const std::string& current = std::string
     dlg::MarkDirty();
 }
 
-// While no name is typed the list has the focus, so the arrows and Enter work on its entries; a
-// name in the box has it, selected whole, so that typing replaces it.
-void FocusListWhenNoName(HWND dialog)
-{
-    char name[2] = {};
-    GetDlgItemText(dialog, kFileChooserName, name, sizeof name);
-    if (name[0] == '\0') {
-        SetFocus(GetDlgItem(dialog, kFileChooserList));
-        return;
-    }
-    HWND box = GetDlgItem(dialog, kFileChooserName);
-    SetFocus(box);
-    SendMessage(box, EM_SETSEL, 0, -1);
-}
-
+// A folder entered from the list or the name box keeps the focus where it is; nothing in the new
+// list is selected.
 void EnterFolder(HWND dialog, Chooser& ch, const std::string& folder)
 {
     ch.folder = folder;
     SetDlgItemText(dialog, kFileChooserName, "");
     FillList(dialog, ch);
-    FocusListWhenNoName(dialog);
 }
 
 // The entry selected in the list, or null when none is.
@@ -258,14 +242,12 @@ void Accept(HWND dialog, Chooser& ch)
     while (!typed.empty() && typed.back() == ' ') typed.pop_back();
     while (!typed.empty() && typed.front() == ' ') typed.erase(0, 1);
     if (typed.empty()) {
-        // Nothing typed: OK opens the entry selected in the list, but never the folder above,
-        // which only the list itself opens; otherwise the list takes the focus.
+        // Nothing typed: OK opens the entry the player selected in the list, but never the
+        // folder above, which only the list itself opens; with none, nothing is chosen.
         const Chooser::Entry* lpEntry = SelectedEntry(dialog, ch);
         if (lpEntry && lpEntry->name != "..") {
             const Chooser::Entry entry = *lpEntry;
             OpenEntry(dialog, ch, entry);
-        } else {
-            SetFocus(GetDlgItem(dialog, kFileChooserList));
         }
         return;
     }
@@ -357,7 +339,11 @@ INT_PTR ChooserProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM)
                 if (dlg::Control* c = dlg::FindControlById(*d, id)) c->projectForm = true;
         FillList(hwnd, *ch, slash == std::string::npos ? start : start.substr(slash + 1));
         if (!start.empty()) SetDlgItemText(hwnd, kFileChooserName, start.c_str());
-        FocusListWhenNoName(hwnd);
+        // The name box has the focus, an offered name selected whole so that typing replaces it;
+        // the list is a Shift+Tab away.
+        HWND box = GetDlgItem(hwnd, kFileChooserName);
+        SetFocus(box);
+        SendMessage(box, EM_SETSEL, 0, -1);
         return 0;
     }
     case WM_COMMAND: {

@@ -2,8 +2,9 @@
 // The open and save file choosers, drawn by the layer as modal dialogs. They list the folders
 // and the files (through the filter) of the program's folder tree, starting in the initial
 // folder, and hand back only files the filter takes; the player cannot leave the program's
-// folder. While no name is typed the list has the focus and Enter opens its selected entry. The chosen file is returned as a
-// project path relative to the current directory ("data\stg4\a.stg4_000"), which the choosers
+// folder. They open with the name box focused and nothing in the list selected; Enter opens the
+// list's selected entry when the list has the focus. The chosen file is returned as a project
+// path relative to the current directory ("data\stg4\a.stg4_000"), which the choosers
 // never change. Names are listed, shown and typed as the host names them; the name box keeps
 // them in the file layer's project form, so every name the host can store can be typed.
 #include "platform/win/WinDialog.h"

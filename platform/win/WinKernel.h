@@ -63,9 +63,14 @@ struct KernelWindow {
     bool destroying = false;   // DestroyWindow has begun: sends from other threads return 0
 };
 
-// A named mutex opened by this process: its lock file lists the process ids that hold it.
+// This process's hold on a named mutex (WinProcess.cpp); it lets go when destroyed.
+struct KernelMutexEntry;
+
+// A named mutex opened by this process. Its holders are found through its lock file's path; this
+// process's handles on one name share one entry.
 struct KernelMutex {
-    std::string path;   // empty for an unnamed mutex
+    std::string path;   // the lock file; empty for an unnamed mutex
+    std::shared_ptr<KernelMutexEntry> entry;
     bool owned = false;
 };
 

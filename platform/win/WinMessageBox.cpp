@@ -339,7 +339,7 @@ int MessageBoxA(HWND, const char* text, const char* caption, UINT type)
     for (const Button& b : buttons) labels += (labels.empty() ? "" : " / ") + std::string(b.label);
     // The record holds the text in code page 932 as a reader of the report log would read it, and
     // the box's style without the layer's bit.
-    if (projectForm) textCp932 = Cp932StandInOfProjectText(textCp932);
+    if (projectForm) textCp932 = LogFormOfProjectText(textCp932);
     HostRecordMessageBox({textCp932, captionCp932, textUtf8, captionUtf8, type & ~MB_PROJECTFORMTEXT, answer, labels});
     return answer;
 }

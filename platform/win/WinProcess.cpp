@@ -1,9 +1,11 @@
-// Named mutexes as lock files, and other processes by their ids.
+// Named mutexes as locked files, and other processes by their ids.
 #include "platform/win/WinProcess.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,54 +44,155 @@ std::string LockPath(const char* name)
     return dir + "/" + file + ".lock";
 }
 
-std::vector<int> ReadIds(int fd)
-{
-    std::string text;
-    char buffer[256];
-    lseek(fd, 0, SEEK_SET);
-    ssize_t n;
-    while ((n = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
-    std::vector<int> ids;
-    size_t at = 0;
-    while (at < text.size() && ids.size() < 1024) {
-        size_t end = text.find('\n', at);
-        if (end == std::string::npos) end = text.size();
-        int id = std::atoi(text.substr(at, end - at).c_str());
-        if (id > 0 && !KernelProcessEnded(id)) ids.push_back(id);
-        at = end + 1;
+// Holds the lock file's flock while it lives. Every look at a mutex's entries, and every entry
+// made or removed, happens under it: a new entry is locked before another process looks at it, so
+// an entry found unlocked is always one whose holder has ended; and of two starts at one moment the
+// later sees the earlier.
+class EntriesGuard {
+public:
+    explicit EntriesGuard(const std::string& path)
+        : m_nFd(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600))
+    {
+        if (m_nFd >= 0 && flock(m_nFd, LOCK_EX) != 0) {
+            close(m_nFd);
+            m_nFd = -1;
+        }
     }
-    return ids;
+    ~EntriesGuard()
+    {
+        if (m_nFd >= 0) close(m_nFd);   // lets the flock go
+    }
+    EntriesGuard(const EntriesGuard&) = delete;
+    EntriesGuard& operator=(const EntriesGuard&) = delete;
+    bool Held() const { return m_nFd >= 0; }
+
+private:
+    int m_nFd;
+};
+
+// Guard held. The processes that hold the mutex of the lock file at path: each holds a record lock
+// on an entry file "<path>.<unique>" for as long as it has the mutex open, and the kernel names the
+// holder of that lock. A record lock is never inherited by a child and ends with its process however
+// the process ends, so an entry nobody holds was left by a holder that ended without closing: it is
+// removed. A holder seen from another process-id space has id 0. ownEntry (this process's own
+// entry, if any) is never opened: closing any descriptor of a file lets go of this process's record
+// locks on it.
+std::vector<int> HoldersOf(const std::string& path, const std::string& ownEntry)
+{
+    std::vector<int> holders;
+    const size_t slash = path.rfind('/');
+    const std::string dir = path.substr(0, slash);
+    const std::string prefix = path.substr(slash + 1) + ".";
+    DIR* folder = opendir(dir.c_str());
+    if (!folder) return holders;
+    while (const dirent* item = readdir(folder)) {
+        const std::string name = item->d_name;
+        const std::string entry = dir + "/" + name;
+        if (name.compare(0, prefix.size(), prefix) != 0 || entry == ownEntry) continue;
+        int fd = open(entry.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0) continue;
+        struct stat st;
+        // In the shared /tmp, files of another user are none of ours.
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid()) {
+            struct flock query{};
+            query.l_type = F_WRLCK;
+            query.l_whence = SEEK_SET;
+            if (fcntl(fd, F_GETLK, &query) == 0) {
+                if (query.l_type == F_UNLCK)
+                    unlink(entry.c_str());
+                else
+                    holders.push_back(query.l_pid);
+            }
+        }
+        close(fd);
+    }
+    closedir(folder);
+    return holders;
 }
 
-// Reads the file's list of living holders under an exclusive lock and lets change() edit it.
-bool UpdateIds(const std::string& path, const std::function<void(std::vector<int>&)>& change)
+// Whether the process runs the very program file this one runs.
+bool RunsThisProgram(int processId)
 {
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    bool ok = flock(fd, LOCK_EX) == 0;
-    if (ok) {
-        std::vector<int> ids = ReadIds(fd);
-        change(ids);
-        std::string text;
-        for (int id : ids) text += std::to_string(id) + "\n";
-        ok = ftruncate(fd, 0) == 0 && pwrite(fd, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size());
-        flock(fd, LOCK_UN);
-    }
-    close(fd);
-    return ok;
+    struct stat self, other;
+    const std::string exe = "/proc/" + std::to_string(processId) + "/exe";
+    return stat("/proc/self/exe", &self) == 0 && stat(exe.c_str(), &other) == 0 && self.st_dev == other.st_dev &&
+           self.st_ino == other.st_ino;
 }
 
-std::vector<int> HoldersOf(const std::string& path)
-{
-    std::vector<int> ids;
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return ids;
-    if (flock(fd, LOCK_SH) == 0) {
-        ids = ReadIds(fd);
-        flock(fd, LOCK_UN);
+}  // namespace
+
+// This process's hold on a named mutex: its entry file, locked through fd.
+struct KernelMutexEntry {
+    std::string lockPath;
+    std::string path;
+    int fd = -1;   // holds the record lock; closed only when the mutex is closed
+
+    KernelMutexEntry(std::string lock, std::string entry, int descriptor)
+        : lockPath(std::move(lock)), path(std::move(entry)), fd(descriptor)
+    {
     }
-    close(fd);
-    return ids;
+    ~KernelMutexEntry()
+    {
+        EntriesGuard guard(lockPath);
+        unlink(path.c_str());
+        close(fd);
+    }
+    KernelMutexEntry(const KernelMutexEntry&) = delete;
+    KernelMutexEntry& operator=(const KernelMutexEntry&) = delete;
+};
+
+namespace {
+
+// The other running copies of this program that hold the mutex: a process is trusted as one only
+// while it holds an entry's lock and runs this program's file.
+std::vector<int> RunningCopies(const KernelMutex& mutex)
+{
+    std::vector<int> copies;
+    EntriesGuard guard(mutex.path);
+    if (!guard.Held()) return copies;
+    const int self = getpid();
+    for (int id : HoldersOf(mutex.path, mutex.entry->path))
+        if (id > 0 && id != self && RunsThisProgram(id)) copies.push_back(id);
+    return copies;
+}
+
+// Takes an entry of the mutex of the lock file at path; existed tells whether another process
+// held the mutex already. Null when the files cannot be used.
+std::shared_ptr<KernelMutexEntry> TakeEntry(const std::string& path, bool& existed)
+{
+    EntriesGuard guard(path);
+    if (!guard.Held()) return nullptr;
+    existed = !HoldersOf(path, "").empty();
+    std::string entry = path + ".XXXXXX";
+    int fd = mkostemp(entry.data(), O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct flock hold{};
+    hold.l_type = F_WRLCK;
+    hold.l_whence = SEEK_SET;
+    if (fcntl(fd, F_SETLK, &hold) != 0) {
+        unlink(entry.c_str());
+        close(fd);
+        return nullptr;
+    }
+    return std::make_shared<KernelMutexEntry>(path, entry, fd);
+}
+
+// Sends SIGKILL to the process that had the id when its check ran, never to a process that took
+// the id over after that check.
+bool KillChecked(int processId, const std::function<bool()>& check)
+{
+    const int process = static_cast<int>(syscall(SYS_pidfd_open, processId, 0));
+    if (process < 0 && errno == ESRCH) return false;   // it has ended
+    bool sent = false;
+    if (check()) {
+        // The process the descriptor names had the id throughout the check, or it has ended and
+        // the signal goes nowhere. Without process descriptors (an old kernel, a sandbox) the
+        // signal goes by id right after the check.
+        sent = process >= 0 ? syscall(SYS_pidfd_send_signal, process, SIGKILL, nullptr, 0) == 0
+                            : kill(processId, SIGKILL) == 0;
+    }
+    if (process >= 0) close(process);
+    return sent;
 }
 
 }  // namespace
@@ -104,23 +207,16 @@ bool KernelProcessEnded(int processId)
 
 void KernelCloseMutex(KernelMutex& mutex)
 {
-    if (mutex.path.empty()) return;
-    int self = getpid();
-    UpdateIds(mutex.path, [&](std::vector<int>& ids) {
-        auto it = std::find(ids.begin(), ids.end(), self);
-        if (it != ids.end()) ids.erase(it);
-    });
+    mutex.entry.reset();   // the last of this process's handles on the name lets it go
     mutex.path.clear();
 }
 
 HWND KernelFindOtherCopyWindow()
 {
     Kernel& k = TheKernel();
-    int self = getpid();
     for (auto& [value, entry] : k.handles) {
-        if (!entry.mutex || entry.mutex->path.empty()) continue;
-        for (int id : HoldersOf(entry.mutex->path)) {
-            if (id == self) continue;
+        if (!entry.mutex || !entry.mutex->entry) continue;
+        for (int id : RunningCopies(*entry.mutex)) {
             for (auto& [hwnd, process] : k.otherCopyWindows)
                 if (process == id) return reinterpret_cast<HWND>(hwnd);
             uintptr_t hwnd = k.nextOtherCopyWindow;
@@ -144,14 +240,20 @@ HANDLE CreateMutex(void*, BOOL initialOwner, const char* name)
     SetLastError(ERROR_SUCCESS);
     auto mutex = std::make_shared<KernelMutex>();
     mutex->owned = initialOwner != 0;
+    Kernel& k = TheKernel();
+    KernelLock lock(k.lock);
     if (name && *name) {
         mutex->path = LockPath(name);
         bool existed = false;
-        int self = getpid();
-        if (!UpdateIds(mutex->path, [&](std::vector<int>& ids) {
-                existed = !ids.empty();
-                ids.push_back(self);
-            })) {
+        for (auto& [value, entry] : k.handles) {
+            if (entry.mutex && entry.mutex->path == mutex->path) {
+                mutex->entry = entry.mutex->entry;   // this process holds it already
+                existed = true;
+                break;
+            }
+        }
+        if (!mutex->entry) mutex->entry = TakeEntry(mutex->path, existed);
+        if (!mutex->entry) {
             std::fprintf(stderr, "mutex lock file %s cannot be used\n", mutex->path.c_str());
             SetLastError(ERROR_ACCESS_DENIED);
             return nullptr;
@@ -161,7 +263,6 @@ HANDLE CreateMutex(void*, BOOL initialOwner, const char* name)
             SetLastError(ERROR_ALREADY_EXISTS);
         }
     }
-    KernelLock lock(TheKernel().lock);
     return KernelAddHandle({nullptr, mutex, 0});
 }
 
@@ -192,12 +293,21 @@ HANDLE OpenProcess(DWORD, BOOL, DWORD processId)
 
 BOOL TerminateProcess(HANDLE handle, UINT)
 {
-    int id;
-    {
-        KernelLock lock(TheKernel().lock);
-        KernelHandle* entry = KernelFindHandle(handle);
-        if (!entry || entry->process <= 0) return 0;
-        id = entry->process;
-    }
-    return kill(id, SIGKILL) == 0;
+    Kernel& k = TheKernel();
+    KernelLock lock(k.lock);
+    KernelHandle* found = KernelFindHandle(handle);
+    if (!found || found->process <= 0) return 0;
+    const int id = found->process;
+    // The id may have passed to another program since the handle was opened: only a process
+    // proved a running copy at this moment is ended.
+    const bool ended = KillChecked(id, [&] {
+        for (auto& [value, entry] : k.handles) {
+            if (!entry.mutex || !entry.mutex->entry) continue;
+            const std::vector<int> copies = RunningCopies(*entry.mutex);
+            if (std::find(copies.begin(), copies.end(), id) != copies.end()) return true;
+        }
+        return false;
+    });
+    if (!ended) SetLastError(ERROR_ACCESS_DENIED);
+    return ended ? 1 : 0;
 }

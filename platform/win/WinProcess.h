@@ -1,11 +1,13 @@
 #pragma once
 // The single running copy of the program, and ending another copy.
 //
-// A named mutex is a lock file in the user's runtime directory listing the ids of the processes
-// that hold it (updated under flock; ids of processes that have ended are dropped). A second
-// copy learns of the first through it: CreateMutex reports ERROR_ALREADY_EXISTS, and FindWindow
-// with a class name and no caption then yields a stand-in for the other copy's window, whose
-// process GetWindowThreadProcessId names and OpenProcess and TerminateProcess can end.
+// A process holds a named mutex by a record lock on an entry file beside the mutex's lock file in
+// the user's runtime directory; the kernel lets the lock go however the process ends, so a holder
+// that ended without closing the mutex holds nothing. A second copy learns of the first through
+// it: CreateMutex reports ERROR_ALREADY_EXISTS, and FindWindow with a class name and no caption then
+// yields a stand-in for the other copy's window, whose process GetWindowThreadProcessId names and
+// OpenProcess and TerminateProcess can end. A process counts as such a copy only while it holds the
+// lock and runs this program's own file.
 #include "platform/win/WinError.h"
 #include "platform/win/WinTypes.h"
 
@@ -21,5 +23,6 @@ BOOL ReleaseMutex(HANDLE mutex);
 // A handle on a running process; WaitForSingleObject waits for its end. Null when there is no
 // such process or it may not be ended by this user.
 HANDLE OpenProcess(DWORD access, BOOL inheritHandle, DWORD processId);
-// Ends the process at once (it gets no chance to clean up).
+// Ends the process at once (it gets no chance to clean up), when it is a copy of this program
+// holding one of this process's named mutexes; any other process is left alone (ERROR_ACCESS_DENIED).
 BOOL TerminateProcess(HANDLE process, UINT exitCode);

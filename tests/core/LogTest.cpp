@@ -88,25 +88,27 @@ TEST_F(LogTest, ReportLinesAreAppendedWithCrLfAndTextIsNeverReformatted)
     EXPECT_EQ(ReadBytes("EC_Game.txt"), "100%d\r\n50%d done\r\n");
 }
 
-TEST_F(LogTest, AHostNamesCharacterCodePage932CannotHoldIsWrittenAsItsStandIn)
+TEST_F(LogTest, AHostNamesCharacterCodePage932CannotHoldKeepsTheMarksTheProgramNamesItBy)
 {
     // The game names the folder \home\Müller\ゲーム with the marks the file layer keeps for
-    // "ü"; the log, a code-page-932 file, reads "M?ller". Marked "?" and ":" are themselves, and
-    // text without marks is written as it is.
+    // "ü"; the log, a code-page-932 file, keeps them, so that its line still names the folder
+    // (the code page's own "?" for the character would name none). A marked "?" is itself, a
+    // marked ":" stays a mark (as itself it would make a drive), and text without marks is
+    // written as it is.
     StartReportLog();
     SetTraceLog(1, "EC_Game.txt");
     const std::string game = "\x83\x51\x81\x5B\x83\x80";   // ゲーム
     EXPECT_TRUE(WriteReportLog("open %s", ("\\home\\M?C3?BCller\\" + game).c_str()));
     EXPECT_TRUE(WriteReportTrace("%s", "a?3Fb?3Ac What?"));
-    EXPECT_EQ(ReadBytes("Report_Game.txt"), "open \\home\\M?ller\\" + game + "\r\na?b:c What?\r\n");
-    EXPECT_EQ(ReadBytes("EC_Game.txt"), "a?b:c What?\r\n");
+    EXPECT_EQ(ReadBytes("Report_Game.txt"), "open \\home\\M?C3?BCller\\" + game + "\r\na?b?3Ac What?\r\n");
+    EXPECT_EQ(ReadBytes("EC_Game.txt"), "a?b?3Ac What?\r\n");
 }
 
 TEST_F(LogTest, AProjectsOwnWordsComeOutAsWrittenAndOnlyANamesMarksTurnBack)
 {
     // Words that read like the file layer's marks, in a box, a trace line and a report line; and
     // a name (the host's "Café ?.bmp") put among words: the box shows it as the host names it,
-    // the logs with the code page's stand-in. The words stay as written everywhere.
+    // the logs in the marks the program names it by. The words stay as written everywhere.
     const std::string words = "\x95\x5C?3A ?C3x ?41 Why?";   // 表?3A ...
     const std::string wordsShown = Cp932ToUtf8(words);
     const char* const name = "bmp\\Caf?C3?A9 ?3F.bmp";
@@ -127,9 +129,9 @@ TEST_F(LogTest, AProjectsOwnWordsComeOutAsWrittenAndOnlyANamesMarksTurnBack)
          Cp932ToUtf8("関数 ") + wordsShown + Cp932ToUtf8(" の引数が不正です！"), "", ""},
         {"a name in a box", [&] { ErrorBoxF("%s 読み込み失敗！", name); }, nameShown + Cp932ToUtf8(" 読み込み失敗！"), "", ""},
         {"a name beside words in a report line", [&] { WriteReportTrace("%s : ?3A", name); }, "",
-         "bmp\\Caf? ?.bmp : ?3A", "bmp\\Caf? ?.bmp : ?3A"},
+         "bmp\\Caf?C3?A9 ?.bmp : ?3A", "bmp\\Caf?C3?A9 ?.bmp : ?3A"},
         {"a name in a fatal line", [&] { WriteReportTraceBox("%s ?C3x", name); }, nameShown + " ?C3x",
-         "bmp\\Caf? ?.bmp ?C3x", "bmp\\Caf? ?.bmp ?C3x"},
+         "bmp\\Caf?C3?A9 ?.bmp ?C3x", "bmp\\Caf?C3?A9 ?.bmp ?C3x"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -210,6 +210,12 @@ TEST_F(PathTest, AbsoluteAndRelativeForms)
     EXPECT_TRUE(MakePathRelative(parent));
     EXPECT_EQ(parent, "..\\x.stg4");
 
+    // A path held in a string takes its relative form at any length; a buffer keeps what fits.
+    const std::string longName = "data\\stg4\\" + std::string(250, 'n') + ".stg4_000";
+    std::string inFolder = std::string(current) + "\\" + longName;
+    EXPECT_TRUE(MakePathRelative(inFolder));
+    EXPECT_EQ(inFolder, ".\\" + longName);
+
     char otherDrive[260] = "D:\\game\\x.stg4";
     EXPECT_FALSE(MakePathRelative(otherDrive));
     EXPECT_STREQ(otherDrive, "D:\\game\\x.stg4");

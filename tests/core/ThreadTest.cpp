@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CoreTestSupport.h"
@@ -185,6 +186,60 @@ TEST_F(ThreadTest, AStopAskedBeforeTheStartHoldsForTheNextThreadOnly)
     }
 }
 
+// Notes whether the stop was asked, then waits for it; ten seconds stand for "never", so that a
+// lost stop fails the test instead of hanging it.
+unsigned StepUntilStoppedOrGiveUp(void* argument)
+{
+    auto* state = static_cast<StopState*>(argument);
+    state->seenAtStart = cThread::StopRequested() ? 1 : 0;
+    for (int i = 0; i < 100000 && !cThread::StopRequested(); ++i) usleep(100);
+    state->stopped = cThread::StopRequested() ? 1 : 0;
+    return 0;
+}
+
+unsigned NoteTheStopAndReturn(void* argument)
+{
+    static_cast<StopState*>(argument)->seenAtStart = cThread::StopRequested() ? 1 : 0;
+    return 0;
+}
+
+// A close asks every thread object to stop from the window's thread, and stops them, while a game
+// thread may be starting one of them. Whenever the stop comes (before, during or after the start),
+// the thread that the start starts sees it and ends; and the stop is not carried over to the
+// object's next thread, which starts unasked.
+TEST_F(ThreadTest, AStopFromAnotherThreadDuringAStartHoldsForThatThreadAndNoOther)
+{
+    constexpr int kRounds = 2000;
+    cThread thread;
+    std::atomic<int> released{0};   // the round the stopper may stop
+    std::atomic<int> stopped{0};    // the last round it has stopped
+    std::thread stopper([&] {
+        for (int round = 1; round <= kRounds; ++round) {
+            while (released.load() < round) std::this_thread::yield();
+            // The close order: every object is asked to stop, then each is stopped.
+            thread.RequestStop();
+            thread.Exit();
+            stopped = round;
+        }
+    });
+    int nLost = 0, nCarried = 0;
+    for (int round = 1; round <= kRounds; ++round) {
+        StopState state;
+        released = round;
+        thread.Start(StepUntilStoppedOrGiveUp, &state);
+        while (stopped.load() < round) std::this_thread::yield();
+        thread.Join();
+        if (state.stopped.load() != 1) ++nLost;
+
+        StopState next;
+        if (thread.Start(NoteTheStopAndReturn, &next)) thread.Join();
+        if (next.seenAtStart.load() != 0) ++nCarried;
+    }
+    stopper.join();
+    EXPECT_EQ(nLost, 0) << "stops lost in " << kRounds << " rounds";
+    EXPECT_EQ(nCarried, 0) << "stops carried over to the next thread in " << kRounds << " rounds";
+}
+
 // A thread that waits in Join for another when it is asked to stop passes the request on, and a
 // thread being stopped starts no other.
 struct JoinState {
@@ -230,6 +285,20 @@ TEST_F(ThreadTest, FailedStartLeavesNoThread)
     EXPECT_EQ(thread.m_hThread.load(), nullptr);
     thread.Join();
     EXPECT_EQ(runs.load(), 0);
+}
+
+// A stop asked before a start that fails was taken by no thread: it holds for the next one.
+TEST_F(ThreadTest, AStopAskedBeforeAFailedStartHoldsForTheThreadStartedNext)
+{
+    cThread thread;
+    thread.RequestStop();
+    HostArmFault(HostFault::ThreadCreate);
+    std::atomic<int> runs{0};
+    ASSERT_FALSE(thread.Start(ReturnAtOnce, &runs));
+    StopState state;
+    ASSERT_TRUE(thread.Start(NoteTheStopAndReturn, &state));
+    thread.Join();
+    EXPECT_EQ(state.seenAtStart.load(), 1);
 }
 
 // Every thread has its own generator, starting at 1.

@@ -405,7 +405,7 @@ TEST_F(RecordFileTest, SaveToFileWritesVersionAndBodyAndLoadsBack)
     const Bytes expected = {0xEF, 0x02, 0, 0, 0x01, 0, 0, 0, 0x05, 0, 0, 0, 0x01, 0,   0,   0,
                             0x04, 0,    0, 0, 'a',  'b', 'c', 0};
     EXPECT_EQ(ReadWholeFile("rec.dat"), expected);
-    EXPECT_FALSE(std::filesystem::exists("rec.dat.tmp"));
+    EXPECT_EQ(FolderNames("."), std::vector<std::string>{"rec.dat"});
 
     cPairRecord loaded;
     ASSERT_EQ(loaded.LoadFromFile("rec.dat"), 1);
@@ -470,15 +470,56 @@ TEST_F(RecordFileTest, FileCutAnywhereFailsAndLeavesTheRecordAsItWas)
     }
 }
 
+TEST_F(RecordFileTest, TemporariesLeftByAnInterruptedSaveAreNeverTakenNorRemoved)
+{
+    // A run that ended while it wrote left its temporary behind, a file of its own or a folder by
+    // now: the next save makes a new one beside them and leaves them as they are.
+    WriteWholeFile(RecordTemporaryPath("rec.dat", 0), {'o', 'l', 'd'});
+    std::filesystem::create_directory(RecordTemporaryPath("rec.dat", 1));
+    cPairRecord record;
+    record.m_nValue = 5;
+    ASSERT_EQ(record.SaveToFile("rec.dat"), 1);
+    cPairRecord loaded;
+    ASSERT_EQ(loaded.LoadFromFile("rec.dat"), 1);
+    EXPECT_EQ(loaded.m_nValue, 5);
+    EXPECT_EQ(ReadWholeFile(RecordTemporaryPath("rec.dat", 0)), (Bytes{'o', 'l', 'd'}));
+    EXPECT_TRUE(std::filesystem::is_directory(RecordTemporaryPath("rec.dat", 1)));
+    EXPECT_EQ(FolderNames(".").size(), 3u);
+    // The temporary lies in the file's own folder, whatever its separators.
+    EXPECT_EQ(RecordTemporaryPath("user_data\\story\\Story01.dat", 2), "user_data\\story\\~2.tmp");
+    EXPECT_EQ(RecordTemporaryPath("user_data\\x/y.dat", 0), "user_data\\x/~0.tmp");
+    EXPECT_EQ(RecordTemporaryPath("\x95\x5C.dat", 0), "~0.tmp");   // 表: its second byte is no separator
+}
+
+TEST_F(RecordFileTest, AFileNameMayTakeAllTheBytesTheHostTakes)
+{
+    // The host takes names of up to 255 bytes; the temporary a save goes through costs none of them.
+    cPairRecord record;
+    record.m_nValue = 4;
+    const std::string longest = std::string(251, 'n') + ".dat";
+    ASSERT_EQ(record.SaveToFile(longest.c_str()), 1);
+    cPairRecord loaded;
+    ASSERT_EQ(loaded.LoadFromFile(longest.c_str()), 1);
+    EXPECT_EQ(loaded.m_nValue, 4);
+    EXPECT_TRUE(HostCanHoldRecordFile(longest.c_str()));
+    const std::string tooLong = "n" + longest;
+    EXPECT_FALSE(HostCanHoldRecordFile(tooLong.c_str()));
+    EXPECT_EQ(record.SaveToFile(tooLong.c_str()), 0);
+    EXPECT_EQ(FolderNames("."), std::vector<std::string>{longest});
+}
+
 TEST_F(RecordFileTest, FailedSaveKeepsTheOldFile)
 {
     cPairRecord record;
     record.m_nValue = 1;
     ASSERT_EQ(record.SaveToFile("keep.dat"), 1);
     const Bytes before = ReadWholeFile("keep.dat");
-    // A folder in the way of the temporary file makes the save fail before anything is replaced.
-    std::filesystem::create_directory("keep.dat.tmp");
+    // The disk fills while the new file is written: the old one stays, and nothing is left beside it.
     record.m_nValue = 2;
-    EXPECT_EQ(record.SaveToFile("keep.dat"), 0);
+    {
+        const cFullDisk full(10);
+        EXPECT_EQ(record.SaveToFile("keep.dat"), 0);
+    }
     EXPECT_EQ(ReadWholeFile("keep.dat"), before);
+    EXPECT_EQ(FolderNames("."), std::vector<std::string>{"keep.dat"});
 }

@@ -2,8 +2,11 @@
 // Helpers for record tests: record bodies in memory, byte fixtures and a scratch folder that is
 // the current directory for the test, since project paths are relative to it.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -86,6 +89,42 @@ inline void WriteWholeFile(const std::string& hostPath, const Bytes& bytes)
     std::ofstream out(hostPath, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
+
+// The names a folder holds (host names, in order): what a write left beside the file it wrote.
+inline std::vector<std::string> FolderNames(const std::string& hostFolder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(hostFolder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// While one lives, no file this process writes grows past the given bytes, as on a disk that is
+// full: a write beyond fails (EFBIG) and the process goes on. The file system's own answer, so it
+// holds for every user, the superuser too.
+class cFullDisk {
+public:
+    explicit cFullDisk(rlim_t nBytes)
+    {
+        m_lpfnOldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_Old);
+        rlimit limit = m_Old;
+        limit.rlim_cur = nBytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~cFullDisk()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_Old);
+        std::signal(SIGXFSZ, m_lpfnOldHandler);
+    }
+    cFullDisk(const cFullDisk&) = delete;
+    cFullDisk& operator=(const cFullDisk&) = delete;
+
+private:
+    rlimit m_Old{};
+    void (*m_lpfnOldHandler)(int) = nullptr;
+};
 
 // Runs each test in a fresh empty folder that is the current directory.
 class ScratchFolderTest : public ::testing::Test {

@@ -235,8 +235,10 @@ TEST(DialogRun, FreePlayOpensTheStageChooserAndStartsTheChosenStage)
     const Case cases[] = {
         {"cancelled", "cancel\n", false},
         {"stage chosen", "choose data\\stg4\\Forest.stg4_001\n", true},
-        // By keyboard: the list has the focus; End selects its last entry, and Enter opens it.
-        {"stage opened by keyboard", "key 35\nkey 13\n", true},
+        // By keyboard: the name box has the focus and nothing is selected, so Enter at once
+        // opens nothing; Shift+Tab gives the list the focus, End selects its last entry, and
+        // Enter opens it.
+        {"stage opened by keyboard", "key 13\nkeydown 16\nkey 9\nkeyup 16\nkey 35\nkey 13\n", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -291,7 +293,7 @@ TEST(DialogRun, NamesCodePage932CannotHoldShowAsTheHostWritesThem)
 {
     // Stage files under names code page 932 cannot hold: the chooser lists them as the host names
     // them, takes such a name chosen or typed, and a box quotes it so; the report log, a
-    // code-page-932 file, has its stand-in. The marks the program keeps such names in never show.
+    // code-page-932 file, names it by the marks the program keeps it in, which nothing else shows.
     struct Case {
         const char* name;
         const char* script;
@@ -299,7 +301,7 @@ TEST(DialogRun, NamesCodePage932CannotHoldShowAsTheHostWritesThem)
     };
     const Case cases[] = {
         {"chosen", "choose data\\stg4\\Odd ü.stg4_001\n", true},
-        {"typed on the host", "key 9\ntype Odd ü.stg4_001\nkey 13\n", true},
+        {"typed on the host", "type Odd ü.stg4_001\nkey 13\n", true},
         {"a damaged file", "choose data\\stg4\\Bad ü.stg4_000\n", false},
     };
     for (const Case& c : cases) {
@@ -320,10 +322,11 @@ TEST(DialogRun, NamesCodePage932CannotHoldShowAsTheHostWritesThem)
             EXPECT_NE(err.find("[box] エラー | ステージファイル data\\stg4\\Bad ü.stg4_000 の読み込みに失敗しました！"),
                       std::string::npos)
                 << err;
-            EXPECT_NE(report.find("data\\stg4\\Bad ?.stg4_000 : not loaded, the file is damaged"), std::string::npos)
+            EXPECT_NE(report.find("data\\stg4\\Bad ?C3?BC.stg4_000 : not loaded, the file is damaged"),
+                      std::string::npos)
                 << report;
         }
-        for (const std::string& text : {run.log, err, report}) EXPECT_EQ(text.find("?C3"), std::string::npos) << text;
+        for (const std::string& text : {run.log, err}) EXPECT_EQ(text.find("?C3"), std::string::npos) << text;
     }
 }
 
@@ -332,7 +335,7 @@ TEST(DialogRun, AProjectsOwnTextShowsAsWrittenAndAHostsNameAsTheHostWritesIt)
     // The project's title, the start dialog's caption, holds what reads like the marks names are
     // kept in inside the program: it shows as written. In the same run the stage chooser lists a
     // file under a host name and the box that names it shows it as the host names it; the report
-    // log has its stand-in.
+    // log names it by its marks.
     TestProjectSpec spec = AskingProject(false);
     spec.gameTitle = "Quest ?3A ?C3x ?41 Zo?C3?AB";
     DialogRun run = NewDialogRun(spec);
@@ -352,7 +355,8 @@ TEST(DialogRun, AProjectsOwnTextShowsAsWrittenAndAHostsNameAsTheHostWritesIt)
               std::string::npos)
         << run.result.errorText;
     const std::string report = ReadWholeFile(run.folder + "/Report_Game.txt");
-    EXPECT_NE(report.find("data\\stg4\\Bad ?.stg4_000 : not loaded, the file is damaged"), std::string::npos) << report;
+    EXPECT_NE(report.find("data\\stg4\\Bad ?C3?BC.stg4_000 : not loaded, the file is damaged"), std::string::npos)
+        << report;
 }
 
 TEST(DialogRun, TheStageChoosersOwnTextsFollowTheEnglishSwitch)

@@ -60,19 +60,20 @@ TEST(FrontendRun, OptionsChangeAndAreWrittenWhenLeft)
     EXPECT_EQ(ReadWholeFile(run.folder + "/user_data/Option.dat"), want);
 }
 
-TEST(FrontendRun, OptionsThatCannotBeWrittenAreShownAndTheOldFileStays)
+TEST(FrontendRun, OptionsThatCannotBeWrittenAreShownAndWhatStandsAtTheirNameStays)
 {
-    // A folder holds the name of the new file: the player is told when the options are left, the
-    // old file stays, and the title takes over up to the frame limit.
+    // A folder holds the option file's name, so the file written cannot take its place: the
+    // player is told when the options are left, the folder stays as it was, and the title takes
+    // over up to the frame limit.
     const MenuRun run = RunWithInput(RaisePatternAndLeave(), 300, [](const std::string& folder) {
-        std::filesystem::create_directories(folder + "/user_data/Option.dat.tmp");
-        WriteWholeFile(folder + "/user_data/Option.dat", "old");
+        std::filesystem::create_directories(folder + "/user_data/Option.dat");
+        WriteWholeFile(folder + "/user_data/Option.dat/old", "old");
     });
     ASSERT_FALSE(run.result.timedOut);
     EXPECT_EQ(run.result.exitCode, 0) << run.result.errorText;
     EXPECT_NE(run.result.errorText.find("[box] セーブ | オプションを保存できませんでした！"), std::string::npos)
         << run.result.errorText;
-    EXPECT_EQ(ReadWholeFile(run.folder + "/user_data/Option.dat"), "old");
+    EXPECT_EQ(ReadWholeFile(run.folder + "/user_data/Option.dat/old"), "old");
     EXPECT_GE(run.frames, 300u);
 }
 

@@ -76,6 +76,13 @@ std::string Press(int frame, const char* key)
     return std::to_string(frame) + " down " + key + "\n" + std::to_string(frame + 1) + " up " + key + "\n";
 }
 
+std::string Repeated(const char* text, int n)
+{
+    std::string s;
+    for (int i = 0; i < n; ++i) s += text;
+    return s;
+}
+
 namespace {
 
 // Each line of the frame log: frame count, virtual milliseconds, picture hash and play-state hash

@@ -32,6 +32,8 @@ PlayerResult WaitPlayer(int pid, const std::string& errorFile, int timeoutSecond
 
 // Input-script lines that press a key at a frame and release it at the next.
 std::string Press(int frame, const char* key);
+// A name of n times the text (a UTF-8 character, for names that take many bytes).
+std::string Repeated(const char* text, int n);
 // The frame log of a run: presented frame and virtual milliseconds, one pair a frame (empty when
 // the file is missing).
 std::vector<std::pair<uint64_t, uint32_t>> ReadFrameLog(const std::string& path);

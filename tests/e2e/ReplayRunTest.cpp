@@ -1,12 +1,13 @@
 // Replays on the headless host with the demo project: F1 during free play saves the play through
 // the save chooser under the default name, and the title's replay item opens that file and plays
 // it with the replay banner, going round again when its input runs out, or, when the play reached
-// the clear, standing at its results until Z; a stage's name typed in the save chooser saves a
-// replay beside the stage, never over it. Every frame of the attempt a replay holds comes back in
-// playback, whatever the attempt began with: a death, a retry from the pause menu, keys held from
-// before its start. The play state comes back on every
-// frame; the picture too where nothing but play went before (the stage's first attempt, up to a
-// pause): a pause or a new start lets the sky and the colour cycles run on in live play.
+// the clear, standing at its clear until Z, with the results only where the project keeps rankings
+// for replays; a stage's name typed in the save chooser saves a replay beside the stage, never over
+// it. Every frame of the attempt a replay holds comes back in playback, whatever the attempt began
+// with: a death, a retry from the pause menu, keys held from before its start. The play state comes
+// back on every frame; the picture too where nothing but play went before (the stage's first
+// attempt, up to a pause): a pause or a new start lets the sky and the colour cycles run on in live
+// play.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -106,35 +107,58 @@ TEST_F(ReplayRun, F1SavesThePlayAndTheTitleOpensItForPlayback)
 }
 
 // A replay of a play that reached the clear: F1 on the results saves the whole play. Its playback
-// comes to the same results (the clear banner from frame 440) and stops there, the picture
-// standing still, until Z (at 700) plays it again from its start under the replay banner.
-TEST_F(ReplayRun, APlaybackThatReachesTheClearStopsAtItsResultsUntilZPlaysItAgain)
+// comes to the same clear (the clear banner from frame 440) and stops there, the picture standing
+// still, until Z (at 700) plays it again from its start under the replay banner. What stands under
+// the banner is the project's choice: a project that keeps no rankings for replays, as the demo,
+// shows no results there, though the live play showed them; one that keeps them shows the results
+// the live play showed.
+TEST_F(ReplayRun, APlaybackThatReachesTheClearStopsThereUntilZPlaysItAgain)
 {
     WriteStage("Arena", GroundStage("  P        s     G  "));
     std::string record = kChooseFreePlay + "250 down RIGHT\n";
     for (int f = 260; f < 440; f += 12) record += Press(f, "X");
     record += "450 up RIGHT\n" + Press(520, "F1");
-    PlayerResult result = Run(560, record, "choose data\\stg4\\Arena.stg4_000\nchoose user_data\\rpl4\\Arena_00.rpl4_751\n", nullptr);
+    PlayerResult result = Run(560, record, "choose data\\stg4\\Arena.stg4_000\nchoose user_data\\rpl4\\Arena_00.rpl4_751\n", "live.bmp");
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 0) << result.errorText;
     ASSERT_TRUE(fs::exists(m_Folder + "/user_data/rpl4/Arena_00.rpl4_751")) << result.errorText;
-
-    WriteWholeFile(m_Folder + "/dialogs.txt", "choose user_data\\rpl4\\Arena_00.rpl4_751\n");
-    result = RunWithInput(800, kChooseReplay + Press(700, "Z"), "playback.bmp", {"--dialogs=dialogs.txt", "--dump-every=20"});
-    ASSERT_FALSE(result.timedOut);
-    EXPECT_EQ(result.exitCode, 0) << result.errorText;
+    const Frame live = Dump("live.bmp");
+    ASSERT_EQ(live.pixels.size(), 640u * 480u);
+    EXPECT_GT(ResultsPanel(live), 10000);
     const Sheet word(m_Folder, "bmp\\Word.bmp");
-    const Frame results = Dump("playback_500.bmp");
-    ASSERT_EQ(results.pixels.size(), 640u * 480u);
-    EXPECT_EQ(word.Mismatches(results, 256, 192, 0, 64, 128, 32), 0);
-    for (const int frame : {600, 680}) {
-        SCOPED_TRACE(frame);
-        EXPECT_TRUE(Dump("playback_" + std::to_string(frame) + ".bmp").pixels == results.pixels);
+    EXPECT_EQ(word.Mismatches(live, 256, 192, 0, 64, 128, 32), 0);
+
+    struct Case {
+        const char* name;
+        bool rankings;   // the project keeps rankings for replays, of the kinds free play keeps
+    };
+    const Case cases[] = {{"no rankings for replays, as the demo", false}, {"rankings for replays", true}};
+    WriteWholeFile(m_Folder + "/dialogs.txt", "choose user_data\\rpl4\\Arena_00.rpl4_751\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.rankings) ChangeSystem([](cEdSystem& s) { s.m_vRanking[3] = s.m_vRanking[2]; });
+        result = RunWithInput(800, kChooseReplay + Press(700, "Z"), "playback.bmp", {"--dialogs=dialogs.txt", "--dump-every=20"});
+        ASSERT_FALSE(result.timedOut);
+        EXPECT_EQ(result.exitCode, 0) << result.errorText;
+        const Frame results = Dump("playback_500.bmp");
+        ASSERT_EQ(results.pixels.size(), 640u * 480u);
+        EXPECT_EQ(word.Mismatches(results, 256, 192, 0, 64, 128, 32), 0);
+        for (const int frame : {560, 600, 680}) {
+            SCOPED_TRACE(frame);
+            EXPECT_TRUE(Dump("playback_" + std::to_string(frame) + ".bmp").pixels == results.pixels);
+        }
+        // The very picture of the live play's results, or the clear banner over the stage alone.
+        if (c.rankings) {
+            EXPECT_TRUE(results.pixels == live.pixels);
+        } else {
+            EXPECT_EQ(ResultsPanel(results), 0);
+            EXPECT_EQ(WhitePixels(results, 0, kHintTop, 640, kHintBottom), 0);
+        }
+        const Frame again = Dump("playback_780.bmp");
+        ASSERT_EQ(again.pixels.size(), 640u * 480u);
+        EXPECT_GT(ReplayBannerPixels(again, 256, 224, 384, 256), 500);
+        EXPECT_GT(word.Mismatches(again, 256, 192, 0, 64, 128, 32), 1000);
     }
-    const Frame again = Dump("playback_780.bmp");
-    ASSERT_EQ(again.pixels.size(), 640u * 480u);
-    EXPECT_GT(ReplayBannerPixels(again, 256, 224, 384, 256), 500);
-    EXPECT_GT(word.Mismatches(again, 256, 192, 0, 64, 128, 32), 1000);
 }
 
 TEST_F(ReplayRun, AStageNameTypedInTheSaveChooserNeverOverwritesTheStage)
@@ -193,14 +217,6 @@ TEST_F(ReplayRun, AStageUnderAHostNameIsChosenPlayedAndItsReplaySavedUnderTheNam
     EXPECT_GT(ReplayBannerPixels(frame, 256, 224, 384, 256), 500);
 }
 
-// A name of n times the UTF-8 character c.
-std::string Repeated(const char* c, int n)
-{
-    std::string s;
-    for (int i = 0; i < n; ++i) s += c;
-    return s;
-}
-
 TEST_F(ReplayRun, AStageWhosePathTakesManyBytesIsChosenOrTypedPlayedAndReplayed)
 {
     // Every character code page 932 cannot hold takes six bytes in the program's own form of a
@@ -218,7 +234,7 @@ TEST_F(ReplayRun, AStageWhosePathTakesManyBytesIsChosenOrTypedPlayedAndReplayed)
     };
     const Case cases[] = {
         {"chosen", "choose data\\stg4\\" + stage + "\n", "choose user_data\\rpl4\\" + replay + "\n"},
-        {"typed", "key 9\ntype " + stage + "\nkey 13\n", "key 9\ntype " + replay + "\nkey 13\n"},
+        {"typed", "type " + stage + "\nkey 13\n", "type " + replay + "\nkey 13\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -248,32 +264,64 @@ TEST_F(ReplayRun, AStageWhosePathTakesManyBytesIsChosenOrTypedPlayedAndReplayed)
     }
 }
 
-TEST_F(ReplayRun, AReplayNameLongerThanTheHostTakesIsToldInABoxAndPlayGoesOn)
+TEST_F(ReplayRun, AReplayTakesANameOfAllTheBytesTheHostTakesAndALongerOneIsToldInABox)
 {
-    // A stage file name of 249 bytes on disk (120 "ü" and the extension) plays; its replay's name
-    // would have 252, and the file the replay is first written to 256, more than the host's file
-    // names take. The save chooser offers no name; the replay's name given there is refused with a
-    // box, nothing is written, and the play goes on.
-    const std::string stem = Repeated("ü", 120);
-    fs::copy_file(m_Folder + "/data/stg4/Stage1.stg4_000", m_Folder + "/data/stg4/" + stem + ".stg4_000");
-    const PlayerResult result =
-        Run(400, kChooseFreePlay + "250 down RIGHT\n300 up RIGHT\n" + Press(320, "F1"),
-            "choose data\\stg4\\" + stem + ".stg4_000\nchoose user_data\\rpl4\\" + stem + "_00.rpl4_751\n", nullptr);
-    ASSERT_FALSE(result.timedOut);
-    EXPECT_EQ(result.exitCode, 0) << result.errorText;
-    EXPECT_NE(result.errorText.find("[box] セーブ | リプレイファイルのパスが長すぎるため保存できませんでした！"),
-              std::string::npos)
-        << result.errorText;
-    const std::string log = ReadWholeFile(m_Folder + "/dialogs.log");
-    EXPECT_NE(log.find("\n  1152 \n"), std::string::npos) << log;
-    EXPECT_TRUE(fs::is_empty(m_Folder + "/user_data/rpl4"));
-    const std::vector<uint64_t> played = ReadPlayStateHashes(m_Folder + "/frames.txt");
-    ASSERT_GE(played.size(), 400u);
-    EXPECT_NE(played.back(), 0u) << "the play goes on after the box";
-    const std::string report = ReadWholeFile(m_Folder + "/Report_Game.txt");
-    EXPECT_NE(report.find("_00.rpl4_751 : the replay was not saved, the path is longer than the host takes"),
-              std::string::npos)
-        << report;
+    // The host takes file names of up to 255 bytes (in UTF-8: "ü" two, "ゲ" three), and a replay's
+    // name may take them all: saved from play, the title's replay item plays it back. One byte more
+    // and the save chooser offers no name; the name given there is refused with a box, nothing is
+    // written, and the play goes on.
+    struct Case {
+        const char* name;
+        std::string stem;   // the replay's name is the stem and "_00.rpl4_751" (12 bytes)
+        bool saved;
+    };
+    const Case cases[] = {
+        {"255 bytes, mostly ü", Repeated("ü", 121) + "a", true},
+        {"255 bytes of ゲ", Repeated("ゲ", 81), true},
+        {"256 bytes", Repeated("ü", 122), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(m_Folder + "/user_data/rpl4");
+        fs::create_directories(m_Folder + "/user_data/rpl4");
+        const std::string replay = c.stem + "_00.rpl4_751";
+        fs::copy_file(m_Folder + "/data/stg4/Stage1.stg4_000", m_Folder + "/data/stg4/" + c.stem + ".stg4_000");
+        const std::string dialogs =
+            "choose data\\stg4\\" + c.stem + ".stg4_000\nchoose user_data\\rpl4\\" + replay + "\n";
+        PlayerResult result =
+            Run(400, kChooseFreePlay + "250 down RIGHT\n300 up RIGHT\n" + Press(320, "F1"), dialogs, nullptr);
+        ASSERT_FALSE(result.timedOut);
+        EXPECT_EQ(result.exitCode, 0) << result.errorText;
+        const std::vector<uint64_t> played = ReadPlayStateHashes(m_Folder + "/frames.txt");
+        ASSERT_GE(played.size(), 400u);
+        EXPECT_NE(played.back(), 0u) << "the play goes on after the save";
+        const std::string log = ReadWholeFile(m_Folder + "/dialogs.log");
+        EXPECT_NE(log.find("\n  1152 " + std::string(c.saved ? replay : "") + "\n"), std::string::npos) << log;
+        const std::string report = ReadWholeFile(m_Folder + "/Report_Game.txt");
+        if (!c.saved) {
+            EXPECT_NE(result.errorText.find("[box] セーブ | リプレイファイルのパスが長すぎるため保存できませんでした！"),
+                      std::string::npos)
+                << result.errorText;
+            EXPECT_TRUE(fs::is_empty(m_Folder + "/user_data/rpl4"));
+            EXPECT_NE(report.find("_00.rpl4_751 : the replay was not saved, the path is longer than the host takes"),
+                      std::string::npos)
+                << report;
+            continue;
+        }
+        EXPECT_EQ(result.errorText.find("[box]"), std::string::npos) << result.errorText;
+        EXPECT_EQ(report.find("too long"), std::string::npos) << report;
+        const std::string bytes = ReadWholeFile(m_Folder + "/user_data/rpl4/" + replay);
+        ASSERT_GT(bytes.size(), 8u) << result.errorText;
+        EXPECT_EQ(bytes.substr(0, 4), std::string("\xEF\x02\0\0", 4));
+
+        result = Run(170, kChooseReplay, "choose user_data\\rpl4\\" + replay + "\n", "replay.bmp");
+        ASSERT_FALSE(result.timedOut);
+        EXPECT_EQ(result.exitCode, 0) << result.errorText;
+        EXPECT_EQ(result.errorText.find("[box]"), std::string::npos) << result.errorText;
+        const Frame frame = Dump("replay.bmp");
+        ASSERT_EQ(frame.pixels.size(), 640u * 480u);
+        EXPECT_GT(ReplayBannerPixels(frame, 256, 224, 384, 256), 500);
+    }
 }
 
 // The frames a replay file holds. After the stage record's end marker come the replay's one field

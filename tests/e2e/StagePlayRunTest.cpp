@@ -2,10 +2,12 @@
 // played directly with its start banner and caption, the editor's test play goes straight into
 // play, the pause menu opens on the space key and its quit item ends a directly started stage,
 // the same run gives the same picture, and the demo's hero walks, shoots and clears a stage.
+#include <algorithm>
 #include <filesystem>
 
 #include <gtest/gtest.h>
 
+#include "platform/host/Host.h"
 #include "tests/e2e/DemoRun.h"
 #include "tools/demo/DemoStage.h"
 
@@ -62,6 +64,53 @@ TEST_F(StagePlayRun, TestPlayOfADirectStageSkipsTheBanners)
     ASSERT_EQ(frame.pixels.size(), 640u * 480u);
     EXPECT_EQ(BannerPixels(frame, 0, 0, 640, 480), 0);
     EXPECT_GT(WhitePixels(frame, 0, kCaptionTop, 640, 480), 50);
+}
+
+TEST_F(StagePlayRun, AStageWhosePathTakesManyBytesInTheProgramsFormPlaysWhenNamedOnTheCommandLine)
+{
+    // Each character code page 932 cannot hold takes six bytes (a Hangul syllable nine) in the
+    // program's own form of a path, so these paths are longer than 260 bytes there. Named on the
+    // command line as the editor's test play names a stage, the newest numbered file of the name
+    // plays instead of the title, and F1 saves its replay under the name offered after it.
+    struct Case {
+        const char* name;
+        std::string stem;
+        bool absolute;
+        bool testPlay;
+    };
+    const Case cases[] = {
+        {"45 ü", Repeated("ü", 45), false, false},
+        {"30 Hangul", Repeated("한", 30), false, false},
+        {"30 Hangul, the whole path", Repeated("한", 30), true, false},
+        {"45 ü in test play", Repeated("ü", 45), false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(m_Folder + "/user_data/rpl4");
+        fs::create_directories(m_Folder + "/user_data/rpl4");
+        fs::copy_file(m_Folder + "/data/stg4/Stage1.stg4_000", m_Folder + "/data/stg4/" + c.stem + ".stg4_002",
+                      fs::copy_options::overwrite_existing);
+        WriteWholeFile(m_Folder + "/input.txt", Press(200, "F1"));
+        WriteWholeFile(m_Folder + "/dialogs.txt", "key 13\n");
+        std::vector<std::string> args{"--frames=240", "--frame-log=frames.txt", "--input=input.txt",
+                                      "--dialogs=dialogs.txt", "--dialog-log=dialogs.log"};
+        if (c.testPlay) args.push_back("--test-play");
+        args.push_back(c.absolute ? m_Folder + "/data/stg4/" + c.stem + ".stg4_000"
+                                  : "data\\stg4\\" + c.stem + ".stg4_000");
+        const PlayerResult result = RunPlayer(m_Folder, args, MakeTempFolder("runtime"));
+        ASSERT_FALSE(result.timedOut);
+        EXPECT_EQ(result.exitCode, 0) << result.errorText;
+        EXPECT_EQ(result.errorText.find("[box]"), std::string::npos) << result.errorText;
+        const std::vector<uint64_t> played = ReadPlayStateHashes(m_Folder + "/frames.txt");
+        ASSERT_GE(played.size(), 240u);
+        EXPECT_GT(std::count_if(played.begin(), played.end(), [](uint64_t h) { return h != 0; }), 200)
+            << "the title showed instead of the stage";
+        const std::string report = Cp932ToUtf8(ReadWholeFile(m_Folder + "/Report_Game.txt"));
+        EXPECT_EQ(report.find("の読み込みに失敗しました"), std::string::npos) << report;
+        const std::string replay = c.stem + "_00.rpl4_751";
+        EXPECT_NE(ReadWholeFile(m_Folder + "/dialogs.log").find("\n  1152 " + replay + "\n"), std::string::npos);
+        EXPECT_EQ(ReadWholeFile(m_Folder + "/user_data/rpl4/" + replay).substr(0, 4), std::string("\xEF\x02\0\0", 4));
+    }
 }
 
 TEST_F(StagePlayRun, SpaceOpensThePauseMenuAndQuitEndsADirectStage)

@@ -3,14 +3,20 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -27,6 +33,51 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// Sets the id the last process made in the caller's process-id space had: the next one gets the
+// id after it. Needs the right to administer that space (root).
+bool SetLastProcessId(int id)
+{
+    std::ofstream out("/proc/sys/kernel/ns_last_pid");
+    out << id;
+    out.close();
+    return !out.fail();
+}
+
+constexpr int kNoProcessIdSpace = 77;
+
+// Runs body as the first process of a new process-id space with its own /proc, where process ids
+// can be handed out on purpose; returns 0 when it ran and its checks held, kNoProcessIdSpace when
+// the system allows no such space here (not root, or no namespaces).
+int RunInAProcessIdSpaceOfItsOwn(const std::function<void()>& body)
+{
+    std::fflush(stdout);
+    const pid_t outside = fork();
+    if (outside == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (unshare(CLONE_NEWPID | CLONE_NEWNS) != 0) _exit(kNoProcessIdSpace);
+        const pid_t first = fork();
+        if (first == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            // The space's own /proc, mounted where the rest of the system does not see it.
+            std::ifstream last("/proc/sys/kernel/ns_last_pid");
+            int id = 0;
+            if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) != 0 || !(last >> id) ||
+                !SetLastProcessId(id))
+                _exit(kNoProcessIdSpace);
+            body();
+            std::fflush(stdout);
+            _exit(::testing::Test::HasFailure() ? 1 : 0);
+        }
+        int status = 0;
+        if (first < 0 || waitpid(first, &status, 0) != first) _exit(kNoProcessIdSpace);
+        _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 1);
+    }
+    int status = 0;
+    waitpid(outside, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
 
 struct Outcome {
     std::string folder;
@@ -69,10 +120,11 @@ PlayerEnvironment UserEnvironment(const std::string& display)
     return env;
 }
 
-// An X server of the test's own, on a display number the server picks; ended with the test.
+// An X server of the test's own, on a display number the server picks, with the server options
+// given; ended with the test.
 class VirtualDisplay {
 public:
-    VirtualDisplay()
+    explicit VirtualDisplay(const std::vector<std::string>& options = {})
     {
         int fds[2];
         if (pipe(fds) != 0) return;
@@ -82,9 +134,13 @@ public:
             const int null = open("/dev/null", O_WRONLY);
             dup2(null, 1);
             dup2(null, 2);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "1024x768x24",
-                   static_cast<char*>(nullptr));
+            std::vector<std::string> args{"Xvfb", "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp", "-screen", "0",
+                                          "1024x768x24"};
+            args.insert(args.end(), options.begin(), options.end());
+            std::vector<char*> argv;
+            for (std::string& arg : args) argv.push_back(arg.data());
+            argv.push_back(nullptr);
+            execvp("Xvfb", argv.data());
             _exit(127);
         }
         close(fds[1]);
@@ -420,6 +476,76 @@ TEST(PlayerRun, SecondCopyAsksAndEndsOnNoOrUnansweredOrEndsTheFirstOnYes)
     EXPECT_FALSE(ended.timedOut);
 }
 
+// The folders of a copy that is killed and of the starts after it.
+struct KilledCopyFolders {
+    std::string runtime, first, second;
+};
+
+// Kills a running copy of the player with SIGKILL (no chance to give the single-copy lock up);
+// then starts the player again: at once, while whoever started the copy has not yet collected it,
+// and, once its id belongs to an unrelated process, answering the question (were it asked) "No"
+// and then "Yes". With handOnTheId the dead copy's id really is given to that process (only in a
+// process-id space of the test's own); otherwise that process's id is written into every file the
+// copy left, where it would stand after a reuse.
+void KillACopyAndStartAgain(const KilledCopyFolders& f, bool handOnTheId)
+{
+    const std::string copyErr = f.first + "/stderr.txt";
+    const int copy = StartPlayer(f.first, {"--frame-log=frames.txt"}, f.runtime, copyErr);
+    for (int i = 0; i < 500 && ReadWholeFile(f.first + "/frames.txt").empty(); ++i) usleep(20000);
+    ASSERT_FALSE(ReadWholeFile(f.first + "/frames.txt").empty());
+    kill(copy, SIGKILL);
+    siginfo_t info{};
+    ASSERT_EQ(waitid(P_PID, static_cast<id_t>(copy), &info, WEXITED | WNOWAIT), 0);   // ended, not collected
+
+    auto startAgain = [&](const char* answer) {
+        fs::remove(f.second + "/frames.txt");
+        PlayerResult next = RunPlayer(f.second, {"--frames=5", "--frame-log=frames.txt", answer}, f.runtime);
+        EXPECT_EQ(next.exitCode, 0) << next.errorText;
+        EXPECT_EQ(next.errorText.find("二重起動"), std::string::npos) << next.errorText;
+        EXPECT_FALSE(ReadWholeFile(f.second + "/frames.txt").empty()) << next.errorText;
+    };
+    {
+        SCOPED_TRACE("the killed copy not yet collected");
+        startAgain("--box-answers=7");
+    }
+    WaitPlayer(copy, copyErr, 10);   // collected: its id is free for another process
+
+    if (handOnTheId) {
+        ASSERT_TRUE(SetLastProcessId(copy - 1));
+    }
+    const pid_t other = fork();
+    if (other == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        for (;;) pause();
+    }
+    if (handOnTheId) {
+        ASSERT_EQ(other, copy) << "the killed copy's id went elsewhere";
+    } else {
+        for (const auto& file : fs::directory_iterator(f.runtime)) std::ofstream(file.path()) << other << "\n";
+    }
+    for (const char* answer : {"--box-answers=7", "--box-answers=6"}) {
+        SCOPED_TRACE(std::string("its id taken by an unrelated process, ") + answer);
+        startAgain(answer);
+        EXPECT_EQ(waitpid(other, nullptr, WNOHANG), 0) << "the unrelated process was ended";
+    }
+    kill(other, SIGKILL);
+    waitpid(other, nullptr, 0);
+}
+
+TEST(PlayerRun, AKilledCopyLeavesNoRunningCopyBehindWhateverTakesItsId)
+{
+    const KilledCopyFolders f{MakeTempFolder("runtime"), MakeTempFolder("first"), MakeTempFolder("second")};
+    WriteTestProject(f.first, TestProjectSpec{});
+    WriteTestProject(f.second, TestProjectSpec{});
+    const int code = RunInAProcessIdSpaceOfItsOwn([&] { KillACopyAndStartAgain(f, true); });
+    if (code == kNoProcessIdSpace) {
+        std::printf("no process-id space of the test's own here: the unrelated process's id is written instead\n");
+        KillACopyAndStartAgain(f, false);
+    } else {
+        EXPECT_EQ(code, 0) << "the run in a process-id space of its own failed (its messages are above)";
+    }
+}
+
 TEST(PlayerRun, FrameRateTextFollowsShowFps)
 {
     struct FpsCase {
@@ -482,8 +608,17 @@ TEST(PlayerRun, SettingsAndCommandLineProblemsKeepThePlayerRunning)
         {"System.ini without Exit", "Direct3D=1\nWindowMode=1\n", "", "System.ini の読み込みに失敗しました！", ""},
         {"stage file that does not exist", "Direct3D=1\nWindowMode=1\nExit\n", "nosuch.stg4", "",
          "「nosuch.stg4」の読み込みに失敗しました！"},
-        {"command line longer than a path", "Direct3D=1\nWindowMode=1\nExit\n", std::string(300, 'x'), "",
-         "の読み込みに失敗しました！"},
+        // A path the host cannot hold names no file: the line says why, not that it could not be
+        // read.
+        {"a name longer than the host takes", "Direct3D=1\nWindowMode=1\nExit\n", std::string(300, 'x'), "",
+         "」: a name in the path is longer than the host's file system takes; the title is shown"},
+        {"a name of 258 bytes on the host, short in the program's form", "Direct3D=1\nWindowMode=1\nExit\n",
+         "data\\stg4\\" + Repeated("ゲ", 86) + ".stg4", "",
+         "」: a name in the path is longer than the host's file system takes; the title is shown"},
+        {"a path longer than the host takes", "Direct3D=1\nWindowMode=1\nExit\n",
+         Repeated("folder\\", 700) + "x.stg4", "", "」: the path is longer than the host takes; the title is shown"},
+        {"a command line longer than any path", "Direct3D=1\nWindowMode=1\nExit\n", std::string(13000, 'x'), "",
+         "」: the path is longer than the host takes; the title is shown"},
         // The newest numbered file is loaded and its play starts; this small project has no stage
         // bitmaps, so the start reports the first one missing and closes.
         {"stage that loads", "Direct3D=1\nWindowMode=1\nExit\n", "data\\stg4\\Forest.stg4", "",
@@ -686,8 +821,9 @@ TEST(PlayerRun, SdlHostEndsAtOnceWhenItsDisplayFails)
 namespace {
 
 // Sends the window manager's close (WM_DELETE_WINDOW) to every top-level window shown on the
-// display, and waits until the server has handled it; how many windows it went to.
-int SendWindowClose(const std::string& display)
+// display (or to every one not shown, as a tool that addresses windows by id may), and waits until
+// the server has handled it; how many windows it went to.
+int SendWindowClose(const std::string& display, bool bToWindowsNotShown = false)
 {
     Display* lpDisplay = XOpenDisplay(display.c_str());
     if (lpDisplay == nullptr) return 0;
@@ -701,7 +837,7 @@ int SendWindowClose(const std::string& display)
         for (unsigned int i = 0; i < nChildren; ++i) {
             XWindowAttributes attributes;
             if (XGetWindowAttributes(lpDisplay, lpChildren[i], &attributes) == 0 ||
-                attributes.map_state != IsViewable)
+                (attributes.map_state == IsViewable) == bToWindowsNotShown)
                 continue;
             XEvent event{};
             event.xclient.type = ClientMessage;
@@ -796,5 +932,102 @@ TEST(PlayerRun, SdlHostEndsOnAWindowCloseAtEveryStepOfStartUp)
         EXPECT_EQ(result.errorText.find("Sanitizer"), std::string::npos) << result.errorText;
         EXPECT_EQ(result.errorText.find("start-up failed"), std::string::npos) << result.errorText;
         for (const auto& [path, bytes] : kept) EXPECT_EQ(ReadWholeFile(path), bytes) << path;
+    }
+}
+
+namespace {
+
+// Waits until the child stops itself (true), ends or the time is up (false). An ended child is
+// left for WaitPlayer to collect.
+bool StopsAtItsStep(int pid, int timeoutSeconds)
+{
+    for (int i = 0; i < timeoutSeconds * 50; ++i) {
+        siginfo_t info{};
+        if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WSTOPPED | WNOHANG | WNOWAIT) == 0 &&
+            info.si_pid == pid)
+            return info.si_code == CLD_STOPPED;
+        usleep(20000);
+    }
+    return false;
+}
+
+}  // namespace
+
+// A close sent to the SDL host's window after it is made and before it is shown, as a tool that
+// addresses windows by id may send it, when the window is about to get what draws in it. The run
+// ends as a close ends it, during start-up, on a display with OpenGL and on one without; a close
+// that went with a window made anew underneath would let the run play on to its frame limit.
+TEST(PlayerRun, SdlHostEndsOnACloseSentToItsWindowBeforeItIsShown)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> displayOptions;
+    };
+    const Case cases[] = {{"a display with OpenGL", {}}, {"a display without OpenGL", {"-extension", "GLX"}}};
+    constexpr size_t kFrameLimit = 300;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const VirtualDisplay display(c.displayOptions);
+        ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start (scripts/install-deps.sh installs it)";
+        PlayerEnvironment env = UserEnvironment(display.Name());
+        // This machine may have no sound card; the sound is not what the run is about.
+        env.set.emplace_back("SDL_AUDIODRIVER", "dummy");
+        const std::string folder = MakeTempFolder(std::string("project ") + c.name);
+        WriteTestProject(folder, TestProjectSpec{});
+        const std::string errors = MakeTempFolder(std::string("errors ") + c.name) + "/stderr.txt";
+        const int pid = StartPlayer(folder,
+                                    {"--stop-at=hidden-window", "--frames=" + std::to_string(kFrameLimit),
+                                     "--frame-log=frames.txt"},
+                                    MakeTempFolder("runtime"), errors, env);
+        ASSERT_GT(pid, 0);
+        const bool bStopped = StopsAtItsStep(pid, 60);
+        EXPECT_TRUE(bStopped) << "the run did not reach the step: " << ReadWholeFile(errors);
+        if (bStopped) {
+            EXPECT_EQ(SendWindowClose(display.Name(), true), 1) << "the player's window is not there";
+            kill(pid, SIGCONT);
+        }
+        const PlayerResult result = WaitPlayer(pid, errors, 120);
+        ASSERT_FALSE(result.timedOut);
+        EXPECT_EQ(result.exitCode, 0) << result.errorText;
+        EXPECT_LT(ReadFrameLog(folder + "/frames.txt").size(), kFrameLimit) << "the close was lost: the player played on";
+        EXPECT_EQ(result.errorText.find("Sanitizer"), std::string::npos) << result.errorText;
+        EXPECT_EQ(result.errorText.find("start-up failed"), std::string::npos) << result.errorText;
+    }
+}
+
+// The headless host has every step of start-up but the two of the SDL host's own window. A run told
+// to stop at one stops there, before any frame is logged where the step comes before the first
+// frame can, and plays to its frame limit once continued.
+TEST(PlayerRun, HeadlessHostStopsAtEachStepOfStartUpItHas)
+{
+    struct Case {
+        const char* step;
+        bool bBeforeAnyFrame;   // false: the game thread may have presented one already
+    };
+    const Case cases[] = {{"main-window", true}, {"graphics", true}, {"game-thread", true},
+                          {"game-thread-started", false}, {"first-frame", true}};
+    constexpr size_t kFrameLimit = 5;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        const std::string folder = MakeTempFolder(std::string("project ") + c.step);
+        WriteTestProject(folder, TestProjectSpec{});
+        const std::string errors = MakeTempFolder(std::string("errors ") + c.step) + "/stderr.txt";
+        const int pid = StartPlayer(folder,
+                                    {std::string("--stop-at=") + c.step, "--frames=" + std::to_string(kFrameLimit),
+                                     "--frame-log=frames.txt"},
+                                    MakeTempFolder("runtime"), errors);
+        ASSERT_GT(pid, 0);
+        const bool bStopped = StopsAtItsStep(pid, 60);
+        EXPECT_TRUE(bStopped) << "the run did not stop at the step: " << ReadWholeFile(errors);
+        if (bStopped) {
+            if (c.bBeforeAnyFrame) {
+                EXPECT_TRUE(ReadFrameLog(folder + "/frames.txt").empty());
+            }
+            kill(pid, SIGCONT);
+        }
+        const PlayerResult result = WaitPlayer(pid, errors, 120);
+        ASSERT_FALSE(result.timedOut);
+        EXPECT_EQ(result.exitCode, 0) << result.errorText;
+        EXPECT_GE(ReadFrameLog(folder + "/frames.txt").size(), kFrameLimit);
     }
 }

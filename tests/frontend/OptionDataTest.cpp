@@ -34,7 +34,7 @@ TEST_F(OptionFileTest, DefaultOptionFileIs36Bytes)
     const Bytes want = {0xEF, 0x02, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 7, 0, 0, 0,
                         0,    0,    0, 0, 1, 0, 0, 0, 4, 0, 0, 0, 'a', 'a', 'a', 0};
     EXPECT_EQ(ReadWholeFile("user_data/Option.dat"), want);
-    EXPECT_FALSE(std::filesystem::exists("user_data/Option.dat.tmp"));
+    EXPECT_EQ(FolderNames("user_data"), std::vector<std::string>{"Option.dat"});
 }
 
 TEST_F(OptionFileTest, RoundTripKeepsEveryOption)

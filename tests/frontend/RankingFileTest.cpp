@@ -140,7 +140,7 @@ TEST_F(RankingFileTest, WritesTheDefaultTablesWithOneEntryByteForByte)
     InsertRankingEntry(file.m_vTables[0], "abc", 1234);
     ASSERT_EQ(SaveRankingFile(file, 0, "data\\stg4\\Forest."), 1);
     EXPECT_EQ(ReadWholeFile("user_data/story/Forest.rkg"), RankingFileBytes(751, 5, true));
-    EXPECT_FALSE(std::filesystem::exists("user_data/story/Forest.rkg.tmp"));
+    EXPECT_EQ(FolderNames("user_data/story"), std::vector<std::string>{"Forest.rkg"});
 
     cRankingFile loaded;
     ASSERT_EQ(LoadRankingFile(loaded, 0, "data\\stg4\\Forest."), 1);

@@ -278,7 +278,7 @@ TEST_F(ReplayFileTest, Version751FileIsReadWholeAndWrittenBackByteForByte)
     const Bytes written = ReadWholeFile("user_data/rpl4/b.rpl4_751");
     EXPECT_EQ(written.size(), file.size());
     EXPECT_EQ(FirstDifference(written, file), file.size());
-    EXPECT_FALSE(std::filesystem::exists("user_data/rpl4/b.rpl4_751.tmp"));
+    EXPECT_EQ(FolderNames("user_data/rpl4"), (std::vector<std::string>{"a.rpl4_751", "b.rpl4_751"}));
 }
 
 TEST_F(ReplayFileTest, Version172FileHasNoSnapshotAndLeavesTheLiveProgressAlone)
@@ -365,14 +365,15 @@ TEST_F(ReplayFileTest, OpeningAReplayFillsThePlayRecordsOnlyWhenTheFileIsWhole)
 
 TEST_F(ReplayFileTest, WriteThatCannotCompleteLeavesNoFileBehind)
 {
-    // The temporary file cannot be made where a folder of that name stands.
-    std::filesystem::create_directories("user_data/rpl4/c.rpl4_751.tmp");
+    // The temporary file cannot be made.
+    HostArmFault(HostFault::FileOpen);
     EXPECT_EQ(m_replay.WriteReplayFile("user_data\\rpl4\\c.rpl4_751", m_stage, m_second, m_save), 0);
-    EXPECT_FALSE(std::filesystem::exists("user_data/rpl4/c.rpl4_751"));
+    HostDisarmAllFaults();
+    EXPECT_TRUE(std::filesystem::is_empty("user_data/rpl4"));
     // Nor can it be renamed over a folder.
     std::filesystem::create_directories("user_data/rpl4/d.rpl4_751/x");
     EXPECT_EQ(m_replay.WriteReplayFile("user_data\\rpl4\\d.rpl4_751", m_stage, m_second, m_save), 0);
-    EXPECT_FALSE(std::filesystem::exists("user_data/rpl4/d.rpl4_751.tmp"));
+    EXPECT_EQ(FolderNames("user_data/rpl4"), std::vector<std::string>{"d.rpl4_751"});
 }
 
 // ---- the default name ----
@@ -567,10 +568,13 @@ TEST_F(ReplayHotkeyTest, FailedSaveIsReportedAndThePlayGoesOn)
     g_bSaveThroughDialog = true;
     g_SaveData.CurrentStageName = "data\\stg4\\Forest.";
     ReplayCurrent.RecordReplayFrame(4, 1);
-    std::filesystem::create_directories("user_data/rpl4/locked.rpl4_751.tmp");
     HostQueueDialogAction({DialogActionKind::ChooseFile, 0, "user_data\\rpl4\\locked.rpl4_751"});
     HostSetKeyDown(VK_F1, true);
-    EXPECT_EQ(PollReplayHotkeys(), 1);
+    {
+        // The disk fills as the replay is written.
+        const cFullDisk full(16);
+        EXPECT_EQ(PollReplayHotkeys(), 1);
+    }
     ASSERT_EQ(HostRecordedMessageBoxes().size(), 1u);
     EXPECT_NE(HostRecordedMessageBoxes()[0].text.find("locked.rpl4_751"), std::string::npos);
     // No close request is waiting for the main window.
@@ -578,7 +582,7 @@ TEST_F(ReplayHotkeyTest, FailedSaveIsReportedAndThePlayGoesOn)
     bool bClose = false;
     while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) bClose = bClose || msg.message == WM_CLOSE;
     EXPECT_FALSE(bClose);
-    EXPECT_FALSE(std::filesystem::exists("user_data/rpl4/locked.rpl4_751"));
+    EXPECT_TRUE(std::filesystem::is_empty("user_data/rpl4"));
 }
 
 }  // namespace

@@ -160,7 +160,7 @@ TEST_F(SaveDataTest, Version751FileWithOneStatusRecordByteForByte)
     FillLikeFixture(g_SaveData);
     ASSERT_EQ(g_SaveData.SaveToFile("user_data\\story\\Story05.dat"), 1);
     EXPECT_EQ(ReadWholeFile("user_data/story/Story05.dat"), SaveFileBytes(SaveFixture{}));
-    EXPECT_FALSE(std::filesystem::exists("user_data/story/Story05.dat.tmp"));
+    EXPECT_EQ(FolderNames("user_data/story"), std::vector<std::string>{"Story05.dat"});
 
     cSaveData loaded;
     ASSERT_EQ(loaded.LoadFromFile("user_data\\story\\Story05.dat"), 1);
@@ -350,7 +350,10 @@ TEST_F(SaveDataTest, EveryFailedSaveIsReportedAlike)
         EXPECT_EQ(SaveStorySlot(2), 0);
         HostDisarmAllFaults();
         EXPECT_EQ(SaveSlots[2].bValid, 0);
-        EXPECT_FALSE(std::filesystem::exists("user_data/story/Story03.dat.tmp"));
+        // Nothing is left beside the slot's name.
+        if (std::filesystem::exists("user_data/story")) {
+            for (const std::string& name : FolderNames("user_data/story")) EXPECT_EQ(name, "Story03.dat");
+        }
         const Bytes log = ReadWholeFile("Report_Game.txt");
         EXPECT_NE(std::string(log.begin(), log.end()).find("user_data\\story\\Story03.dat : could not be written"),
                   std::string::npos);
@@ -379,13 +382,9 @@ TEST_F(SaveDataTest, AFailedSaveOfAPlayerFileIsShownAndKeepsTheOldFile)
     };
     struct Failure {
         const char* name;
-        void (*arrange)(const std::string& hostPath);
+        bool bFullDisk;   // else the new file cannot be made
     };
-    const Failure failures[] = {
-        {"the new file cannot be made", [](const std::string&) { HostArmFault(HostFault::FileOpen); }},
-        {"a folder holds the new file's name",
-         [](const std::string& hostPath) { std::filesystem::create_directories(hostPath + ".tmp"); }},
-    };
+    const Failure failures[] = {{"the new file cannot be made", false}, {"the disk fills as it is written", true}};
     const Bytes old = {'o', 'l', 'd'};
     const int32_t savedEnglish = SystemIni.English;
     for (const Writer& w : writers) {
@@ -395,11 +394,18 @@ TEST_F(SaveDataTest, AFailedSaveOfAPlayerFileIsShownAndKeepsTheOldFile)
                 SystemIni.English = bEnglish;
                 HostClearRecordedMessageBoxes();
                 WriteWholeFile(w.hostPath, old);
-                f.arrange(w.hostPath);
-                EXPECT_EQ(w.save(), 0);
-                HostDisarmAllFaults();
-                std::filesystem::remove_all(std::string(w.hostPath) + ".tmp");
+                const std::string folder = std::filesystem::path(w.hostPath).parent_path().string();
+                const std::vector<std::string> before = FolderNames(folder);
+                if (f.bFullDisk) {
+                    const cFullDisk full(16);
+                    EXPECT_EQ(w.save(), 0);
+                } else {
+                    HostArmFault(HostFault::FileOpen);
+                    EXPECT_EQ(w.save(), 0);
+                    HostDisarmAllFaults();
+                }
                 EXPECT_EQ(ReadWholeFile(w.hostPath), old);
+                EXPECT_EQ(FolderNames(folder), before);
                 const std::vector<RecordedMessageBox> boxes = HostRecordedMessageBoxes();
                 ASSERT_EQ(boxes.size(), 1u);
                 EXPECT_EQ(boxes[0].text, bEnglish ? w.english : w.japanese);

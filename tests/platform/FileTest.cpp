@@ -352,7 +352,7 @@ TEST_F(FileLayer, EveryListedNameOpensTheEntryItNames)
 TEST_F(FileLayer, EveryListedNameShowsAsTheHostNamesIt)
 {
     // What the player sees of a listed name is the host's own, whatever the marks inside: bytes
-    // that are no character show as U+FFFD. The code-page-932 stand-in holds no mark.
+    // that are no character show as U+FFFD. The log's form of it names the same file.
     std::vector<std::string> hostNames = {"表.txt", "What?", "a?4b"};
     for (const char* name : kHostOnlyNames)
         if (!std::strchr(name, '/')) hostNames.push_back(name);
@@ -362,9 +362,7 @@ TEST_F(FileLayer, EveryListedNameShowsAsTheHostNamesIt)
     std::set<std::string> shown;
     for (const std::string& listed : names) {
         shown.insert(HostTextOfProjectText(listed));
-        const std::string standIn = Cp932StandInOfProjectText(listed);
-        for (size_t i = 0; i < standIn.size(); i += ProjectCharLength(standIn, i))
-            EXPECT_LT(ProjectCharLength(standIn, i), 3u) << standIn;
+        EXPECT_EQ(HostPath(LogFormOfProjectText(listed).c_str()), HostPath(listed.c_str())) << listed;
     }
     std::set<std::string> expected(hostNames.begin(), hostNames.end());
     expected.erase("\xE9t\xE9");
@@ -414,28 +412,28 @@ TEST_F(FileLayer, APathIsHeldWhenTheHostTakesItsNamesAndItsLengthWhateverItsProj
     EXPECT_TRUE(fs::exists(m_strRoot + "/" + host));
 }
 
-TEST(PathForms, ProjectTextShowsAsTheHostWroteItAndStandsInForItInCodePage932)
+TEST(PathForms, ProjectTextShowsAsTheHostWroteItAndKeepsItsMarksInTheLog)
 {
     struct Case {
         const char* project;
         const char* shown;     // UTF-8
-        const char* standIn;   // code page 932
+        const char* logForm;   // code page 932
         size_t firstLength;    // of the character at 0
     };
     const Case cases[] = {
-        {"M?C3?BCller", "Müller", "M?ller", 1},
-        {"?C3?BC", "ü", "?", 6},
-        {"?E2?80?94x", "—x", "?x", 9},                          // one character of three bytes
-        {"?C3x", "\xEF\xBF\xBDx", "?x", 3},                    // a lead byte without its follower
-        {"?3F?5C?3A", "?\\:", "?\\:", 3},                       // kept ASCII
-        {"\x95\x5C?C3?A9", "表é", "\x95\x5C?", 2},              // a trail byte 0x5C stays in its character
+        {"M?C3?BCller", "Müller", "M?C3?BCller", 1},
+        {"?C3?BC", "ü", "?C3?BC", 6},
+        {"?E2?80?94x", "—x", "?E2?80?94x", 9},                  // one character of three bytes
+        {"?C3x", "\xEF\xBF\xBDx", "?C3x", 3},                  // a lead byte without its follower
+        {"?3F?5C?3A", "?\\:", "??5C?3A", 3},                     // kept ASCII: only "?" is itself
+        {"\x95\x5C?C3?A9", "表é", "\x95\x5C?C3?A9", 2},         // a trail byte 0x5C stays in its character
         {"Why?", "Why?", "Why?", 1},                             // a "?" that keeps no byte
         {"Why?41", "Why?41", "Why?41", 1},                       // nor one ProjectForm never writes
         {"?c3?bc", "?c3?bc", "?c3?bc", 1},                       // marks are upper case
     };
     for (const Case& c : cases) {
         EXPECT_EQ(HostTextOfProjectText(c.project), c.shown) << c.project;
-        EXPECT_EQ(Cp932StandInOfProjectText(c.project), c.standIn) << c.project;
+        EXPECT_EQ(LogFormOfProjectText(c.project), c.logForm) << c.project;
         EXPECT_EQ(ProjectCharLength(c.project, 0), c.firstLength) << c.project;
     }
 }
@@ -443,7 +441,8 @@ TEST(PathForms, ProjectTextShowsAsTheHostWroteItAndStandsInForItInCodePage932)
 TEST(PathForms, WordsPutBesideANameComeOutAsWritten)
 {
     // A program's or a project's own words hold what reads like marks; in the project form they
-    // show and stand in as written, and only the name beside them turns its marks back.
+    // show and are logged as written, and only the name beside them turns its marks back on
+    // screen and keeps them in the log.
     const std::string name = "M?C3?BCller";   // the host's "Müller"
     const char* const words[] = {
         "?3A", "?C3x", "?41", "Why?", "?", "?3F?5C", "?C3?BC",
@@ -454,7 +453,7 @@ TEST(PathForms, WordsPutBesideANameComeOutAsWritten)
         SCOPED_TRACE(w);
         const std::string text = ProjectFormOfText(w) + name + ProjectFormOfText(w);
         EXPECT_EQ(HostTextOfProjectText(text), Cp932ToUtf8(w) + "Müller" + Cp932ToUtf8(w));
-        EXPECT_EQ(Cp932StandInOfProjectText(text), std::string(w) + "M?ller" + w);
+        EXPECT_EQ(LogFormOfProjectText(text), std::string(w) + name + w);
     }
 }
 

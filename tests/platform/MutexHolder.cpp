@@ -1,5 +1,5 @@
-// Helper for the single-copy tests: a second process that holds the named mutex given as its
-// argument until it is ended.
+// Helper for the single-copy tests: another program than the tests' own, holding the named mutex
+// given as its argument until it is ended.
 #include <unistd.h>
 
 #include <cstdio>

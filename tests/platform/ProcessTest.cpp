@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/win/WinMessage.h"
 #include "platform/win/WinProcess.h"
@@ -15,6 +21,50 @@
 extern char** environ;
 
 namespace {
+
+// This test program, started again with the name of a mutex in this variable, holds that mutex
+// until it is ended: a running copy of the same program. With kHolderForks set it also starts a
+// child that runs on without the mutex.
+const char kHolderVariable[] = "PLATFORM_TEST_MUTEX_HOLDER";
+const char kHolderForks[] = "PLATFORM_TEST_MUTEX_HOLDER_FORKS";
+
+[[noreturn]] void HoldMutex(const char* name)
+{
+    alarm(60);   // never outlives a broken test
+    HANDLE mutex = CreateMutex(nullptr, 0, name);
+    pid_t child = 0;
+    if (std::getenv(kHolderForks) && (child = fork()) == 0) {
+        alarm(60);
+        for (;;) pause();
+    }
+    std::printf("%s %d\n", mutex ? "ready" : "failed", static_cast<int>(child));
+    std::fflush(stdout);
+    for (;;) pause();
+}
+
+[[maybe_unused]] const bool kRunsAsHolder = [] {
+    if (const char* name = std::getenv(kHolderVariable)) HoldMutex(name);
+    return false;
+}();
+
+// Whether the process has not ended (a zombie has).
+bool Runs(pid_t id)
+{
+    std::ifstream stat("/proc/" + std::to_string(id) + "/stat");
+    std::string pid, comm, state;
+    return stat >> pid >> comm >> state && state != "Z";
+}
+
+// A process of this test that only waits to be ended: it runs this test's program file.
+pid_t StartIdleChild()
+{
+    pid_t child = fork();
+    if (child == 0) {
+        alarm(60);
+        for (;;) pause();
+    }
+    return child;
+}
 
 // Lock files go to a runtime directory of the test's own.
 class SingleCopy : public ::testing::Test {
@@ -28,14 +78,22 @@ protected:
     }
     void TearDown() override
     {
-        if (m_nHolder > 0) {
-            kill(m_nHolder, SIGKILL);
-            waitpid(m_nHolder, nullptr, 0);
-        }
+        EndProcesses();
         std::filesystem::remove_all(m_strDir);
     }
-    // Starts the helper process holding the mutex and waits until it does.
-    pid_t StartHolder(const std::string& name)
+    void EndProcesses()
+    {
+        for (pid_t* id : {&m_nHolder, &m_nHolderChild, &m_nBystander}) {
+            if (*id <= 0) continue;
+            kill(*id, SIGKILL);
+            waitpid(*id, nullptr, 0);   // fails for the holder's child, which init collects
+            *id = -1;
+        }
+    }
+    // Starts a process holding the mutex and waits until it does: this test's own program (a
+    // running copy), or another program.
+    enum class Holder { ThisProgram, ThisProgramWithAChild, AnotherProgram };
+    pid_t StartHolder(const std::string& name, Holder holder)
     {
         int fds[2];
         if (pipe(fds) != 0) return -1;
@@ -43,18 +101,43 @@ protected:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
         posix_spawn_file_actions_addclose(&actions, fds[0]);
-        std::string program = MUTEX_HOLDER;
+        std::string program = holder == Holder::AnotherProgram ? MUTEX_HOLDER : "/proc/self/exe";
         char* args[] = {program.data(), const_cast<char*>(name.c_str()), nullptr};
-        int rc = posix_spawn(&m_nHolder, program.c_str(), &actions, nullptr, args, environ);
+        std::vector<std::string> settings;
+        for (char** e = environ; *e; ++e) settings.emplace_back(*e);
+        settings.push_back(std::string(kHolderVariable) + "=" + name);
+        if (holder == Holder::ThisProgramWithAChild) settings.push_back(std::string(kHolderForks) + "=1");
+        std::vector<char*> env;
+        for (std::string& e : settings) env.push_back(e.data());
+        env.push_back(nullptr);
+        int rc = posix_spawn(&m_nHolder, program.c_str(), &actions, nullptr, args,
+                             holder == Holder::AnotherProgram ? environ : env.data());
         posix_spawn_file_actions_destroy(&actions);
         close(fds[1]);
-        char line[16] = {};
+        char line[64] = {};
         ssize_t n = rc == 0 ? read(fds[0], line, sizeof line - 1) : -1;
         close(fds[0]);
-        return n > 0 && std::string(line) == "ready\n" ? m_nHolder : -1;
+        if (n <= 0 || std::string(line).rfind("ready", 0) != 0) return -1;
+        m_nHolderChild = std::atoi(line + 5);
+        return m_nHolder;
+    }
+    // Ends the holder as SIGKILL does, with no chance to give the mutex up, and waits until it
+    // has ended without collecting it: its parent may not have looked yet.
+    void KillHolder()
+    {
+        kill(m_nHolder, SIGKILL);
+        siginfo_t info{};
+        waitid(P_PID, static_cast<id_t>(m_nHolder), &info, WEXITED | WNOWAIT);
+    }
+    size_t FilesInRuntimeFolder() const
+    {
+        return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(m_strDir),
+                                                 std::filesystem::directory_iterator()));
     }
     std::string m_strDir;
     pid_t m_nHolder = -1;
+    pid_t m_nHolderChild = -1;
+    pid_t m_nBystander = -1;
 };
 
 // "ゲーム" in code page 932.
@@ -62,7 +145,7 @@ const char kName[] = "\x83\x51\x81\x5B\x83\x80";
 
 TEST_F(SingleCopy, SecondCopyFindsTheFirstAndEndsIt)
 {
-    pid_t first = StartHolder(kName);
+    pid_t first = StartHolder(kName, Holder::ThisProgram);
     ASSERT_GT(first, 0);
 
     HANDLE mutex = CreateMutex(nullptr, 0, kName);
@@ -95,6 +178,75 @@ TEST_F(SingleCopy, SecondCopyFindsTheFirstAndEndsIt)
     HANDLE alone = CreateMutex(nullptr, 0, kName);
     EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
     CloseHandle(alone);
+}
+
+// A process that holds the name but runs another program file is no copy of this one: the start
+// is told the name is taken, but finds no copy to end, and cannot end that process.
+TEST_F(SingleCopy, AHolderRunningAnotherProgramIsNeverEnded)
+{
+    pid_t holder = StartHolder(kName, Holder::AnotherProgram);
+    ASSERT_GT(holder, 0);
+    HANDLE mutex = CreateMutex(nullptr, 0, kName);
+    ASSERT_NE(mutex, nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+    EXPECT_EQ(FindWindow("Quillmoor", nullptr), nullptr);
+    HANDLE process = OpenProcess(PROCESS_ALL_ACCESS, 0, static_cast<DWORD>(holder));
+    ASSERT_NE(process, nullptr);
+    EXPECT_FALSE(TerminateProcess(process, 0));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    EXPECT_TRUE(CloseHandle(process));
+    EXPECT_TRUE(CloseHandle(mutex));
+    EXPECT_TRUE(Runs(holder));
+}
+
+// A copy that ended without giving the mutex up (killed, crashed, its display lost) holds it no
+// more, whatever became of its process id: the next start is alone, and a process standing where
+// the dead copy was is neither taken for it nor ended.
+TEST_F(SingleCopy, ACopyThatEndedWithoutClosingLeavesNothingThatCounts)
+{
+    enum class After { NotYetCollected, ItsChildRunsOn, ItsIdWrittenForAnotherProcess };
+    const struct {
+        const char* what;
+        After after;
+    } cases[] = {
+        {"killed, its parent has not yet collected it", After::NotYetCollected},
+        {"killed while a child it started runs on", After::ItsChildRunsOn},
+        {"killed, an unrelated process's id in every file it left", After::ItsIdWrittenForAnotherProcess},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EndProcesses();
+        for (const auto& file : std::filesystem::directory_iterator(m_strDir)) std::filesystem::remove(file.path());
+        ASSERT_GT(StartHolder(kName, c.after == After::ItsChildRunsOn ? Holder::ThisProgramWithAChild
+                                                                       : Holder::ThisProgram),
+                  0);
+        KillHolder();
+        if (c.after == After::ItsChildRunsOn) {
+            ASSERT_GT(m_nHolderChild, 0);
+            m_nBystander = std::exchange(m_nHolderChild, -1);   // runs this program's file too
+        }
+        if (c.after == After::ItsIdWrittenForAnotherProcess) {
+            waitpid(std::exchange(m_nHolder, -1), nullptr, 0);
+            m_nBystander = StartIdleChild();
+            for (const auto& file : std::filesystem::directory_iterator(m_strDir))
+                std::ofstream(file.path()) << m_nBystander << "\n";
+        }
+
+        HANDLE mutex = CreateMutex(nullptr, 0, kName);
+        ASSERT_NE(mutex, nullptr);
+        EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+        EXPECT_EQ(FindWindow("Quillmoor", nullptr), nullptr);
+        if (m_nBystander > 0) {
+            HANDLE process = OpenProcess(PROCESS_ALL_ACCESS, 0, static_cast<DWORD>(m_nBystander));
+            ASSERT_NE(process, nullptr);
+            EXPECT_FALSE(TerminateProcess(process, 0));
+            EXPECT_TRUE(CloseHandle(process));
+            EXPECT_TRUE(Runs(m_nBystander));
+        }
+        EXPECT_TRUE(CloseHandle(mutex));
+        // What the dead copy left is gone with this copy's own hold: only the lock file stays.
+        EXPECT_EQ(FilesInRuntimeFolder(), 1u);
+    }
 }
 
 TEST_F(SingleCopy, FirstCopyFindsNoOther)

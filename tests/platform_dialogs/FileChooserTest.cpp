@@ -1,6 +1,7 @@
-// The layer's open and save choosers driven as a player drives them: by keyboard (the list has
-// the focus while no name is typed, Enter opens the list's selected entry, Enter with no name
-// never goes up a folder) and by typed names, which must be of the kind the filter asks for.
+// The layer's open and save choosers driven as a player drives them: by keyboard (they open with
+// the name box focused and nothing selected, Enter in the list opens its selected entry, Enter
+// with no name never goes up a folder) and by typed names, which must be of the kind the filter
+// asks for.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -69,6 +70,9 @@ protected:
         HostClearDialogActions();
         return run;
     }
+    // Run, and the chooser seen when the actions press F2.
+    static ChooserRun RunSeen(bool bSave, const char* lpFolder, const char* lpFilter, const char* lpDefExt,
+                              const char* lpOffered, const std::vector<DIALOGACTION>& actions);
     // What the file at a chosen project path holds, read through the file layer; "(not opened)"
     // when it cannot be opened.
     static std::string ContentsAt(const std::string& path)
@@ -81,6 +85,16 @@ protected:
         return std::string(bytes, n);
     }
     static DIALOGACTION Key(int vk) { return {DialogActionKind::Key, vk, {}}; }
+    // Shift+Tab: from the name box to the list.
+    static std::vector<DIALOGACTION> ToList()
+    {
+        return {{DialogActionKind::KeyDown, VK_SHIFT, {}}, Key(VK_TAB), {DialogActionKind::KeyUp, VK_SHIFT, {}}};
+    }
+    static std::vector<DIALOGACTION> Then(std::vector<DIALOGACTION> first, const std::vector<DIALOGACTION>& more)
+    {
+        first.insert(first.end(), more.begin(), more.end());
+        return first;
+    }
     static DIALOGACTION Type(const char* lpText) { return {DialogActionKind::Type, 0, lpText}; }
     static DIALOGACTION Choose(const char* lpName) { return {DialogActionKind::ChooseFile, 0, lpName}; }
 
@@ -89,24 +103,29 @@ protected:
 
 TEST_F(FileChooser, KeyboardOpensTheListsEntriesAndEnterWithoutANameNeverGoesUp)
 {
-    // The stage folder lists [..], [old_ver], A.STG4_000, b.stg4_001; the first entry of the
-    // folder's own, [old_ver], is selected at first.
+    // The stage folder lists [..], [old_ver], A.STG4_000, b.stg4_001, none selected; the name box
+    // has the focus.
     struct Case {
         const char* lpName;
         std::vector<DIALOGACTION> keys;
         bool bChosen;
         const char* lpResult;   // the chosen path, or the folder shown when nothing was chosen
     };
+    const DIALOGACTION enter = Key(VK_RETURN), down = Key(VK_DOWN), tab = Key(VK_TAB);
     const Case cases[] = {
-        {"Enter opens the entry selected at first", {Key(VK_RETURN)}, false, "data\\stg4\\old_ver"},
-        {"the empty name's OK opens it too", {Key(VK_TAB), Key(VK_RETURN)}, false, "data\\stg4\\old_ver"},
-        {"the first Down selects the entry after it", {Key(VK_DOWN), Key(VK_RETURN)}, true, "data\\stg4\\A.STG4_000"},
-        {"a folder holding nothing has the folder above selected", {Key(VK_RETURN), Key(VK_RETURN)}, false, "data\\stg4"},
-        {"the folder above, from the list", {Key(VK_UP), Key(VK_RETURN)}, false, "data"},
-        {"the folder above is not the empty name's", {Key(VK_UP), Key(VK_TAB), Key(VK_RETURN)}, false, "data\\stg4"},
-        {"a file of the list", {Key(VK_END), Key(VK_RETURN)}, true, "data\\stg4\\b.stg4_001"},
-        {"a file of the list by OK", {Key(VK_DOWN), Key(VK_TAB), Key(VK_RETURN)}, true, "data\\stg4\\A.STG4_000"},
-        {"a name typed after Tab", {Key(VK_TAB), Type("b.stg4_001"), Key(VK_RETURN)}, true, "data\\stg4\\b.stg4_001"},
+        {"Enter at once opens nothing", {enter}, false, "data\\stg4"},
+        {"nor does Enter in the list before an entry is selected", Then(ToList(), {enter}), false, "data\\stg4"},
+        {"the first Down selects the first entry", Then(ToList(), {down, enter}), false, "data"},
+        {"a folder of the list", Then(ToList(), {down, down, enter}), false, "data\\stg4\\old_ver"},
+        {"a folder entered has nothing selected", Then(ToList(), {down, down, enter, enter}), false, "data\\stg4\\old_ver"},
+        {"its first Down selects the folder above", Then(ToList(), {down, down, enter, down, enter}), false, "data\\stg4"},
+        {"the empty name's OK opens a folder selected", Then(ToList(), {down, down, tab, enter}), false, "data\\stg4\\old_ver"},
+        {"but not the folder above", Then(ToList(), {down, tab, enter}), false, "data\\stg4"},
+        {"a file of the list", Then(ToList(), {Key(VK_END), enter}), true, "data\\stg4\\b.stg4_001"},
+        {"a file of the list by OK", Then(ToList(), {down, down, down, tab, enter}), true, "data\\stg4\\A.STG4_000"},
+        {"a name typed at once", {Type("b.stg4_001"), enter}, true, "data\\stg4\\b.stg4_001"},
+        {"a folder typed keeps the name box's focus", {Type("old_ver"), enter, Type("data\\stg4\\b.stg4_001"), enter}, true,
+         "data\\stg4\\b.stg4_001"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lpName);
@@ -221,7 +240,7 @@ TEST_F(FileChooser, TypedNamesAreOfTheFiltersKind)
 
 TEST_F(FileChooser, EveryNameTheHostCanStoreIsTakenAsTypedAndQuotedAsTyped)
 {
-    // Typed on the host into the save chooser's name box (the list has the focus first): a
+    // Typed on the host into the save chooser's name box, which has the focus at first: a
     // character code page 932 cannot hold, "?" and ":" are a name's own like any other, edited
     // as one character each, and the chosen path reaches the file of that very name. A box that
     // quotes such a name shows the characters typed.
@@ -244,8 +263,7 @@ TEST_F(FileChooser, EveryNameTheHostCanStoreIsTakenAsTypedAndQuotedAsTyped)
         SCOPED_TRACE(c.lpName);
         ResetDialogHost();
         SetLayerLanguage(LayerLanguage::English);
-        std::vector<DIALOGACTION> actions{Key(VK_TAB)};
-        actions.insert(actions.end(), c.actions.begin(), c.actions.end());
+        std::vector<DIALOGACTION> actions = c.actions;
         actions.push_back(Key(VK_RETURN));
         const ChooserRun run = Run(true, "user_data\\rpl4", kReplaySaveFilter, "rpl4_751", "", actions);
         const std::vector<RecordedMessageBox> boxes = HostRecordedMessageBoxes();
@@ -268,7 +286,8 @@ TEST_F(FileChooser, EveryNameTheHostCanStoreIsTakenAsTypedAndQuotedAsTyped)
 TEST_F(FileChooser, AListedNameCodePage932CannotHoldIsChosenAndOpens)
 {
     m_Folder.WriteFile("user_data/rpl4/Zoë_00.rpl4_751", "kept");
-    const ChooserRun run = Run(false, "user_data\\rpl4", kReplayOpenFilter, "rpl4_*", "", {Key(VK_END), Key(VK_RETURN)});
+    const ChooserRun run =
+        Run(false, "user_data\\rpl4", kReplayOpenFilter, "rpl4_*", "", Then(ToList(), {Key(VK_END), Key(VK_RETURN)}));
     ASSERT_TRUE(run.chosen);
     EXPECT_EQ(run.path, "user_data\\rpl4\\Zo?C3?AB_00.rpl4_751");
     EXPECT_TRUE(HostRecordedMessageBoxes().empty());
@@ -293,9 +312,9 @@ TEST_F(FileChooser, ANameWhosePathTakesManyBytesIsChosenFromTheListOrTyped)
         std::vector<DIALOGACTION> actions;
     };
     const Case cases[] = {
-        // The folder is the first entry of the folder's own, selected at first; inside it, the file.
-        {"from the list", {Key(VK_RETURN), Key(VK_RETURN)}},
-        {"typed", {Key(VK_TAB), {DialogActionKind::HostText, 0, typed}, Key(VK_RETURN)}},
+        // The list: [..], the folder, Forest_00; inside the folder: [..], the file.
+        {"from the list", Then(ToList(), {Key(VK_DOWN), Key(VK_DOWN), Key(VK_RETURN), Key(VK_END), Key(VK_RETURN)})},
+        {"typed", {{DialogActionKind::HostText, 0, typed}, Key(VK_RETURN)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -309,17 +328,101 @@ TEST_F(FileChooser, ANameWhosePathTakesManyBytesIsChosenFromTheListOrTyped)
     ResetDialogHost();
 }
 
-// The screen and the list's rectangle as the chooser showed them when F2 went down.
+// The screen, the list's rectangle and the focused control's id as the chooser showed them
+// when F2 went down.
 std::vector<uint32_t> g_ChooserScreen;
 RECT g_ChooserList{};
+int g_nChooserFocus = 0;
 
 LRESULT SeeTheChooser(int code, WPARAM key, LPARAM lParam)
 {
     if (key == VK_F2 && !(static_cast<uint32_t>(lParam) & 0x80000000u)) {
         g_ChooserScreen = RenderDialogScreen();
         GetWindowRect(GetDlgItem(GetActiveWindow(), kFileChooserList), &g_ChooserList);
+        g_nChooserFocus = GetDlgCtrlID(GetFocus());
     }
     return CallNextHookEx(nullptr, code, key, lParam);
+}
+
+ChooserRun FileChooser::RunSeen(bool bSave, const char* lpFolder, const char* lpFilter, const char* lpDefExt,
+                                const char* lpOffered, const std::vector<DIALOGACTION>& actions)
+{
+    HHOOK hook = SetWindowsHookExA(WH_KEYBOARD, SeeTheChooser, nullptr, GetCurrentThreadId());
+    g_ChooserScreen.clear();
+    g_nChooserFocus = 0;
+    const ChooserRun run = Run(bSave, lpFolder, lpFilter, lpDefExt, lpOffered, actions);
+    UnhookWindowsHookEx(hook);
+    return run;
+}
+
+// The ink (black pixels) of each of the list's rows as g_ChooserScreen shows them, row by row,
+// left to right, one byte a pixel.
+std::vector<std::vector<uint8_t>> ListRowInk(int rows)
+{
+    constexpr int kRow = 16;
+    std::vector<std::vector<uint8_t>> ink;
+    const RECT& r = g_ChooserList;
+    for (int row = 0; row < rows; ++row) {
+        std::vector<uint8_t> pixels;
+        for (int y = r.top + 2 + row * kRow; y < r.top + 2 + (row + 1) * kRow; ++y)
+            for (int x = r.left + 2; x < r.right - 20; ++x)
+                pixels.push_back(g_ChooserScreen[static_cast<size_t>(y) * kDialogScreenWidth + static_cast<size_t>(x)] ==
+                                 0xFF000000);
+        ink.push_back(std::move(pixels));
+    }
+    return ink;
+}
+
+int Count(const std::vector<uint8_t>& pixels)
+{
+    int n = 0;
+    for (uint8_t p : pixels) n += p;
+    return n;
+}
+
+TEST_F(FileChooser, ItOpensWithTheNameBoxFocusedAndNothingSelected)
+{
+    // Whatever the list holds first ([..] below the program's folder, a folder of the folder's
+    // own in it) is only shown: every row is black on white, and Enter chooses and opens nothing.
+    for (const char* lpFolder : {"data\\stg4", ""}) {
+        SCOPED_TRACE(lpFolder);
+        ResetDialogHost();
+        const ChooserRun run = RunSeen(false, lpFolder, kStageFilter, "stg4_*;rpl4_*", "", {Key(VK_F2), Key(VK_RETURN)});
+        EXPECT_FALSE(run.chosen);
+        EXPECT_EQ(run.folder, lpFolder);
+        EXPECT_EQ(g_nChooserFocus, kFileChooserName);
+        ASSERT_FALSE(g_ChooserScreen.empty());
+        const RECT& r = g_ChooserList;
+        int black = 0, coloured = 0;
+        for (int y = r.top + 2; y < r.bottom - 2; ++y)
+            for (int x = r.left + 2; x < r.right - 20; ++x) {
+                const uint32_t p = g_ChooserScreen[static_cast<size_t>(y) * kDialogScreenWidth + static_cast<size_t>(x)];
+                if (p == 0xFF000000) ++black;
+                else if (p != 0xFFFFFFFF) ++coloured;
+            }
+        EXPECT_GT(black, 100);
+        EXPECT_EQ(coloured, 0);
+        EXPECT_TRUE(HostRecordedMessageBoxes().empty());
+    }
+    ResetDialogHost();
+}
+
+TEST_F(FileChooser, NamesNeitherFontHasShowTheirOwnCharacters)
+{
+    // Two names of the same Hangul syllables in the other order: drawn as the font's empty boxes
+    // they would look alike.
+    m_Folder.MakeFolder("hangul");
+    for (const char* name : {"hangul/글한_00.rpl4_751", "hangul/한글_00.rpl4_751"}) m_Folder.WriteFile(name, "r");
+    const ChooserRun run = RunSeen(false, "hangul", kReplayOpenFilter, "rpl4_*", "", {Key(VK_F2)});
+    EXPECT_FALSE(run.chosen);
+    ASSERT_FALSE(g_ChooserScreen.empty());
+    WriteDialogScreenPng(g_ChooserScreen, ScreenshotPath("file_chooser_hangul_names.png"));
+    // [..], 글한_00, 한글_00.
+    const std::vector<std::vector<uint8_t>> rows = ListRowInk(3);
+    EXPECT_GT(Count(rows[1]), 60);
+    EXPECT_GT(Count(rows[2]), 60);
+    EXPECT_NE(rows[1], rows[2]);
+    ResetDialogHost();
 }
 
 TEST_F(FileChooser, NamesShowAsTheHostNamesThemAndItsOwnWordsAsWritten)
@@ -330,10 +433,8 @@ TEST_F(FileChooser, NamesShowAsTheHostNamesThemAndItsOwnWordsAsWritten)
     m_Folder.MakeFolder("Zoë");
     for (const char* name : {"Zoë/A_00.rpl4_751", "Zoë/Zoë_00.rpl4_751", "Zoë/Zoe_00.rpl4_751"}) m_Folder.WriteFile(name, "r");
     const char filter[] = "ReplayFile ?3A ?C3x ( *.rpl4_* )\0*.rpl4_*\0";
-    HHOOK hook = SetWindowsHookExA(WH_KEYBOARD, SeeTheChooser, nullptr, GetCurrentThreadId());
-    g_ChooserScreen.clear();
-    Run(true, "Zo?C3?AB", filter, "rpl4_*", "Zo?C3?AB_01.rpl4_751", {{DialogActionKind::Focus, kFileChooserList, {}}, Key(VK_F2)});
-    UnhookWindowsHookEx(hook);
+    RunSeen(true, "Zo?C3?AB", filter, "rpl4_*", "Zo?C3?AB_01.rpl4_751",
+            {{DialogActionKind::Focus, kFileChooserList, {}}, Key(VK_F2)});
     const std::vector<RECORDEDDIALOG> dialogs = HostRecordedDialogs();
     ASSERT_EQ(dialogs.size(), 1u);
     std::map<int, std::string> shown;
@@ -343,7 +444,7 @@ TEST_F(FileChooser, NamesShowAsTheHostNamesThemAndItsOwnWordsAsWritten)
     EXPECT_EQ(shown[kFileChooserName], "Zoë_01.rpl4_751");
     EXPECT_EQ(shown[kFileChooserFilterText], "ReplayFile ?3A ?C3x ( *.rpl4_* )");
 
-    // The list: [..], A_00 (selected), Zoë_00, Zoe_00; the last two in black on white.
+    // The list: [..], A_00, Zoë_00, Zoe_00, none selected, all in black on white.
     ASSERT_FALSE(g_ChooserScreen.empty());
     WriteDialogScreenPng(g_ChooserScreen, ScreenshotPath("file_chooser_host_names.png"));
     const RECT& r = g_ChooserList;

@@ -2,37 +2,28 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
-#include "platform/graphics/WinFont.h"
-#include "platform/host/Host.h"
+#include "tests/platform_font/FontTestSupport.h"
 
 namespace {
 
 constexpr const char* kGothicFile = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
 constexpr const char* kPGothicFile = "/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf";
 
-// Literals here are UTF-8; the program hands the rasterizer code page 932.
-std::string Sjis(const char* utf8)
-{
-    return Utf8ToCp932(utf8);
-}
-
-TEXTFONTSPEC Spec(const char* faceUtf8, int32_t height, int32_t width = 0)
-{
-    TEXTFONTSPEC spec{};
-    const std::string face = Sjis(faceUtf8);
-    std::strncpy(spec.szFace, face.c_str(), sizeof(spec.szFace) - 1);
-    spec.nHeight = height;
-    spec.nWidth = width;
-    spec.nWeight = 400;
-    spec.nCharSet = 128;
-    return spec;
-}
-
 TEXTMASK Render(cFreeTypeRasterizer& r, const TEXTFONTSPEC& spec, const std::string& text)
 {
     TEXTMASK mask;
     EXPECT_TRUE(r.RenderLine(spec, text.data(), static_cast<int32_t>(text.size()), &mask));
+    return mask;
+}
+
+// A line of UTF-8 text as the dialogs draw it: by code point.
+TEXTMASK RenderPoints(cFreeTypeRasterizer& r, const TEXTFONTSPEC& spec, const std::string& utf8)
+{
+    const std::vector<uint32_t> codes = CodePoints(utf8);
+    TEXTMASK mask;
+    EXPECT_TRUE(r.RenderCodePoints(spec, codes.data(), static_cast<int32_t>(codes.size()), false, &mask));
     return mask;
 }
 
@@ -157,6 +148,52 @@ TEST_F(FontRasterizerTest, MissingCharactersComeFromTheGothicFallback)
     const TEXTMASK latin = Render(m_Rasterizer, Spec("Arial", 16), Sjis("あ"));
     EXPECT_GT(InkCount(latin), 4);
     EXPECT_EQ(latin.nWidth, 16);
+}
+
+TEST_F(FontRasterizerTest, CharactersNeitherFaceHasAreDrawnFromAnInstalledFontThatHasThem)
+{
+    // The dialogs' face at their size. A noncharacter is in no font: it shows the face's empty
+    // box, which is what Hangul and emoji must not show.
+    const TEXTFONTSPEC dialog = Spec("ＭＳ Ｐゴシック", -12);
+    const TEXTMASK box = RenderPoints(m_Rasterizer, dialog, "\xEF\xBF\xBF");
+    ASSERT_GT(InkCount(box), 4);
+    std::vector<TEXTMASK> drawn;
+    for (const char* text : {"한", "글", "😀"}) {
+        SCOPED_TRACE(text);
+        drawn.push_back(RenderPoints(m_Rasterizer, dialog, text));
+        EXPECT_GT(InkCount(drawn.back()), 4);
+        EXPECT_EQ(drawn.back().nHeight, box.nHeight);
+        for (uint8_t v : drawn.back().vCoverage) ASSERT_LE(v, 1);
+    }
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NE(drawn[i].vCoverage, box.vCoverage);
+        for (size_t j = 0; j < i; ++j) EXPECT_NE(drawn[i].vCoverage, drawn[j].vCoverage);
+    }
+}
+
+TEST_F(FontRasterizerTest, TextTheFacesHaveIsDrawnByCodePointAsTheGameDrawsIt)
+{
+    // The game's text keeps to the named face and the gothic; the dialogs' code points draw the
+    // same pixels for every character those two have, beside a character from elsewhere too.
+    const std::string text = "Aあ漢ｱ■ Clear!1";
+    for (const TEXTFONTSPEC& font : {Spec("ＭＳ Ｐゴシック", -12), Spec("ＭＳ ゴシック", 16), Spec("Arial", 16)}) {
+        SCOPED_TRACE(font.nHeight);
+        const TEXTMASK game = Render(m_Rasterizer, font, Sjis(text.c_str()));
+        const TEXTMASK dialog = RenderPoints(m_Rasterizer, font, text);
+        EXPECT_EQ(dialog.nWidth, game.nWidth);
+        EXPECT_EQ(dialog.vCoverage, game.vCoverage);
+        const TEXTMASK hangul = RenderPoints(m_Rasterizer, font, "한");
+        const TEXTMASK beside = RenderPoints(m_Rasterizer, font, text + "한" + text);
+        ASSERT_EQ(beside.nWidth, 2 * game.nWidth + hangul.nWidth);
+        for (int32_t y = 0; y < beside.nHeight; ++y)
+            for (int32_t x = 0; x < game.nWidth; ++x) {
+                const uint8_t want = game.vCoverage[static_cast<size_t>(y) * game.nWidth + x];
+                ASSERT_EQ(beside.vCoverage[static_cast<size_t>(y) * beside.nWidth + x], want) << x << "," << y;
+                ASSERT_EQ(beside.vCoverage[static_cast<size_t>(y) * beside.nWidth + game.nWidth + hangul.nWidth + x], want)
+                    << x << "," << y;
+            }
+    }
 }
 
 TEST_F(FontRasterizerTest, HeightSignChoosesCellOrCharacterHeight)

@@ -63,6 +63,7 @@ struct IniCase {
 
 TEST_F(SettingsFiles, SystemIniTable)
 {
+    const std::string kLongest(259, 'f');
     const IniCase cases[] = {
         {"defaults without the file's keys", "Exit\n", 1, 2, 1, 0, ""},
         {"Direct3D 0 with Exit", "Direct3D=0\nExit\n", 1, 0, 1, 0, ""},
@@ -76,6 +77,9 @@ TEST_F(SettingsFiles, SystemIniTable)
         {"one-character FreeStage is refused", "FreeStage=a\nExit\n", 1, 2, 1, 0, ""},
         {"two-character FreeStage is taken", "FreeStage=ab\nExit\n", 1, 2, 1, 0, "ab"},
         {"FreeStage loses a trailing CR", "FreeStage=data\\stg4\\s.stg4\r\nExit\r\n", 1, 2, 1, 0, "data\\stg4\\s.stg4"},
+        // The key keeps to 259 characters, though the setting holds a longer command line.
+        {"259-character FreeStage is taken", "FreeStage=" + kLongest + "\nExit\n", 1, 2, 1, 0, kLongest.c_str()},
+        {"260-character FreeStage is refused", "FreeStage=" + std::string(260, 'f') + "\nExit\n", 1, 2, 1, 0, ""},
         {"value after slash starts a new key", "Bpp=16/ShowFps=0\nExit\n", 1, 2, 0, 0, ""},
         {"over-long key fails", std::string(3000, 'k') + "=1\nExit\n", 0, 2, 1, 0, ""},
         {"over-long value fails", "FreeStage=" + std::string(3000, 'v') + "\nExit\n", 0, 2, 1, 0, ""},
