@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "data/EdStage.h"
@@ -102,15 +101,8 @@ INSTANTIATE_TEST_SUITE_P(Demo, StandStillRun,
                          ::testing::ValuesIn(kEveryStage),
                          [](const ::testing::TestParamInfo<const Route*>& info) { return info.param->lpName; });
 
-// A window the hero's messages show from the stage's start, as the first screen of play shows it:
-// its text, and where its frame's lines run. The font gives every letter and every line a cell of
-// 16 x 16, and the frame's line stands a pixel outside the cells on each side.
-struct Window {
-    std::string text;
-    int32_t x = 0, y = 0, w = 0, h = 0;
-};
-
-// The windows of the hero's messages at the stage's start that stand on its first screen, whose
+// The windows of the hero's messages at the stage's start, as the font, which gives every letter
+// and every line a cell of 16 x 16, lays them out: those that stand on its first screen, whose
 // view begins at the stage's top left corner: each sign at its place of the stage (plus its
 // offsets) when that place is on the screen, and the greeting above the hero, centred on his cell
 // (plus its offsets); and, of every sign, how wide its window is.
@@ -169,9 +161,10 @@ int FrameMisses(const Frame& f, const Window& win)
 
 // Every window on a stage's first screen, the signs and the greeting, stands whole on it: its four
 // frame lines are drawn, with a pixel or more of the stage between them and the screen's edges
-// (the status bar's at the top); no sign is wider than the screen. Its text keeps most of a letter's
-// cell free from the frame's left and right lines and a pixel or more from its top line, on both
-// back ends. (A window is as tall as its lines, so a tail of j, p or g reaches its bottom line.)
+// (the status bar's at the top) and no other window over any of it; no sign is wider than the
+// screen. Its text, the tails of j, p and
+// g too, keeps most of a letter's cell free from each of the frame's four lines, on both back
+// ends.
 TEST_F(DemoFairStartRun, EveryWindowOnAStagesFirstScreenStandsWholeWithItsTextOffItsFrame)
 {
     int32_t nWindows = 0;
@@ -186,6 +179,13 @@ TEST_F(DemoFairStartRun, EveryWindowOnAStagesFirstScreenStandsWholeWithItsTextOf
             EXPECT_LE(win.x + win.w, 639);
             EXPECT_LE(win.y + win.h, 479);
         }
+        for (size_t i = 0; i < windows.onFirstScreen.size(); ++i)
+            for (size_t j = i + 1; j < windows.onFirstScreen.size(); ++j) {
+                const Window& a = windows.onFirstScreen[i];
+                const Window& b = windows.onFirstScreen[j];
+                EXPECT_TRUE(a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y)
+                    << a.text << " and " << b.text << " overlap";
+            }
         for (const int direct3d : {1, 0}) {
             SCOPED_TRACE(direct3d ? "Direct3D" : "DirectDraw");
             SetDisplay(direct3d, 32);
@@ -194,13 +194,11 @@ TEST_F(DemoFairStartRun, EveryWindowOnAStagesFirstScreenStandsWholeWithItsTextOf
             for (const Window& win : windows.onFirstScreen) {
                 SCOPED_TRACE(win.text);
                 EXPECT_EQ(FrameMisses(f, win), 0);
-                const auto [left, right] = RoomBesideText(f, win.x + 8, win.y + 1, win.y + win.h - 1);
-                EXPECT_GE(left, 12);
-                EXPECT_GE(right, 12);
-                int32_t nTop = win.y + win.h;
-                for (int32_t y = win.y + 1; y < win.y + win.h - 1 && nTop == win.y + win.h; ++y)
-                    if (CountPixels(f, win.x + 1, y, win.x + win.w - 1, y + 1, IsText) > 0) nTop = y;
-                EXPECT_GE(nTop - win.y - 1, 1);
+                const TextRoom room = RoomAroundText(f, win);
+                EXPECT_GE(room.left, 12);
+                EXPECT_GE(room.right, 12);
+                EXPECT_GE(room.top, 12);
+                EXPECT_GE(room.bottom, 12);
                 nWindows += direct3d;
             }
         }

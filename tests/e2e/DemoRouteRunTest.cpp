@@ -243,6 +243,15 @@ TEST_F(DemoRouteRun, ANewcomerWhoLosesLivesOnEveryStageStillReachesTheEndingOfTh
     ASSERT_EQ(ending.pixels.size(), 640u * 480u);
     EXPECT_EQ(Sheet(m_Folder, "bmp\\TheEnd.bmp").Mismatches(ending, kTheEndX, kTheEndY, 0, 0, kTheEndW, kTheEndH), 0);
     EXPECT_GT(WhitePixels(ending, 0, 180, 640, 300), 500);
+    // The words' window, around the screen's centre: its letters keep most of a letter's cell free
+    // from each of its frame's four lines.
+    const Window words = WindowAround(ending, 320, 240);
+    ASSERT_GT(words.w, 0);
+    const TextRoom room = RoomAroundText(ending, words);
+    EXPECT_GE(room.left, 12);
+    EXPECT_GE(room.right, 12);
+    EXPECT_GE(room.top, 12);
+    EXPECT_GE(room.bottom, 12);
 
     // The whole story, on to the title.
     result = RunWithInput(nClear + 280, input, "story.bmp", {"--dialogs=dialogs.txt"});

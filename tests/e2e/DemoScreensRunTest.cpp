@@ -233,14 +233,20 @@ TEST_F(DemoScreensRun, TheRiversidePathsFirstPartGreetsWithWhereItsKeyLeadsAndLe
         ASSERT_FALSE(result.timedOut);
         EXPECT_EQ(result.exitCode, 0) << result.errorText;
 
-        // The greeting's window, its two lines from y 351, from x 16: its lines keep most of a
-        // letter's cell free from its frame on both sides.
+        // The greeting's window, from x 16 and y 318 down to the hero's head: its lines keep most
+        // of a letter's cell free from each of its frame's four lines.
         {
             const Frame greeting = Dump("part_300.bmp");
             ASSERT_EQ(greeting.pixels.size(), 640u * 480u);
-            const auto [left, right] = RoomBesideText(greeting, 24, 351, 383);
-            EXPECT_GE(left, 12);
-            EXPECT_GE(right, 12);
+            const Window win = WindowAround(greeting, 24, 340);
+            EXPECT_EQ(win.x, 16);
+            EXPECT_EQ(win.y, 318);
+            EXPECT_EQ(win.y + win.h, 384);
+            const TextRoom room = RoomAroundText(greeting, win);
+            EXPECT_GE(room.left, 12);
+            EXPECT_GE(room.right, 12);
+            EXPECT_GE(room.top, 12);
+            EXPECT_GE(room.bottom, 12);
         }
 
         // The results, before and after F3: no hint, and the foot as play showed it.

@@ -153,18 +153,24 @@ cEdCommand Summon(int16_t nPaletteChara, int16_t nTenths)
     return cmd;
 }
 
+// A message window is as wide as the text's longest line and as tall as its lines, so its letters
+// would touch its frame, the tails of j, p and g its bottom line: each line gets a blank before and
+// after it, and the text a blank line above and below it, which keep them a letter's cell off the
+// frame on every side.
+std::string PaddedForAWindow(const std::string& strText)
+{
+    std::string padded = " \n ";
+    for (const char c : strText) padded += c == '\n' ? std::string(" \n ") : std::string(1, c);
+    return padded + " \n ";
+}
+
 // "メッセージ" in a window, started in the same frame as the command before it; its place and
-// how long it stays are set by the callers. The window is as wide as the longest line, and its
-// letters would touch its frame: each line gets a blank before and after it, which keep them a
-// letter's cell off the frame on both sides.
+// how long it stays are set by the callers.
 cEdCommand WindowMessage(const std::string& strText)
 {
-    std::string padded = " ";
-    for (const char c : strText) padded += c == '\n' ? std::string(" \n ") : std::string(1, c);
-    padded += " ";
     cEdCommand cmd = Command(19, 0);
     cmd.m_bSameFrame = 1;
-    cmd.m_strText = padded;
+    cmd.m_strText = PaddedForAWindow(strText);
     cmd.m_vParam = std::vector<int32_t>(18, 0);
     cmd.m_vParam[14] = 1;   // in a window
     return cmd;
@@ -280,7 +286,7 @@ cEdCommand PictureUntilTheEnd(int32_t n, int32_t x, int32_t y)
 cEdCommand MessageUntilZ(const char* lpText)
 {
     cEdCommand cmd = ItemCommand(4, 18);
-    cmd.m_strText = lpText;
+    cmd.m_strText = PaddedForAWindow(lpText);
     cmd.m_vParam[0] = 0;    // at the screen's centre
     cmd.m_vParam[5] = 1;    // kept inside the screen
     cmd.m_vParam[6] = 0;    // until the advance key

@@ -293,7 +293,7 @@ const std::vector<const char*> kMeadow = {
     "EEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEE~EEEEEEEEEEE",
 };
 const std::vector<DemoSign> kMeadowSigns = {
-    {1, 6, "Arrows: walk"}, {9, 6, "Z: jump"}, {12, 4, "Hold Z to\njump higher"}, {20, 3, kPitLesson},
+    {1, 6, "Arrows: walk"}, {9, 6, "Z: jump"}, {12, 3, "Hold Z to\njump higher"}, {20, 3, kPitLesson},
     {22, 6, "Take the acorns"}, {33, 6, "X: shoot"}, {44, 6, "C: sword"}, {56, 6, "Take the key!"},
 };
 
@@ -370,10 +370,10 @@ const std::vector<const char*> kCastle = {
 // castle in the story, and each challenge that has them, since every challenge is open from the
 // start. A robot shot at from afar has fired its volleys before it falls; one walked up to under
 // steady fire falls before its first reaches the hero.
+// In each, the robots' sign and the pits' stand one over the other in the open sky of the first
+// screen, apart from each other and from the greeting over the hero.
 const char* const kRobotLesson = "Robots fire back!\nShoot as you walk up";
-const std::vector<DemoSign> kCastleLessons = {{6, 3, kRobotLesson}, {2, 6, kPitLesson}};
-const std::vector<DemoSign> kChallenge2Lessons = {{6, 9, kRobotLesson}, {2, 5, kPitLesson}};
-const std::vector<DemoSign> kChallenge3Lessons = {{6, 5, kRobotLesson}, {2, 7, kPitLesson}};
+const std::vector<DemoSign> kRobotAndPitLessons = {{6, 3, kRobotLesson}, {2, 6, kPitLesson}};
 
 // Challenge 1, the slime field: 32 x 15 blocks, slimes to shoot on open ground.
 const std::vector<const char*> kChallenge1 = {
@@ -494,10 +494,10 @@ bool WriteDemoPaletteAndStages(std::string* error)
         {DemoStoryFiles[0], &kMeadow, 0, "The meadow", 300, &kMeadowSigns, false, nullptr},
         {DemoStoryFiles[1], &kRiverside1, 0, "The riverside path", 300, nullptr, true, &kRiverside1Lessons},
         {DemoStoryFiles[2], &kRiverside2, 0, "The riverside path", 300, &kRiverside2Signs, true, nullptr},
-        {DemoStoryFiles[3], &kCastle, 1, "The rocky castle", 300, nullptr, false, &kCastleLessons},
+        {DemoStoryFiles[3], &kCastle, 1, "The rocky castle", 300, nullptr, false, &kRobotAndPitLessons},
         {DemoChallengeFiles[0], &kChallenge1, 0, "Slime field", 120, nullptr, false, nullptr},
-        {DemoChallengeFiles[1], &kChallenge2, 1, "Bat valley", 120, nullptr, false, &kChallenge2Lessons},
-        {DemoChallengeFiles[2], &kChallenge3, 1, "Castle challenge", 200, nullptr, false, &kChallenge3Lessons},
+        {DemoChallengeFiles[1], &kChallenge2, 1, "Bat valley", 120, nullptr, false, &kRobotAndPitLessons},
+        {DemoChallengeFiles[2], &kChallenge3, 1, "Castle challenge", 200, nullptr, false, &kRobotAndPitLessons},
     };
     for (const StageFile& file : kFiles) {
         cEdStage stage;
