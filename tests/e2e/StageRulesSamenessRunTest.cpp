@@ -18,7 +18,9 @@
 // lines did and two of the signs moved a block, to stand apart and on the first screen whole; the
 // crowd's, the meadow's and the castle's when the greeting was placed a letter's cell in from the
 // screen's edge (the crowd's and the meadow's play states staying the same frame for frame), the
-// meadow's and the castle's signs were placed anew and the castle's spikes stood in pits.
+// meadow's and the castle's signs were placed anew and the castle's spikes stood in pits; and all
+// when every window got a blank line above and below its text (the play states of the three demo
+// stages staying the same frame for frame).
 #include <gtest/gtest.h>
 
 #include <cinttypes>
@@ -70,45 +72,45 @@ struct SamenessCase {
 
 const SamenessCase kCases[] = {
     {"CrowdD3D32", "data\\stg4\\Crowd.stg4_000", 1, 32,
-     {0x03e4a6439286ee8eull, 0xeda712facf3b0552ull, 0xc69734c59729a2e1ull,
-      0xe5852393c5b9b0f3ull, 0xe0d48f333d4e2ba2ull, 0x53a3b3be45770e29ull,
-      0x604355208c794c10ull, 0x8df31ff7c32e43adull, 0x8d6c2be39be0c0ccull,
-      0x3019eecc4991a8e3ull}},
+     {0x78b9fff709484bc8ull, 0x855ca07818ebf334ull, 0x6d5d8bb8cf046721ull,
+      0x0ba68731b9179eefull, 0x383680ad642d00c8ull, 0x076f3ffc00ea735bull,
+      0x184119d239cf3756ull, 0x44e7a349fefbf053ull, 0xb72f8b6178bb1d0eull,
+      0x7d01c1c943b67665ull}},
     {"CrowdDD16", "data\\stg4\\Crowd.stg4_000", 0, 16,
-     {0xbcd897e216c50b97ull, 0x937590b3a0f5efd1ull, 0x430d6f47dffff96aull,
-      0x925cfc54ad75cbd9ull, 0x26e201bf35bcc607ull, 0x5443e2cc572cc8e7ull,
-      0xf1c279654d5c4f01ull, 0xa40901b582d3dffbull, 0xb2842c437c5ec80eull,
-      0x53abd5b632a2cb02ull}},
+     {0xc93ad3fe80e68709ull, 0xe22ffdde34f49348ull, 0x0ce2fb659162b62dull,
+      0x97bfc569fbf7bf62ull, 0xec9b0f8b4f984b08ull, 0xc80454e947d71cbaull,
+      0x42136bc0e503a8d8ull, 0xe65d7c5b219a07feull, 0xb3e74d19d070a537ull,
+      0xfed77ed1ade0e5dfull}},
     {"Stage1D3D32", "data\\stg4\\Stage1.stg4_000", 1, 32,
-     {0xfbcbd98b60af459full, 0x5f1b35cfc5a1c107ull, 0xb49da0e356003662ull,
-      0x6d4113c579bdd20eull, 0x30ee128adc569c5eull, 0x33685a2651165d9eull,
-      0xd73cbd4adeff4ce8ull, 0x2830f718d8c6b959ull, 0x05b07fc0772fc9b9ull,
-      0xba05a2460b5a2c45ull}},
+     {0xd9f57a3938f2f112ull, 0x369f30f72542d9bbull, 0x8552e710fc81e926ull,
+      0x826ac9dadc3019eaull, 0xeedf1dbbb8a913d0ull, 0xc24a21b5c7c4aaecull,
+      0x964f1c2ea484a66eull, 0x597772824144310full, 0xcf77ef0f203dfdc7ull,
+      0xa3fff5928e3f73abull}},
     {"Stage1DD16", "data\\stg4\\Stage1.stg4_000", 0, 16,
-     {0x4dae78b3f03dea3bull, 0x798393b35ca8d01bull, 0x87992195b981ebb7ull,
-      0x277923801ab2b5d3ull, 0xa4dfd7732cf17e7dull, 0x3fcd6e5c0d09315full,
-      0x7dba8b32b6d97218ull, 0x9effc3460469d06aull, 0x9bf76b3a7df52332ull,
-      0x5beee83e4b46b63eull}},
+     {0x011da68216e7051eull, 0xce155ef3765b9f9eull, 0xbef29e80abed7da2ull,
+      0xb1da700273a30626ull, 0xbe2cf11056de6126ull, 0xc8819e73c8bf1938ull,
+      0x93fba2479a4e9aabull, 0x4588c9eb0963a69dull, 0xb07955f36cb1a695ull,
+      0xcd1d8bb91f02c345ull}},
     {"Stage2D3D32", "data\\stg4\\Stage2-2.stg4_000", 1, 32,
-     {0x7add72486a4f1a1dull, 0x3ecefad3d6074f2full, 0x7b949032b3ee04c1ull,
-      0x3f4e0d7596c70795ull, 0x1baa62560897940eull, 0xb31097baeda87505ull,
-      0x8083b0f8870a34dfull, 0xf9095ef7ce52d379ull, 0x9a89e3afa6d7271aull,
-      0x0741be5891aa971cull}},
+     {0xe9f81548d7bb1d63ull, 0x42af7b9d1b53a1efull, 0x496dc66c93f39001ull,
+      0xc2edffba2d818065ull, 0xc4352b65d7aaf0b6ull, 0xcc806eaeacd8e56dull,
+      0xdeccbf2e724b8279ull, 0x19047fd919fbc585ull, 0xd2065c4472e313deull,
+      0x3fc2e8409d598bd8ull}},
     {"Stage2DD16", "data\\stg4\\Stage2-2.stg4_000", 0, 16,
-     {0x567e778d24244041ull, 0xf299971847684285ull, 0xb1ace7767fe04b77ull,
-      0xc4944288903d3a57ull, 0x7cf73c6de72a5856ull, 0xad91bd73e5058a24ull,
-      0xe3cc1a1c14abcda0ull, 0x933b78cb0fff79f2ull, 0x1d682917376827eaull,
-      0xc35865800f8906d6ull}},
+     {0x0b368216f3ea9c8bull, 0x7033ac6d0d04e8ffull, 0xb8590094236e2addull,
+      0xbbdf1e0e98476445ull, 0x751c12989412e868ull, 0xe27e871a54388e72ull,
+      0x6fa2668c8e25d6f6ull, 0xb87a1c5d7b8ea12aull, 0xe95a7dcb710ca212ull,
+      0x95a0d1883a92852eull}},
     {"Stage3D3D32", "data\\stg4\\Stage3.stg4_000", 1, 32,
-     {0x35f4b3fae83de9d3ull, 0x25c63f2ab8aa3a22ull, 0x7ea7b2c843b778acull,
-      0x88b1039292b0fe82ull, 0x320f5289e29904a0ull, 0x7fdb54ae6bc5993cull,
-      0x7c530eb1f6b3a023ull, 0x1867b666cbc36b07ull, 0xd6c09f793def8765ull,
-      0xd1415ae7c36bb433ull}},
+     {0xdb52635b27b3a325ull, 0x67a9a92dc4f36cabull, 0x30d329bc9a9e53bfull,
+      0x3205f1b68f721bbaull, 0x974049e9f0cf274eull, 0x5954aa44094611f6ull,
+      0xfda74b50b55613d1ull, 0xa817712148125754ull, 0x9cf78611cb444a05ull,
+      0x8299083192854ceeull}},
     {"Stage3DD16", "data\\stg4\\Stage3.stg4_000", 0, 16,
-     {0x5af67071e832f99bull, 0x3aedf49fecf9d2eaull, 0x3af8affcdcd7cecfull,
-      0x2f1a79174dd14efaull, 0x8ecad96248df44e0ull, 0xa2144302860bcd97ull,
-      0xeb3905ee7a34d8b4ull, 0xdb3228e025b54b10ull, 0xed8a92671aed23aaull,
-      0x7e53b0a40de222a9ull}},
+     {0x96266740a761702bull, 0x304333fcb89ebc85ull, 0x2b754b0f918768b1ull,
+      0x9b7174d14985080dull, 0x705890532a52c679ull, 0x17762400aa9469ecull,
+      0x5f900acfd6aadcc2ull, 0x699105a0a2de3635ull, 0x0fbd9e5eaa6c9c6cull,
+      0xba8ab7711e1a8339ull}},
 };
 
 class StageRulesSameness : public DemoProjectRun, public ::testing::WithParamInterface<SamenessCase> {
