@@ -375,21 +375,27 @@ void AddDemoSignsBesideGreeting(cEdChara& hero, const std::vector<DemoSign>& sig
     hero.m_vFlow.push_back(SignsFlow(signs));
 }
 
-cEdChara DemoCloudPlatform()
+cEdChara DemoBlockChara(const char* lpName, int16_t nGraphic)
 {
     cEdChara c;
     c.SetDefaults();
-    c.m_strName = "Moving cloud";
+    c.m_strName = lpName;
     c.m_nGraphicKind = 0;   // drawn from the block sheet
-    c.m_nGraphicIndex = BlockCloud;
+    c.m_nGraphicIndex = nGraphic;
     c.m_nController = 1;
-    c.m_nHitGroup = 2;
-    c.m_nFlying = 1;
+    c.m_nFlying = 1;        // no fall: it stays where its moves take it
     c.m_nInvincible = 2;    // shots pass through it
-    c.m_bCellBox = 1;       // a solid body to stand on
-    c.m_nPower = 0;
     c.m_nScore = 0;
     c.m_nCarriedItem = -1;
+    return c;
+}
+
+cEdChara DemoCloudPlatform()
+{
+    cEdChara c = DemoBlockChara("Moving cloud", BlockCloud);
+    c.m_nHitGroup = 2;
+    c.m_bCellBox = 1;       // a solid body to stand on
+    c.m_nPower = 0;
     c.m_vFlow.push_back(Flow(kAlways, {Move(3, 10, 20), Move(2, 10, 20)}));
     return c;
 }

@@ -37,6 +37,9 @@ void SetDemoGreeting(cEdChara& hero, int32_t nNextPart);
 // Signs that stand beside the hero's greeting, in a flow of their own at the stage's start: a
 // lesson of the stage, in one whose greeting still names the keys.
 void AddDemoSignsBesideGreeting(cEdChara& hero, const std::vector<DemoSign>& signs);
+// A computer-side character drawn from the block sheet, which neither falls nor is hurt: shots
+// pass through it.
+cEdChara DemoBlockChara(const char* lpName, int16_t nGraphic);
 // The moving cloud: a block character that flies left and right.
 cEdChara DemoCloudPlatform();
 // What taking an item does to the stage: nothing, clear it, or end the story (the closing words

@@ -103,20 +103,11 @@ cEdItem MakeItem(const ItemKind& k)
 // enemies, whom it leaves alone, shots and the sword pass it, and nothing harms it.
 cEdChara MakeSpikes()
 {
-    cEdChara c;
-    c.SetDefaults();
-    c.m_strName = "Spikes";
-    c.m_nGraphicKind = 0;   // drawn from the block sheet
-    c.m_nGraphicIndex = BlockSpikes;
-    c.m_nController = 1;
+    cEdChara c = DemoBlockChara("Spikes", BlockSpikes);
     c.m_nHitGroup = 1;
-    c.m_nFlying = 1;        // held in its place
-    c.m_nInvincible = 2;    // shots pass through it
     c.m_nHitRange = 1;      // touched over most of its cell, not from the floor beside the pit
     c.m_nMaxHP = 1;
     c.m_nPower = 1;
-    c.m_nScore = 0;
-    c.m_nCarriedItem = -1;
     return c;
 }
 
