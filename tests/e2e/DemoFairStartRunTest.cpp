@@ -162,9 +162,8 @@ int FrameMisses(const Frame& f, const Window& win)
 // Every window on a stage's first screen, the signs and the greeting, stands whole on it: its four
 // frame lines are drawn, with a pixel or more of the stage between them and the screen's edges
 // (the status bar's at the top) and no other window over any of it; no sign is wider than the
-// screen. Its text, the tails of j, p and
-// g too, keeps most of a letter's cell free from each of the frame's four lines, on both back
-// ends.
+// screen. Its text, the tails of j, p and g too, keeps most of a letter's cell free from each of
+// the frame's four lines, on both back ends.
 TEST_F(DemoFairStartRun, EveryWindowOnAStagesFirstScreenStandsWholeWithItsTextOffItsFrame)
 {
     int32_t nWindows = 0;

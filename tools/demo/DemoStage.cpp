@@ -360,9 +360,9 @@ const std::vector<const char*> kCastle = {
 // The robots, taught on the first screen of each stage where a player may meet them first: the
 // castle in the story, and each challenge that has them, since every challenge is open from the
 // start. A robot shot at from afar has fired its volleys before it falls; one walked up to under
-// steady fire falls before its first reaches the hero.
-// In each, the robots' sign and the pits' stand one over the other in the open sky of the first
-// screen, apart from each other and from the greeting over the hero.
+// steady fire falls before its first reaches the hero. The robots' sign and the pits' stand one over
+// the other in the open sky of the first screen, apart from each other and from the greeting over
+// the hero.
 const char* const kRobotLesson = "Robots fire back!\nShoot as you walk up";
 const std::vector<DemoSign> kRobotAndPitLessons = {{6, 3, kRobotLesson}, {2, 6, kPitLesson}};
 
