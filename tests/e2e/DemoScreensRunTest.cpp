@@ -217,9 +217,9 @@ TEST_F(DemoScreensRun, OnlyTheRankingHintStandsAtTheFootAndBoxesLeaveRoomAfterTh
 }
 
 // The riverside path's first part in free play, as a newcomer plays it: the greeting stands above
-// the hero from the start of play, fully open at frame 300 a letter's cell in from the screen's left
-// edge; by 790 the view has come to the part's end, whose ground it shows to the last frame; the
-// results of the part stand at 920, and F3 at 930 does nothing, as the part enters no ranking.
+// the hero from the start of play, fully open at frame 300; by 790 the view has come to the part's
+// end, whose ground it shows to the last frame; the results of the part stand at 920, and F3 at 930
+// does nothing, as the part enters no ranking.
 TEST_F(DemoScreensRun, TheRiversidePathsFirstPartGreetsWithWhereItsKeyLeadsAndLeavesTheFootBare)
 {
     const Route& route = kRiversidePart1;
@@ -233,13 +233,16 @@ TEST_F(DemoScreensRun, TheRiversidePathsFirstPartGreetsWithWhereItsKeyLeadsAndLe
         ASSERT_FALSE(result.timedOut);
         EXPECT_EQ(result.exitCode, 0) << result.errorText;
 
-        // The greeting's window, from x 16 and y 318 down to the hero's head: its lines keep most
-        // of a letter's cell free from each of its frame's four lines.
+        // The greeting's window, gone along with the hero, from y 318 down to his head and whole on
+        // the screen: its lines keep most of a letter's cell free from each of its frame's four
+        // lines.
         {
             const Frame greeting = Dump("part_300.bmp");
             ASSERT_EQ(greeting.pixels.size(), 640u * 480u);
-            const Window win = WindowAround(greeting, 24, 340);
-            EXPECT_EQ(win.x, 16);
+            const Window win = WindowAround(greeting, 320, 340);
+            ASSERT_GT(win.w, 0);
+            EXPECT_GE(win.x, 0);
+            EXPECT_LE(win.x + win.w, 640);
             EXPECT_EQ(win.y, 318);
             EXPECT_EQ(win.y + win.h, 384);
             const TextRoom room = RoomAroundText(greeting, win);

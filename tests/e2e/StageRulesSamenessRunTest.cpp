@@ -20,7 +20,8 @@
 // screen's edge (the crowd's and the meadow's play states staying the same frame for frame), the
 // meadow's and the castle's signs were placed anew and the castle's spikes stood in pits; and all
 // when every window got a blank line above and below its text (the play states of the three demo
-// stages staying the same frame for frame).
+// stages staying the same frame for frame); the crowd's and the castle's when the greeting went
+// along with the hero again (the castle's play state staying the same frame for frame).
 #include <gtest/gtest.h>
 
 #include <cinttypes>
@@ -72,15 +73,15 @@ struct SamenessCase {
 
 const SamenessCase kCases[] = {
     {"CrowdD3D32", "data\\stg4\\Crowd.stg4_000", 1, 32,
-     {0x78b9fff709484bc8ull, 0x855ca07818ebf334ull, 0x6d5d8bb8cf046721ull,
-      0x0ba68731b9179eefull, 0x383680ad642d00c8ull, 0x076f3ffc00ea735bull,
-      0x184119d239cf3756ull, 0x44e7a349fefbf053ull, 0xb72f8b6178bb1d0eull,
-      0x7d01c1c943b67665ull}},
+     {0x78b9fff709484bc8ull, 0x855ca07818ebf334ull, 0x3619421df34bfa24ull,
+      0xdae79ff34ea11e03ull, 0xe77a352e88e2c8daull, 0x3940b1ec7e088a4dull,
+      0xb29303fcbd290bb4ull, 0x003a2f2423f58f61ull, 0x604e8e517ae83d78ull,
+      0xb2a9ab50badc08a7ull}},
     {"CrowdDD16", "data\\stg4\\Crowd.stg4_000", 0, 16,
-     {0xc93ad3fe80e68709ull, 0xe22ffdde34f49348ull, 0x0ce2fb659162b62dull,
-      0x97bfc569fbf7bf62ull, 0xec9b0f8b4f984b08ull, 0xc80454e947d71cbaull,
-      0x42136bc0e503a8d8ull, 0xe65d7c5b219a07feull, 0xb3e74d19d070a537ull,
-      0xfed77ed1ade0e5dfull}},
+     {0xc93ad3fe80e68709ull, 0xe22ffdde34f49348ull, 0x455595e937163580ull,
+      0xf8e5fdd022bf13aeull, 0x7c6a3886266f753cull, 0x2607ebc538dbf8b1ull,
+      0x94c020a592cffb9bull, 0x255963afa1bf57a5ull, 0x8a7d0a05469545d0ull,
+      0x1f27a7450f070eb8ull}},
     {"Stage1D3D32", "data\\stg4\\Stage1.stg4_000", 1, 32,
      {0xd9f57a3938f2f112ull, 0x369f30f72542d9bbull, 0x8552e710fc81e926ull,
       0x826ac9dadc3019eaull, 0xeedf1dbbb8a913d0ull, 0xc24a21b5c7c4aaecull,
@@ -102,15 +103,15 @@ const SamenessCase kCases[] = {
       0x6fa2668c8e25d6f6ull, 0xb87a1c5d7b8ea12aull, 0xe95a7dcb710ca212ull,
       0x95a0d1883a92852eull}},
     {"Stage3D3D32", "data\\stg4\\Stage3.stg4_000", 1, 32,
-     {0xdb52635b27b3a325ull, 0x67a9a92dc4f36cabull, 0x30d329bc9a9e53bfull,
-      0x3205f1b68f721bbaull, 0x974049e9f0cf274eull, 0x5954aa44094611f6ull,
-      0xfda74b50b55613d1ull, 0xa817712148125754ull, 0x9cf78611cb444a05ull,
-      0x8299083192854ceeull}},
+     {0xdb52635b27b3a325ull, 0x67a9a92dc4f36cabull, 0x93e0456547b83930ull,
+      0x129ccad7614e0647ull, 0x0277b9c064dfaeaaull, 0xcc686d8524c5ebd0ull,
+      0x2a9c14f80e05449bull, 0x7776ff2d63cefbbaull, 0x6db8c9ae634a67d7ull,
+      0x7ca2b6844a79963cull}},
     {"Stage3DD16", "data\\stg4\\Stage3.stg4_000", 0, 16,
-     {0x96266740a761702bull, 0x304333fcb89ebc85ull, 0x2b754b0f918768b1ull,
-      0x9b7174d14985080dull, 0x705890532a52c679ull, 0x17762400aa9469ecull,
-      0x5f900acfd6aadcc2ull, 0x699105a0a2de3635ull, 0x0fbd9e5eaa6c9c6cull,
-      0xba8ab7711e1a8339ull}},
+     {0x96266740a761702bull, 0x304333fcb89ebc85ull, 0x1d2da3ee18fba29aull,
+      0x42dad23404736ae4ull, 0xf29c2f1b4fdee2cbull, 0xceb8ea4d0b750a07ull,
+      0x2d8d2b9c2d0d3a81ull, 0x2e87673770eb0802ull, 0x7b6259e1da55a023ull,
+      0x48c011a4397f4cbaull}},
 };
 
 class StageRulesSameness : public DemoProjectRun, public ::testing::WithParamInterface<SamenessCase> {

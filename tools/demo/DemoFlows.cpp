@@ -299,13 +299,13 @@ cEdCommand MessageUntilZ(const char* lpText)
 // (nNextPart 0: it clears the stage; otherwise it goes on to that part, whose number the part's
 // banner shows), and the keys. Centred over a hero near the stage's left end, in column nColumn,
 // it would be pushed against the screen's edge: it stands a letter's cell in from the edge
-// instead, and stays there while he walks on, clear of the right edge too.
+// instead. It goes along with him over his head, so that it never hides him as he jumps or climbs
+// in its first seconds; as he walks on, the screen's edge holds it inside.
 cEdFlow Greeting(int32_t nNextPart, int32_t nColumn)
 {
     const std::string what = nNextPart == 0 ? "clear the stage" : "go on to part " + std::to_string(nNextPart);
     cEdCommand greeting = Message("Take the key to " + what + "!\nZ jump, X shoot, C sword", 40);
     greeting.m_vParam[3] = 16 + WindowWidth(greeting.m_strText) / 2 - (nColumn * 32 + 16);
-    greeting.m_vParam[10] = 1;   // where it first stood
     return Flow(kBeforeStart, {greeting});
 }
 
