@@ -194,8 +194,9 @@ TEST_F(StoryLoopRun, ASlotKeepsTheMapAsItWasLeftAndContinueBringsItBack)
     for (int i = 0; i < 4; ++i) walk += Press(134 + 8 * i, "DOWN");
     const Frame castle = RunAndDump(250, walk + Press(175, "UP") + Press(185, "Z"), "castle.bmp");
     EXPECT_GT(StartBanner(castle), 50) << "a stage's start banner";
-    // The castle's: its grey stone wall at the left edge, where the riverside stage has sky.
-    EXPECT_EQ(CountPixels(castle, 0, 64, 32, 288, [](uint32_t p) { return (p >> 16) == (p & 0xFF) && (p & 0xFF) == ((p >> 8) & 0xFF); }), 32 * 224);
+    // The castle's: its grey stone wall at the left edge, where the riverside stage has sky (the
+    // greeting stands a letter's cell in from the edge).
+    EXPECT_EQ(CountPixels(castle, 0, 64, 16, 288, [](uint32_t p) { return (p >> 16) == (p & 0xFF) && (p & 0xFF) == ((p >> 8) & 0xFF); }), 16 * 224);
 }
 
 // Auto-save on, after a first save into slot 1 at the start: coming back to the map from the
