@@ -144,6 +144,17 @@ inline std::vector<const char*> GroundStage(const char* lpRow)
     return rows;
 }
 
+// The stage's spikes take all the hero's HP at a touch, for a run that loses lives on them as
+// soon as he meets them (the demo's take a point at a time).
+inline void SpikesTakeAllHP(cEdStage& stage)
+{
+    const int32_t hero = stage.FindHero();
+    if (hero < 0) return;
+    for (cEdChara& c : stage.m_vChara)
+        if (c.m_nController != 0 && c.m_nGraphicKind == 0 && c.m_nGraphicIndex == BlockSpikes)
+            c.m_nPower = stage.m_vChara[size_t(hero)].m_nMaxHP;
+}
+
 // Runs fn with the project folder current (the data classes read and write project paths).
 inline bool InFolder(const std::string& folder, const std::function<bool()>& fn)
 {

@@ -383,7 +383,8 @@ PlaybackRound FindRound(const std::vector<uint64_t>& playback, size_t from, size
     return best;
 }
 
-// A one-screen stage: a slime to the left of the hero, spikes to his right.
+// A one-screen stage: a slime to the left of the hero, spikes to his right that take all his HP at
+// a touch.
 const std::vector<const char*> kSpikeStage = GroundStage("s    P    ^^^       ");
 constexpr char kSpikeReplay[] = "user_data\\rpl4\\Spikes_00.rpl4_751";
 
@@ -409,6 +410,7 @@ TEST_F(ReplayRun, PlaybackShowsEveryFrameOfTheAttemptItHolds)
     // of the hero's hit box. Where the palette animation runs (at 8 bits) it turns the colours
     // of the sky, the range and the box instead.
     const auto spikes = [](cEdStage& stage) {
+        SpikesTakeAllHP(stage);
         for (cEdStageBackground& background : stage.m_vBackground) {
             background.m_bAutoScrollX = 1;
             background.m_dFactorX = 1.5;
