@@ -159,18 +159,36 @@ int FrameMisses(const Frame& f, const Window& win)
     return n;
 }
 
+// How far the hero's feet rise in a held jump: four blocks and a third.
+constexpr int32_t kHeldJumpRise = 139;
+
 // Every window on a stage's first screen, the signs and the greeting, stands whole on it: its four
 // frame lines are drawn, with a pixel or more of the stage between them and the screen's edges
 // (the status bar's at the top) and no other window over any of it; no sign is wider than the
-// screen. Its text, the tails of j, p and g too, keeps most of a letter's cell free from each of
-// the frame's four lines, on both back ends.
+// screen, and none stands where it would hide the hero at the top of a held jump from the ground
+// he starts on, nor over a block or an item. Its text, the tails of j, p and g too, keeps most of a letter's cell free from
+// each of the frame's four lines, on both back ends.
 TEST_F(DemoFairStartRun, EveryWindowOnAStagesFirstScreenStandsWholeWithItsTextOffItsFrame)
 {
     int32_t nWindows = 0;
     for (const Route* lpRoute : kEveryStage) {
         SCOPED_TRACE(lpRoute->lpStageFile);
-        const StartWindows windows = WindowsAtTheStart(LoadStage(lpRoute->lpStageFile));
-        for (const Window& sign : windows.signs) EXPECT_LE(sign.w, 638) << sign.text;
+        const cEdStage stage = LoadStage(lpRoute->lpStageFile);
+        const int32_t hero = stage.FindHero();
+        ASSERT_GE(hero, 0);
+        const int32_t nHighestHead = stage.m_vChara[size_t(hero)].m_nY * 32 - kHeldJumpRise;
+        const StartWindows windows = WindowsAtTheStart(stage);
+        // A block or an item of the stage under a window.
+        const auto under = [](const Window& win, int32_t x, int32_t y) {
+            return x * 32 < win.x + win.w && win.x < x * 32 + 32 && y * 32 < win.y + win.h && win.y < y * 32 + 32;
+        };
+        for (const Window& sign : windows.signs) {
+            SCOPED_TRACE(sign.text);
+            EXPECT_LE(sign.w, 638);
+            EXPECT_LE(sign.y + sign.h, nHighestHead);
+            for (const cEdBlock& b : stage.m_vBlock) EXPECT_FALSE(under(sign, b.m_nX, b.m_nY)) << b.m_nX << "," << b.m_nY;
+            for (const cEdItem& i : stage.m_vItem) EXPECT_FALSE(under(sign, i.m_nX, i.m_nY)) << i.m_nX << "," << i.m_nY;
+        }
         for (const Window& win : windows.onFirstScreen) {
             SCOPED_TRACE(win.text);
             EXPECT_GE(win.x, 1);

@@ -207,6 +207,7 @@ cEdCommand SignMessage(const DemoSign& sign)
     cmd.m_vParam[0] = 8;   // at stage coordinates
     cmd.m_vParam[1] = sign.nX;
     cmd.m_vParam[2] = sign.nY;
+    cmd.m_vParam[3] = sign.nOffsetX;
     cmd.m_vParam[6] = 1;   // shown until the stage ends
     return cmd;
 }

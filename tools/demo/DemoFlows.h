@@ -23,10 +23,12 @@ enum DemoPaletteItem : int16_t { PaletteAcorn = 1, PaletteHeart, PaletteStar, Pa
 
 // Gives the character the flows of its kind, by its graphic (see DemoStage.h) and controller.
 void AddDemoFlows(cEdChara& chara);
-// A short notice shown on the stage at block (nX, nY), as a sign by the path.
+// A short notice shown on the stage at block (nX, nY), moved nOffsetX pixels across, as a sign by
+// the path.
 struct DemoSign {
     int16_t nX, nY;
     const char* lpText;
+    int16_t nOffsetX = 0;
 };
 // The hero's greeting gives way to the signs, which stand from the stage's start to its end.
 void SetDemoSigns(cEdChara& hero, const std::vector<DemoSign>& signs);

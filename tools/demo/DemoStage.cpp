@@ -254,13 +254,15 @@ bool BuildStage(cEdStage& stage, const std::vector<const char*>& rows, int16_t n
 // still after START is reached by nothing for some eight seconds. A walker starts twelve blocks or
 // more from him, or beyond water it does not cross; a robot, whose fire reaches some twelve blocks,
 // more than twenty. Every sign on the first screen stands whole on it, a pixel or more in from its
-// edges; one that starts further on is narrower than the screen.
+// edges; one that starts further on is narrower than the screen. No sign stands where it would hide
+// the hero at the top of a held jump from his ground: over a pit, that is where the jump it
+// teaches takes him.
 
 // A jump carries the hero forward only while the arrow is held, and a short press of Z makes a low,
 // short one: a pit is cleared by walking up to it with the arrow held and then holding Z. Each
 // stage with pits says so on a sign before its first; the first that hurts is a block wide, to
 // learn on.
-const char* const kPitLesson = "Pits: hold the arrow,\nthen hold Z";
+const char* const kPitLesson = "Pits:\nhold the arrow,\nthen hold Z";
 
 // Stage 1, the meadow: 64 x 15 blocks. It teaches one thing at a time, each under its sign: walking,
 // a jump onto a step, a held jump onto a wall, a gap with a floor to jump pits on, the acorns to pick
@@ -309,7 +311,7 @@ const std::vector<const char*> kRiverside1 = {
     "################## ##########  ################",
     "EEEEEEEEEEEEEEEEEE~EEEEEEEEEE~~EEEEEEEEEEEEEEEE",
 };
-const std::vector<DemoSign> kRiverside1Lessons = {{8, 6, kPitLesson}};
+const std::vector<DemoSign> kRiverside1Lessons = {{8, 3, kPitLesson}};
 // The second: a river crossed on a moving cloud, taught by the signs before it. The cloud starts at
 // the near bank, drifts toward the far one for two seconds and comes back for two; near its far end
 // the far bank is little more than a block away. Nothing walks on the near bank, where the hero
@@ -360,11 +362,11 @@ const std::vector<const char*> kCastle = {
 // The robots, taught on the first screen of each stage where a player may meet them first: the
 // castle in the story, and each challenge that has them, since every challenge is open from the
 // start. A robot shot at from afar has fired its volleys before it falls; one walked up to under
-// steady fire falls before its first reaches the hero. The robots' sign and the pits' stand one over
-// the other in the open sky of the first screen, apart from each other and from the greeting over
-// the hero.
-const char* const kRobotLesson = "Robots fire back!\nShoot as you walk up";
-const std::vector<DemoSign> kRobotAndPitLessons = {{6, 3, kRobotLesson}, {2, 6, kPitLesson}};
+// steady fire falls before its first reaches the hero. The robots' sign and the pits' stand side by
+// side in the open sky of the first screen, apart from each other, from the greeting over the hero
+// and, in the bat valley, from the ledge of the star.
+const char* const kRobotLesson = "Robots fire\nback! Shoot\nas you walk up";
+const std::vector<DemoSign> kRobotAndPitLessons = {{10, 3, kRobotLesson, -8}, {1, 3, kPitLesson}};
 
 // Challenge 1, the slime field: 32 x 15 blocks, slimes to shoot on open ground.
 const std::vector<const char*> kChallenge1 = {
