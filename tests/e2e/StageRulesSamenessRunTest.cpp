@@ -21,7 +21,9 @@
 // meadow's and the castle's signs were placed anew and the castle's spikes stood in pits; and all
 // when every window got a blank line above and below its text (the play states of the three demo
 // stages staying the same frame for frame); the crowd's and the castle's when the greeting went
-// along with the hero again (the castle's play state staying the same frame for frame).
+// along with the hero again (the castle's play state staying the same frame for frame); the
+// meadow's and the castle's when the pits' and the robots' signs took three lines, above the reach
+// of the hero's jumps (their play states staying the same frame for frame).
 #include <gtest/gtest.h>
 
 #include <cinttypes>
@@ -84,14 +86,14 @@ const SamenessCase kCases[] = {
       0x1f27a7450f070eb8ull}},
     {"Stage1D3D32", "data\\stg4\\Stage1.stg4_000", 1, 32,
      {0xd9f57a3938f2f112ull, 0x369f30f72542d9bbull, 0x8552e710fc81e926ull,
-      0x826ac9dadc3019eaull, 0xeedf1dbbb8a913d0ull, 0xc24a21b5c7c4aaecull,
-      0x964f1c2ea484a66eull, 0x597772824144310full, 0xcf77ef0f203dfdc7ull,
-      0xa3fff5928e3f73abull}},
+      0x826ac9dadc3019eaull, 0x6db1439208011d8aull, 0xdf5c913a12be13ceull,
+      0xa50742dad396d114ull, 0xb56351ac8d1c9553ull, 0x35b5ca10713f0ad3ull,
+      0x6d91e6004f7be217ull}},
     {"Stage1DD16", "data\\stg4\\Stage1.stg4_000", 0, 16,
      {0x011da68216e7051eull, 0xce155ef3765b9f9eull, 0xbef29e80abed7da2ull,
-      0xb1da700273a30626ull, 0xbe2cf11056de6126ull, 0xc8819e73c8bf1938ull,
-      0x93fba2479a4e9aabull, 0x4588c9eb0963a69dull, 0xb07955f36cb1a695ull,
-      0xcd1d8bb91f02c345ull}},
+      0xb1da700273a30626ull, 0xd942ebf0a4933659ull, 0xe037fe970ac2901bull,
+      0xbe697029192352bcull, 0x1c0b18f24f8368bdull, 0x79c4171ca22331b5ull,
+      0x85f869ca499d7965ull}},
     {"Stage2D3D32", "data\\stg4\\Stage2-2.stg4_000", 1, 32,
      {0xe9f81548d7bb1d63ull, 0x42af7b9d1b53a1efull, 0x496dc66c93f39001ull,
       0xc2edffba2d818065ull, 0xc4352b65d7aaf0b6ull, 0xcc806eaeacd8e56dull,
@@ -103,15 +105,15 @@ const SamenessCase kCases[] = {
       0x6fa2668c8e25d6f6ull, 0xb87a1c5d7b8ea12aull, 0xe95a7dcb710ca212ull,
       0x95a0d1883a92852eull}},
     {"Stage3D3D32", "data\\stg4\\Stage3.stg4_000", 1, 32,
-     {0xdb52635b27b3a325ull, 0x67a9a92dc4f36cabull, 0x93e0456547b83930ull,
-      0x129ccad7614e0647ull, 0x0277b9c064dfaeaaull, 0xcc686d8524c5ebd0ull,
-      0x2a9c14f80e05449bull, 0x7776ff2d63cefbbaull, 0x6db8c9ae634a67d7ull,
-      0x7ca2b6844a79963cull}},
+     {0x36c8b6924c051cabull, 0x35af9dc7afea81ceull, 0xcc3397c46b083763ull,
+      0xd08d03502cefe910ull, 0x60e7b20ad75e2566ull, 0x5519e39bf5831675ull,
+      0x3c057daaa5db4f52ull, 0x68bc7e11781fbd04ull, 0x94657d0eede315fdull,
+      0x983b8273ad755395ull}},
     {"Stage3DD16", "data\\stg4\\Stage3.stg4_000", 0, 16,
-     {0x96266740a761702bull, 0x304333fcb89ebc85ull, 0x1d2da3ee18fba29aull,
-      0x42dad23404736ae4ull, 0xf29c2f1b4fdee2cbull, 0xceb8ea4d0b750a07ull,
-      0x2d8d2b9c2d0d3a81ull, 0x2e87673770eb0802ull, 0x7b6259e1da55a023ull,
-      0x48c011a4397f4cbaull}},
+     {0xb909fcea7de0f489ull, 0x31e878475534cae0ull, 0x53bcdc4df55b729eull,
+      0x5d0fdf422e99da58ull, 0xbf2f4e68512776e0ull, 0x377eebac04598d59ull,
+      0x82044bd331caaafbull, 0xe7a5fd34b7e0d36bull, 0xee36bc2d87c7c459ull,
+      0x75ded1c955a5bd7aull}},
 };
 
 class StageRulesSameness : public DemoProjectRun, public ::testing::WithParamInterface<SamenessCase> {
