@@ -1,14 +1,14 @@
 // The demo is fair to a newcomer from its first frame of play: in every stage and challenge, a hero
-// who stands still after START, reading the screen, is left unhurt for five seconds of play; and
-// each stage that has robots says how they are beaten on a sign that stands whole on its first
-// screen, its text clear of its window's frame on both back ends.
+// who stands still after START, reading the screen, is left unhurt for five seconds of play; each
+// stage that has robots says how they are beaten on a sign of its first screen; and every window
+// of the first screen, sign or greeting, stands whole on it, its text clear of its frame, on both
+// back ends.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "data/EdStage.h"
@@ -101,44 +101,134 @@ INSTANTIATE_TEST_SUITE_P(Demo, StandStillRun,
                          ::testing::ValuesIn(kEveryStage),
                          [](const ::testing::TestParamInfo<const Route*>& info) { return info.param->lpName; });
 
-// A sign: the hero's message at a place of the stage, its block and text.
-struct Sign {
-    int32_t x = 0, y = 0;
-    std::string text;
+// The windows of the hero's messages at the stage's start, as the font, which gives every letter
+// and every line a cell of 16 x 16, lays them out: those that stand on its first screen, whose
+// view begins at the stage's top left corner: each sign at its place of the stage (plus its
+// offsets) when that place is on the screen, and the greeting above the hero, centred on his cell
+// (plus its offsets); and, of every sign, how wide its window is.
+struct StartWindows {
+    std::vector<Window> onFirstScreen;
+    std::vector<Window> signs;
 };
 
-std::vector<Sign> Signs(const cEdStage& stage)
+StartWindows WindowsAtTheStart(const cEdStage& stage)
 {
-    std::vector<Sign> signs;
+    StartWindows windows;
     const int32_t hero = stage.FindHero();
-    if (hero < 0) return signs;
-    for (const cEdFlow& flow : stage.m_vChara[size_t(hero)].m_vFlow)
-        for (const cEdCommand& cmd : flow.m_vCommand)
-            if (cmd.m_nFamily == 0 && cmd.m_nKind == 19 && cmd.m_vParam.size() > 2 && cmd.m_vParam[0] == 8)
-                signs.push_back({cmd.m_vParam[1], cmd.m_vParam[2], cmd.m_strText});
-    return signs;
+    if (hero < 0) return windows;
+    const cEdChara& h = stage.m_vChara[size_t(hero)];
+    for (const cEdFlow& flow : h.m_vFlow)
+        for (const cEdCommand& cmd : flow.m_vCommand) {
+            if (cmd.m_nFamily != 0 || cmd.m_nKind != 19 || cmd.m_vParam.size() < 15 || cmd.m_vParam[14] == 0) continue;
+            Window win;
+            win.text = cmd.m_strText;
+            size_t longest = 0, line = 0;
+            for (const char c : win.text) {
+                line = c == '\n' ? 0 : line + 1;
+                longest = std::max(longest, line);
+            }
+            win.w = int32_t(longest) * 16 + 2;
+            win.h = (int32_t(std::count(win.text.begin(), win.text.end(), '\n')) + 1) * 16 + 2;
+            const int32_t nMode = cmd.m_vParam[0];
+            if (nMode == 8) {
+                win.x = cmd.m_vParam[1] * 32 + cmd.m_vParam[3];
+                win.y = cmd.m_vParam[2] * 32 + cmd.m_vParam[4];
+                windows.signs.push_back(win);
+                if (win.x < 640 && win.y < 480) windows.onFirstScreen.push_back(win);
+            } else if (nMode == 4) {
+                win.x = h.m_nX * 32 + 16 - win.w / 2 + cmd.m_vParam[3];
+                win.y = h.m_nY * 32 - win.h + cmd.m_vParam[4];
+                windows.onFirstScreen.push_back(win);
+            } else {
+                ADD_FAILURE() << "a message at the stage's start in position mode " << nMode << ": " << win.text;
+            }
+        }
+    return windows;
 }
 
-// The sign that names robots, or one with an empty text when the stage has none.
-Sign RobotSign(const cEdStage& stage)
+// Pixels of the window's four frame lines that the frame does not show in the frame's colour.
+int FrameMisses(const Frame& f, const Window& win)
 {
-    for (const Sign& sign : Signs(stage))
-        if (sign.text.find("Robot") != std::string::npos) return sign;
-    return {};
+    const uint32_t frame = DemoRgb(ColFrame);
+    const auto miss = [&](int32_t x, int32_t y) {
+        return x < 0 || y < 0 || x >= f.width || y >= f.height || f.pixels[size_t(y) * f.width + x] != frame;
+    };
+    int n = 0;
+    for (int32_t x = win.x; x < win.x + win.w; ++x) n += miss(x, win.y) + miss(x, win.y + win.h - 1);
+    for (int32_t y = win.y; y < win.y + win.h; ++y) n += miss(win.x, y) + miss(win.x + win.w - 1, y);
+    return n;
 }
 
-// Where a sign's text is read on the first screen of play (the view starts at the stage's top left
-// corner, so the window stands at its block there): a point inside its window, and its rows.
-struct SignRows {
-    int32_t x0, y0, y1;
-};
-SignRows RowsOf(const Sign& sign)
+// How far the hero's feet rise in a held jump: four blocks and a third.
+constexpr int32_t kHeldJumpRise = 139;
+
+// Every window on a stage's first screen, the signs and the greeting, stands whole on it: its four
+// frame lines are drawn, with a pixel or more of the stage between them and the screen's edges
+// (the status bar's at the top) and no other window over any of it; no sign is wider than the
+// screen, and none stands where it would hide the hero at the top of a held jump from the ground
+// he starts on, nor over a block or an item. Its text, the tails of j, p and g too, keeps most of a letter's cell free from
+// each of the frame's four lines, on both back ends.
+TEST_F(DemoFairStartRun, EveryWindowOnAStagesFirstScreenStandsWholeWithItsTextOffItsFrame)
 {
-    const int32_t nLines = int32_t(std::count(sign.text.begin(), sign.text.end(), '\n')) + 1;
-    const int32_t y0 = sign.y * 32 + 2;
-    return {sign.x * 32 + 8, y0, y0 + 16 * nLines};
+    int32_t nWindows = 0;
+    for (const Route* lpRoute : kEveryStage) {
+        SCOPED_TRACE(lpRoute->lpStageFile);
+        const cEdStage stage = LoadStage(lpRoute->lpStageFile);
+        const int32_t hero = stage.FindHero();
+        ASSERT_GE(hero, 0);
+        const int32_t nHighestHead = stage.m_vChara[size_t(hero)].m_nY * 32 - kHeldJumpRise;
+        const StartWindows windows = WindowsAtTheStart(stage);
+        // A block or an item of the stage under a window.
+        const auto under = [](const Window& win, int32_t x, int32_t y) {
+            return x * 32 < win.x + win.w && win.x < x * 32 + 32 && y * 32 < win.y + win.h && win.y < y * 32 + 32;
+        };
+        for (const Window& sign : windows.signs) {
+            SCOPED_TRACE(sign.text);
+            EXPECT_LE(sign.w, 638);
+            EXPECT_LE(sign.y + sign.h, nHighestHead);
+            for (const cEdBlock& b : stage.m_vBlock) EXPECT_FALSE(under(sign, b.m_nX, b.m_nY)) << b.m_nX << "," << b.m_nY;
+            for (const cEdItem& i : stage.m_vItem) EXPECT_FALSE(under(sign, i.m_nX, i.m_nY)) << i.m_nX << "," << i.m_nY;
+        }
+        for (const Window& win : windows.onFirstScreen) {
+            SCOPED_TRACE(win.text);
+            EXPECT_GE(win.x, 1);
+            EXPECT_GE(win.y, 21);
+            EXPECT_LE(win.x + win.w, 639);
+            EXPECT_LE(win.y + win.h, 479);
+        }
+        for (size_t i = 0; i < windows.onFirstScreen.size(); ++i)
+            for (size_t j = i + 1; j < windows.onFirstScreen.size(); ++j) {
+                const Window& a = windows.onFirstScreen[i];
+                const Window& b = windows.onFirstScreen[j];
+                EXPECT_TRUE(a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y)
+                    << a.text << " and " << b.text << " overlap";
+            }
+        for (const int direct3d : {1, 0}) {
+            SCOPED_TRACE(direct3d ? "Direct3D" : "DirectDraw");
+            SetDisplay(direct3d, 32);
+            Frame f;
+            ASSERT_NO_FATAL_FAILURE(FirstScreen(*lpRoute, f));
+            for (const Window& win : windows.onFirstScreen) {
+                SCOPED_TRACE(win.text);
+                EXPECT_EQ(FrameMisses(f, win), 0);
+                const TextRoom room = RoomAroundText(f, win);
+                EXPECT_GE(room.left, 12);
+                EXPECT_GE(room.right, 12);
+                EXPECT_GE(room.top, 12);
+                EXPECT_GE(room.bottom, 12);
+                nWindows += direct3d;
+            }
+        }
+    }
+    // The meadow's first three signs; the greetings of the riverside path's first part, the castle
+    // and the three challenges; the cloud's two signs; the robots' and the pits' signs of the castle
+    // and of two challenges, and the pits' of the riverside path's first part.
+    EXPECT_EQ(nWindows, 17);
 }
 
+// Each stage that has robots teaches them on a sign of its first screen (which the test above
+// sees stand whole there), and the sign tells the way that beats them: walking up to a robot while
+// shooting.
 TEST_F(DemoFairStartRun, EachStageWithRobotsTeachesThemOnASignOfItsFirstScreen)
 {
     int32_t nStagesWithRobots = 0;
@@ -150,54 +240,15 @@ TEST_F(DemoFairStartRun, EachStageWithRobotsTeachesThemOnASignOfItsFirstScreen)
             }))
             continue;
         ++nStagesWithRobots;
-        const Sign sign = RobotSign(stage);
-        ASSERT_FALSE(sign.text.empty()) << "no sign names the robots";
-        const SignRows rows = RowsOf(sign);
-        for (const int direct3d : {1, 0}) {
-            SCOPED_TRACE(direct3d ? "Direct3D" : "DirectDraw");
-            SetDisplay(direct3d, 32);
-            Frame f;
-            ASSERT_NO_FATAL_FAILURE(FirstScreen(*lpRoute, f));
-            const auto [left, right] = RoomBesideText(f, rows.x0, rows.y0, rows.y1);
-            // Whole on the screen, with most of a letter's cell free at each end of its longest line.
-            EXPECT_GE(left, 12);
-            EXPECT_GE(right, 12);
-        }
+        const std::vector<Window> windows = WindowsAtTheStart(stage).onFirstScreen;
+        const auto sign = std::find_if(windows.begin(), windows.end(),
+                                       [](const Window& w) { return w.text.find("Robot") != std::string::npos; });
+        ASSERT_NE(sign, windows.end()) << "no sign of the first screen names the robots";
+        EXPECT_NE(sign->text.find("walk up"), std::string::npos) << sign->text;
+        EXPECT_EQ(sign->text.find("afar"), std::string::npos) << sign->text;
     }
     // The castle, and the two challenges that have robots.
     EXPECT_EQ(nStagesWithRobots, 3);
-}
-
-// Every sign that stands on a stage's first screen keeps most of a letter's cell free between its
-// text and its frame, on both back ends; a sign that runs on past the screen's right edge is read
-// on its left only.
-TEST_F(DemoFairStartRun, EverySignOnAStagesFirstScreenKeepsItsTextOffItsFrame)
-{
-    int32_t nSigns = 0;
-    for (const Route* lpRoute : kEveryStage) {
-        SCOPED_TRACE(lpRoute->lpStageFile);
-        std::vector<Sign> signs = Signs(LoadStage(lpRoute->lpStageFile));
-        std::erase_if(signs, [](const Sign& sign) { return RowsOf(sign).x0 >= 640 || RowsOf(sign).y1 > 480; });
-        if (signs.empty()) continue;
-        for (const int direct3d : {1, 0}) {
-            SCOPED_TRACE(direct3d ? "Direct3D" : "DirectDraw");
-            SetDisplay(direct3d, 32);
-            Frame f;
-            ASSERT_NO_FATAL_FAILURE(FirstScreen(*lpRoute, f));
-            for (const Sign& sign : signs) {
-                SCOPED_TRACE(sign.text);
-                const SignRows rows = RowsOf(sign);
-                const auto [left, right] = RoomBesideText(f, rows.x0, rows.y0, rows.y1);
-                EXPECT_GE(left, 12);
-                if (right != -1) {
-                    EXPECT_GE(right, 12);
-                }
-                nSigns += direct3d;
-            }
-        }
-    }
-    // The meadow's first signs, the riverside path's two and the robots' three.
-    EXPECT_GE(nSigns, 7);
 }
 
 }  // namespace

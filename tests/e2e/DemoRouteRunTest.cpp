@@ -203,12 +203,12 @@ Story NewcomersStory()
     nLeave = nPlay + kRiversidePart2.nCleared + 110;
     story.Press(nLeave, "Z");
     // Two steps east and four south to the castle the riverside path opened; the hero walks into
-    // its first spikes twice.
+    // its first spikes twice, and stays in their pit until they have taken all his HP.
     for (int32_t i = 0; i < 6; ++i) story.Press(nLeave + 60 + 8 * i, i < 2 ? "RIGHT" : "DOWN");
     story.Press(nLeave + 150, "UP");
     story.Press(nLeave + 160, "Z");
     nPlay = nLeave + kBannersAfterResults + kCastle.nBanners * kBannerFrames;
-    for (int i = 0; i < 2; ++i) nPlay = story.LoseALife(kCastle, {{10, "RIGHT", 150}, {1, "X", 1}}, nPlay, 167);
+    for (int i = 0; i < 2; ++i) nPlay = story.LoseALife(kCastle, {{10, "RIGHT", 150}, {1, "X", 1}}, nPlay, 445);
     // The castle's key: the picture of the end and the closing words stop the game until the route's
     // last Z; then the results, on which F3 enters the ranking under the name the dialog takes, the
     // decision key closes the table and the next leaves the results for the title.
@@ -257,6 +257,15 @@ TEST_F(DemoRouteRun, ANewcomerWhoLosesLivesOnEveryStageReachesTheClosingWordsOfT
     ASSERT_EQ(ending.pixels.size(), 640u * 480u);
     EXPECT_EQ(Sheet(m_Folder, "bmp\\TheEnd.bmp").Mismatches(ending, kTheEndX, kTheEndY, 0, 0, kTheEndW, kTheEndH), 0);
     EXPECT_GT(WhitePixels(ending, 0, 180, 640, 300), 500);
+    // The words' window, around the screen's centre: its letters keep most of a letter's cell free
+    // from each of its frame's four lines.
+    const Window words = WindowAround(ending, 320, 240);
+    ASSERT_GT(words.w, 0);
+    const TextRoom room = RoomAroundText(ending, words);
+    EXPECT_GE(room.left, 12);
+    EXPECT_GE(room.right, 12);
+    EXPECT_GE(room.top, 12);
+    EXPECT_GE(room.bottom, 12);
 }
 
 TEST_F(DemoRouteRun, ANewcomerWhoLosesLivesOnEveryStageStillReachesTheEndingOfTheStory)

@@ -49,32 +49,60 @@ inline uint32_t DemoRgb(uint8_t index)
     return uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
 }
 
-// The narrowest room, over the rows from y0 to y1, between a message window's frame and its text,
-// on the left and on the right: each row is read from x0, inside the window, out to the frame on
-// either side. -1 on a side where a row meets no frame, the window running off the screen.
-inline std::pair<int32_t, int32_t> RoomBesideText(const Frame& f, int32_t x0, int32_t y0, int32_t y1)
+// A message window: its text, and where its frame's lines run (the frame's line stands a pixel
+// outside the text's cells on each side).
+struct Window {
+    std::string text;
+    int32_t x = 0, y = 0, w = 0, h = 0;
+};
+
+// The message window a frame shows around the point (x, y) inside it: its frame's lines, read out
+// from the point on either side and then up and down just inside its left line. w is 0 where no
+// window's frame closes around the point.
+inline Window WindowAround(const Frame& f, int32_t x, int32_t y)
 {
     const uint32_t frame = DemoRgb(ColFrame);
-    const auto at = [&](int32_t x, int32_t y) { return f.pixels[size_t(y) * f.width + x]; };
-    int32_t left = 640, right = 640;
-    for (int32_t y = y0; y < y1; ++y) {
-        int32_t l = x0, r = x0;
-        while (l >= 0 && at(l, y) != frame) --l;
-        while (r < f.width && at(r, y) != frame) ++r;
-        if (l < 0) left = -1;
-        if (r == f.width) right = -1;
-        if (l < 0 || r == f.width) continue;
-        int32_t first = r, last = l;
-        for (int32_t x = l + 1; x < r; ++x)
-            if (IsText(at(x, y))) {
-                first = std::min(first, x);
-                last = x;
+    const auto at = [&](int32_t px, int32_t py) { return f.pixels[size_t(py) * f.width + px]; };
+    Window win;
+    int32_t l = x, r = x, t = y, b = y;
+    while (l >= 0 && at(l, y) != frame) --l;
+    while (r < f.width && at(r, y) != frame) ++r;
+    if (l < 0 || r == f.width || r == l + 1) return win;
+    while (t >= 0 && at(l + 1, t) != frame) --t;
+    while (b < f.height && at(l + 1, b) != frame) ++b;
+    if (t < 0 || b == f.height) return win;
+    win.x = l;
+    win.y = t;
+    win.w = r - l + 1;
+    win.h = b - t + 1;
+    return win;
+}
+
+// The room between a window's text and each of its frame's four lines: the columns and rows
+// inside the frame before the text's first pixel and after its last. All -1 when the window shows
+// no text.
+struct TextRoom {
+    int32_t left = -1, right = -1, top = -1, bottom = -1;
+};
+
+inline TextRoom RoomAroundText(const Frame& f, const Window& win)
+{
+    int32_t x0 = f.width, x1 = -1, y0 = f.height, y1 = -1;
+    for (int32_t y = std::max(win.y + 1, 0); y < std::min(win.y + win.h - 1, f.height); ++y)
+        for (int32_t x = std::max(win.x + 1, 0); x < std::min(win.x + win.w - 1, f.width); ++x)
+            if (IsText(f.pixels[size_t(y) * f.width + x])) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
             }
-        if (last == l) continue;   // a row between the lines
-        if (left >= 0) left = std::min(left, first - l - 1);
-        if (right >= 0) right = std::min(right, r - last - 1);
-    }
-    return {left, right};
+    TextRoom room;
+    if (x1 < 0) return room;
+    room.left = x0 - win.x - 1;
+    room.right = win.x + win.w - 2 - x1;
+    room.top = y0 - win.y - 1;
+    room.bottom = win.y + win.h - 2 - y1;
+    return room;
 }
 
 // The screen's foot, the stage's lowest row of blocks, over which the results write their hint for
@@ -114,6 +142,17 @@ inline std::vector<const char*> GroundStage(const char* lpRow)
     rows.push_back("####################");
     rows.push_back("EEEEEEEEEEEEEEEEEEEE");
     return rows;
+}
+
+// The stage's spikes take all the hero's HP at a touch, for a run that loses lives on them as
+// soon as he meets them (the demo's take a point at a time).
+inline void SpikesTakeAllHP(cEdStage& stage)
+{
+    const int32_t hero = stage.FindHero();
+    if (hero < 0) return;
+    for (cEdChara& c : stage.m_vChara)
+        if (c.m_nController != 0 && c.m_nGraphicKind == 0 && c.m_nGraphicIndex == BlockSpikes)
+            c.m_nPower = stage.m_vChara[size_t(hero)].m_nMaxHP;
 }
 
 // Runs fn with the project folder current (the data classes read and write project paths).

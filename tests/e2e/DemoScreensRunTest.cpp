@@ -217,9 +217,9 @@ TEST_F(DemoScreensRun, OnlyTheRankingHintStandsAtTheFootAndBoxesLeaveRoomAfterTh
 }
 
 // The riverside path's first part in free play, as a newcomer plays it: the greeting stands above
-// the hero from the start of play, fully open at frame 300 at the screen's left edge; by 790 the
-// view has come to the part's end, whose ground it shows to the last frame; the results of the part
-// stand at 920, and F3 at 930 does nothing, as the part enters no ranking.
+// the hero from the start of play, fully open at frame 300; by 790 the view has come to the part's
+// end, whose ground it shows to the last frame; the results of the part stand at 920, and F3 at 930
+// does nothing, as the part enters no ranking.
 TEST_F(DemoScreensRun, TheRiversidePathsFirstPartGreetsWithWhereItsKeyLeadsAndLeavesTheFootBare)
 {
     const Route& route = kRiversidePart1;
@@ -233,14 +233,23 @@ TEST_F(DemoScreensRun, TheRiversidePathsFirstPartGreetsWithWhereItsKeyLeadsAndLe
         ASSERT_FALSE(result.timedOut);
         EXPECT_EQ(result.exitCode, 0) << result.errorText;
 
-        // The greeting's window, its two lines from y 351, pushed against the screen's left edge:
-        // its lines keep most of a letter's cell free from its frame on both sides.
+        // The greeting's window, gone along with the hero, from y 318 down to his head and whole on
+        // the screen: its lines keep most of a letter's cell free from each of its frame's four
+        // lines.
         {
             const Frame greeting = Dump("part_300.bmp");
             ASSERT_EQ(greeting.pixels.size(), 640u * 480u);
-            const auto [left, right] = RoomBesideText(greeting, 8, 351, 383);
-            EXPECT_GE(left, 12);
-            EXPECT_GE(right, 12);
+            const Window win = WindowAround(greeting, 320, 340);
+            ASSERT_GT(win.w, 0);
+            EXPECT_GE(win.x, 0);
+            EXPECT_LE(win.x + win.w, 640);
+            EXPECT_EQ(win.y, 318);
+            EXPECT_EQ(win.y + win.h, 384);
+            const TextRoom room = RoomAroundText(greeting, win);
+            EXPECT_GE(room.left, 12);
+            EXPECT_GE(room.right, 12);
+            EXPECT_GE(room.top, 12);
+            EXPECT_GE(room.bottom, 12);
         }
 
         // The results, before and after F3: no hint, and the foot as play showed it.

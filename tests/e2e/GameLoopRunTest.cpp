@@ -194,8 +194,9 @@ TEST_F(StoryLoopRun, ASlotKeepsTheMapAsItWasLeftAndContinueBringsItBack)
     for (int i = 0; i < 4; ++i) walk += Press(134 + 8 * i, "DOWN");
     const Frame castle = RunAndDump(250, walk + Press(175, "UP") + Press(185, "Z"), "castle.bmp");
     EXPECT_GT(StartBanner(castle), 50) << "a stage's start banner";
-    // The castle's: its grey stone wall at the left edge, where the riverside stage has sky.
-    EXPECT_EQ(CountPixels(castle, 0, 64, 32, 288, [](uint32_t p) { return (p >> 16) == (p & 0xFF) && (p & 0xFF) == ((p >> 8) & 0xFF); }), 32 * 224);
+    // The castle's: its grey stone wall at the left edge, where the riverside stage has sky (the
+    // greeting stands a letter's cell in from the edge).
+    EXPECT_EQ(CountPixels(castle, 0, 64, 16, 288, [](uint32_t p) { return (p >> 16) == (p & 0xFF) && (p & 0xFF) == ((p >> 8) & 0xFF); }), 16 * 224);
 }
 
 // Auto-save on, after a first save into slot 1 at the start: coming back to the map from the
@@ -334,18 +335,19 @@ TEST_F(ChallengeLoopRun, ClearingAStageRecordsItOpensTheNextAndTheListIsTheSameA
 // ---- the last life ----
 
 // The challenge's lives run out: on the real bat valley (the list's second line, in play from frame
-// 231) the hero walks right from frame 240 on, firing as he goes, into the spikes, life after
-// life. The third fall is the last of the three lives a challenge gives: the game-over banner stands
-// until Z leads back to the title, whose cursor is on the challenge item.
+// 231) the hero walks right from frame 240 on, firing as he goes, into the spikes' pit, life after
+// life; held against its far side, he loses his HP there a point at a time. The third life lost is
+// the last of the three a challenge gives: the game-over banner stands until Z leads back to the
+// title, whose cursor is on the challenge item.
 TEST_F(GameLoopRun, TheLastLifeLostEndsAChallengeInGameOverAndTheTitle)
 {
     std::string input = kToTheList + Press(106, "DOWN") + Press(130, "Z") + "240 down RIGHT\n";
-    for (int32_t f = 241; f < 1400; f += 12) input += Press(f, "X");
-    input += "1400 up RIGHT\n" + Press(1450, "Z");
-    const PlayerResult result = RunWithInput(1600, input, "end.bmp", {"--dump-every=100"});
+    for (int32_t f = 241; f < 2300; f += 12) input += Press(f, "X");
+    input += "2300 up RIGHT\n" + Press(2350, "Z");
+    const PlayerResult result = RunWithInput(2500, input, "end.bmp", {"--dump-every=100"});
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 0) << result.errorText;
-    const Frame first = Dump("end_300.bmp"), over = Dump("end_1400.bmp"), title = Dump("end.bmp");
+    const Frame first = Dump("end_300.bmp"), over = Dump("end_2300.bmp"), title = Dump("end.bmp");
     ASSERT_EQ(first.pixels.size(), 640u * 480u);
     ASSERT_EQ(over.pixels.size(), 640u * 480u);
     ASSERT_EQ(title.pixels.size(), 640u * 480u);
@@ -365,16 +367,17 @@ TEST_F(GameLoopRun, TheLastLifeLostEndsAChallengeInGameOverAndTheTitle)
 }
 
 // The story's lives run out too: with one life, on a meadow whose ground holds a bed of spikes a
-// few steps from the hero, the first fall is the last. New story at 60; the meadow under the cursor: Z opens
-// its prompt, up and Z play it, and right is held from 240. GAME OVER stands until Z, which leads to
-// the title with its cursor on the story's item, as a new start of the program shows it.
+// few steps from the hero, spikes that take all his HP at a touch, the first fall is the last. New
+// story at 60; the meadow under the cursor: Z opens its prompt, up and Z play it, and right is held
+// from 240. GAME OVER stands until Z, which leads to the title with its cursor on the story's item,
+// as a new start of the program shows it.
 TEST_F(GameLoopRun, TheLastLifeLostEndsTheStoryInGameOverAndTheTitle)
 {
     std::vector<const char*> rows(12, "                    ");
     rows.push_back("  P                 ");
     rows.push_back("#####^^^^###########");
     rows.push_back("EEEEEEEEEEEEEEEEEEEE");
-    WriteStage("Stage1", rows);
+    WriteStage("Stage1", rows, SpikesTakeAllHP);
     ChangeSystem([](cEdSystem& s) { s.m_vStartLives[0] = 1; });
     const std::string input = Press(60, "Z") + Press(100, "Z") + Press(120, "UP") + Press(130, "Z") +
                               "240 down RIGHT\n300 up RIGHT\n" + Press(500, "Z");

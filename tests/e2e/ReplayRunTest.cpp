@@ -24,11 +24,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Pixels of the demo's replay-banner lettering (its pale blue face and dark outline, which the
-// stage's picture lacks there) inside the rectangle.
-int ReplayBannerPixels(const Frame& f, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
+// Pixels of the replay banner that a frame does not show: the 128 x 32 cell at (0, 32) of the word
+// sheet, which playback shows at (256, 224) before play.
+int ReplayBannerMisses(const std::string& folder, const Frame& f)
 {
-    return CountPixels(f, x0, y0, x1, y1, [](uint32_t p) { return p == 0xAACDF5u || p == 0x0D1748u; });
+    return Sheet(folder, "bmp\\Word.bmp").Mismatches(f, 256, 224, 0, 32, 128, 32);
 }
 
 class ReplayRun : public DemoProjectRun {
@@ -73,10 +73,10 @@ TEST_F(ReplayRun, F1SavesThePlayAndTheTitleOpensItForPlayback)
     // The save chooser offered the default name.
     EXPECT_NE(ReadWholeFile(m_Folder + "/dialogs.log").find("Stage1_00.rpl4_751"), std::string::npos);
     EXPECT_EQ(result.errorText.find("[box]"), std::string::npos) << result.errorText;
-    // Free play shows no replay banner.
+    // Free play shows no replay banner (a sign may stand where it would).
     const Frame played = Dump("record.bmp");
     ASSERT_EQ(played.pixels.size(), 640u * 480u);
-    EXPECT_EQ(ReplayBannerPixels(played, 256, 224, 384, 256), 0);
+    EXPECT_GT(ReplayBannerMisses(m_Folder, played), 1000);
 
     // The replay item and the file from the chooser: the replay banner.
     const std::string open = kChooseReplay;
@@ -85,7 +85,7 @@ TEST_F(ReplayRun, F1SavesThePlayAndTheTitleOpensItForPlayback)
     EXPECT_EQ(result.exitCode, 0) << result.errorText;
     const Frame frame = Dump("replay.bmp");
     ASSERT_EQ(frame.pixels.size(), 640u * 480u);
-    EXPECT_GT(ReplayBannerPixels(frame, 256, 224, 384, 256), 500);
+    EXPECT_EQ(ReplayBannerMisses(m_Folder, frame), 0);
 
     // The same moment of play, recorded and played back, looks the same: the hero has walked as
     // the recording says, though the keyboard now holds nothing.
@@ -156,7 +156,7 @@ TEST_F(ReplayRun, APlaybackThatReachesTheClearStopsThereUntilZPlaysItAgain)
         }
         const Frame again = Dump("playback_780.bmp");
         ASSERT_EQ(again.pixels.size(), 640u * 480u);
-        EXPECT_GT(ReplayBannerPixels(again, 256, 224, 384, 256), 500);
+        EXPECT_EQ(ReplayBannerMisses(m_Folder, again), 0);
         EXPECT_GT(word.Mismatches(again, 256, 192, 0, 64, 128, 32), 1000);
     }
 }
@@ -214,7 +214,7 @@ TEST_F(ReplayRun, AStageUnderAHostNameIsChosenPlayedAndItsReplaySavedUnderTheNam
     EXPECT_NE(log.find("\n  Odd ü_00.rpl4_751\n"), std::string::npos) << log;
     const Frame frame = Dump("replay.bmp");
     ASSERT_EQ(frame.pixels.size(), 640u * 480u);
-    EXPECT_GT(ReplayBannerPixels(frame, 256, 224, 384, 256), 500);
+    EXPECT_EQ(ReplayBannerMisses(m_Folder, frame), 0);
 }
 
 TEST_F(ReplayRun, AStageWhosePathTakesManyBytesIsChosenOrTypedPlayedAndReplayed)
@@ -258,7 +258,7 @@ TEST_F(ReplayRun, AStageWhosePathTakesManyBytesIsChosenOrTypedPlayedAndReplayed)
         EXPECT_EQ(result.errorText.find("[box]"), std::string::npos) << result.errorText;
         const Frame frame = Dump("replay.bmp");
         ASSERT_EQ(frame.pixels.size(), 640u * 480u);
-        EXPECT_GT(ReplayBannerPixels(frame, 256, 224, 384, 256), 500);
+        EXPECT_EQ(ReplayBannerMisses(m_Folder, frame), 0);
         const std::string report = ReadWholeFile(m_Folder + "/Report_Game.txt");
         EXPECT_EQ(report.find("too long"), std::string::npos) << report;
     }
@@ -320,7 +320,7 @@ TEST_F(ReplayRun, AReplayTakesANameOfAllTheBytesTheHostTakesAndALongerOneIsToldI
         EXPECT_EQ(result.errorText.find("[box]"), std::string::npos) << result.errorText;
         const Frame frame = Dump("replay.bmp");
         ASSERT_EQ(frame.pixels.size(), 640u * 480u);
-        EXPECT_GT(ReplayBannerPixels(frame, 256, 224, 384, 256), 500);
+        EXPECT_EQ(ReplayBannerMisses(m_Folder, frame), 0);
     }
 }
 
@@ -383,7 +383,8 @@ PlaybackRound FindRound(const std::vector<uint64_t>& playback, size_t from, size
     return best;
 }
 
-// A one-screen stage: a slime to the left of the hero, spikes to his right.
+// A one-screen stage: a slime to the left of the hero, spikes to his right that take all his HP at
+// a touch.
 const std::vector<const char*> kSpikeStage = GroundStage("s    P    ^^^       ");
 constexpr char kSpikeReplay[] = "user_data\\rpl4\\Spikes_00.rpl4_751";
 
@@ -468,6 +469,7 @@ TEST_P(ReplayPlaybackRun, ShowsEveryFrameOfTheAttemptItHolds)
     // of the hero's hit box. Where the palette animation runs (at 8 bits) it turns the colours
     // of the sky, the range and the box instead.
     const auto spikes = [](cEdStage& stage) {
+        SpikesTakeAllHP(stage);
         for (cEdStageBackground& background : stage.m_vBackground) {
             background.m_bAutoScrollX = 1;
             background.m_dFactorX = 1.5;

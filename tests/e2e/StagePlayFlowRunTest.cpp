@@ -185,8 +185,9 @@ TEST_F(StagePlayFlowRun, FreePlayClearShowsTheResultsAndTheRankingEntryWritesThe
 
 TEST_F(StagePlayFlowRun, DeathsCostLivesAndTheLastEndsTheGameUntilTheDecisionKey)
 {
-    // Three lives; right held walks the hero into the spikes each time the stage starts again.
-    WriteStage("Spikes", kSpikes);
+    // Three lives; right held walks the hero into the spikes, which take all his HP at a touch, each
+    // time the stage starts again.
+    WriteStage("Spikes", kSpikes, SpikesTakeAllHP);
     FiniteFreePlayLives(3);
     const std::string input = std::to_string(kFreePlayStart) + " down RIGHT\n";
     struct Case {

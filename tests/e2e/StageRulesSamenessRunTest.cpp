@@ -15,7 +15,15 @@
 // riverside path's and the castle's once more when their enemies were moved back from the hero's
 // start and the castle got its sign for the robots; the crowd's and the castle's when the
 // greeting's lines got a blank before them; the meadow's and the riverside path's when their signs'
-// lines did and two of the signs moved a block, to stand apart and on the first screen whole.
+// lines did and two of the signs moved a block, to stand apart and on the first screen whole; the
+// crowd's, the meadow's and the castle's when the greeting was placed a letter's cell in from the
+// screen's edge (the crowd's and the meadow's play states staying the same frame for frame), the
+// meadow's and the castle's signs were placed anew and the castle's spikes stood in pits; and all
+// when every window got a blank line above and below its text (the play states of the three demo
+// stages staying the same frame for frame); the crowd's and the castle's when the greeting went
+// along with the hero again (the castle's play state staying the same frame for frame); the
+// meadow's and the castle's when the pits' and the robots' signs took three lines, above the reach
+// of the hero's jumps (their play states staying the same frame for frame).
 #include <gtest/gtest.h>
 
 #include <cinttypes>
@@ -67,45 +75,45 @@ struct SamenessCase {
 
 const SamenessCase kCases[] = {
     {"CrowdD3D32", "data\\stg4\\Crowd.stg4_000", 1, 32,
-     {0x04302b82c54dea2eull, 0xa0c072ef29c5aff2ull, 0xb38789ee9f740277ull,
-      0x7a8552f2aea3eb4full, 0xd44e602f614157dcull, 0x42595550ad291dc9ull,
-      0x769c43019d7df830ull, 0xa1a130d555e0518dull, 0xb50140a9d3d5236cull,
-      0x46ce05a5024b4d03ull}},
+     {0x78b9fff709484bc8ull, 0x855ca07818ebf334ull, 0x3619421df34bfa24ull,
+      0xdae79ff34ea11e03ull, 0xe77a352e88e2c8daull, 0x3940b1ec7e088a4dull,
+      0xb29303fcbd290bb4ull, 0x003a2f2423f58f61ull, 0x604e8e517ae83d78ull,
+      0xb2a9ab50badc08a7ull}},
     {"CrowdDD16", "data\\stg4\\Crowd.stg4_000", 0, 16,
-     {0x90979dacb0026dd7ull, 0x30477c68b5ad4711ull, 0x6598c015acc72225ull,
-      0x321e2c6ccd985d68ull, 0x4e1afe3c927be153ull, 0x2d947fbc0f0a8312ull,
-      0x96d433297e1e37a0ull, 0x603f931df94f6796ull, 0x22c48a87291fb12full,
-      0x7557428423a9cd17ull}},
+     {0xc93ad3fe80e68709ull, 0xe22ffdde34f49348ull, 0x455595e937163580ull,
+      0xf8e5fdd022bf13aeull, 0x7c6a3886266f753cull, 0x2607ebc538dbf8b1ull,
+      0x94c020a592cffb9bull, 0x255963afa1bf57a5ull, 0x8a7d0a05469545d0ull,
+      0x1f27a7450f070eb8ull}},
     {"Stage1D3D32", "data\\stg4\\Stage1.stg4_000", 1, 32,
-     {0x6a5b66a14bb43552ull, 0x52fc1609695ca806ull, 0xab51e28f67af6d23ull,
-      0x8424dc6487910fc7ull, 0x4869416aac1d5d61ull, 0x24662aff9272012dull,
-      0x8fae001a63d0a483ull, 0x09b2655c884352ebull, 0xc7cb099a8d9c349bull,
-      0x74bb065b0283f2ffull}},
+     {0xd9f57a3938f2f112ull, 0x369f30f72542d9bbull, 0x8552e710fc81e926ull,
+      0x826ac9dadc3019eaull, 0x6db1439208011d8aull, 0xdf5c913a12be13ceull,
+      0xa50742dad396d114ull, 0xb56351ac8d1c9553ull, 0x35b5ca10713f0ad3ull,
+      0x6d91e6004f7be217ull}},
     {"Stage1DD16", "data\\stg4\\Stage1.stg4_000", 0, 16,
-     {0x4792de036c6241fcull, 0xc0b2af261b113664ull, 0xff2d06c645cd2488ull,
-      0xd07f4867c9a37a24ull, 0x86d5330f9fa8bb5aull, 0xad574cff872f98e0ull,
-      0xc09638ab9b63f0dbull, 0x9ce59e0df84aca4bull, 0xcae7949e7cc40b1bull,
-      0x63128cafb986b48full}},
+     {0x011da68216e7051eull, 0xce155ef3765b9f9eull, 0xbef29e80abed7da2ull,
+      0xb1da700273a30626ull, 0xd942ebf0a4933659ull, 0xe037fe970ac2901bull,
+      0xbe697029192352bcull, 0x1c0b18f24f8368bdull, 0x79c4171ca22331b5ull,
+      0x85f869ca499d7965ull}},
     {"Stage2D3D32", "data\\stg4\\Stage2-2.stg4_000", 1, 32,
-     {0x7add72486a4f1a1dull, 0x3ecefad3d6074f2full, 0x7b949032b3ee04c1ull,
-      0x3f4e0d7596c70795ull, 0x1baa62560897940eull, 0xb31097baeda87505ull,
-      0x8083b0f8870a34dfull, 0xf9095ef7ce52d379ull, 0x9a89e3afa6d7271aull,
-      0x0741be5891aa971cull}},
+     {0xe9f81548d7bb1d63ull, 0x42af7b9d1b53a1efull, 0x496dc66c93f39001ull,
+      0xc2edffba2d818065ull, 0xc4352b65d7aaf0b6ull, 0xcc806eaeacd8e56dull,
+      0xdeccbf2e724b8279ull, 0x19047fd919fbc585ull, 0xd2065c4472e313deull,
+      0x3fc2e8409d598bd8ull}},
     {"Stage2DD16", "data\\stg4\\Stage2-2.stg4_000", 0, 16,
-     {0x567e778d24244041ull, 0xf299971847684285ull, 0xb1ace7767fe04b77ull,
-      0xc4944288903d3a57ull, 0x7cf73c6de72a5856ull, 0xad91bd73e5058a24ull,
-      0xe3cc1a1c14abcda0ull, 0x933b78cb0fff79f2ull, 0x1d682917376827eaull,
-      0xc35865800f8906d6ull}},
+     {0x0b368216f3ea9c8bull, 0x7033ac6d0d04e8ffull, 0xb8590094236e2addull,
+      0xbbdf1e0e98476445ull, 0x751c12989412e868ull, 0xe27e871a54388e72ull,
+      0x6fa2668c8e25d6f6ull, 0xb87a1c5d7b8ea12aull, 0xe95a7dcb710ca212ull,
+      0x95a0d1883a92852eull}},
     {"Stage3D3D32", "data\\stg4\\Stage3.stg4_000", 1, 32,
-     {0xe62a8b1cee23d732ull, 0x6e7610e76942b6d7ull, 0xe3846d36101be02eull,
-      0xae7ea9f3ad35214bull, 0x9d0ac3d8acdfb216ull, 0xf726d69e3fc0711eull,
-      0xced27c7f9f0aec51ull, 0x33fff093b24576bdull, 0x57820a11b88a2dbbull,
-      0xd93390a35fa012eaull}},
+     {0x36c8b6924c051cabull, 0x35af9dc7afea81ceull, 0xcc3397c46b083763ull,
+      0xd08d03502cefe910ull, 0x60e7b20ad75e2566ull, 0x5519e39bf5831675ull,
+      0x3c057daaa5db4f52ull, 0x68bc7e11781fbd04ull, 0x94657d0eede315fdull,
+      0x983b8273ad755395ull}},
     {"Stage3DD16", "data\\stg4\\Stage3.stg4_000", 0, 16,
-     {0x48ffd4982743be33ull, 0x1c4f741d58a5170eull, 0x67c48f24e07db3c3ull,
-      0x0949cb5ced64d281ull, 0x9eafd944287f9b47ull, 0xae16c4575daa7abaull,
-      0x45c9cbc1c4c8fd3eull, 0x2d20a65685625cc2ull, 0x2ee29d1895902118ull,
-      0xd065868ab7944c0dull}},
+     {0xb909fcea7de0f489ull, 0x31e878475534cae0ull, 0x53bcdc4df55b729eull,
+      0x5d0fdf422e99da58ull, 0xbf2f4e68512776e0ull, 0x377eebac04598d59ull,
+      0x82044bd331caaafbull, 0xe7a5fd34b7e0d36bull, 0xee36bc2d87c7c459ull,
+      0x75ded1c955a5bd7aull}},
 };
 
 class StageRulesSameness : public DemoProjectRun, public ::testing::WithParamInterface<SamenessCase> {

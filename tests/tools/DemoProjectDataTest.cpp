@@ -610,10 +610,12 @@ TEST_F(DemoProjectTest, StoryJumpsAreNoWiderThanTheMeadowsAndTheCloudHasASign)
             int32_t nEnd = x;
             while (nEnd < stage.m_nWidth && standable[static_cast<size_t>(nEnd)] == 0) ++nEnd;
             SCOPED_TRACE(x);
-            // A cloud that starts in the gap, on the ground's row, drifts right by its first move.
+            // A cloud that starts in the gap, on the ground's row, drifts right by its first move
+            // (the spikes in a pit are drawn from the block sheet too, and stay where they are).
             const cEdChara* lpCloud = nullptr;
             for (const cEdChara& c : stage.m_vChara)
-                if (c.m_nController != 0 && c.m_nGraphicKind == 0 && c.m_nY == nGround && c.m_nX >= x && c.m_nX < nEnd)
+                if (c.m_nController != 0 && c.m_nGraphicKind == 0 && c.m_nGraphicIndex == BlockCloud && c.m_nY == nGround &&
+                    c.m_nX >= x && c.m_nX < nEnd)
                     lpCloud = &c;
             if (lpCloud == nullptr) {
                 EXPECT_LE(nEnd - x, 2);

@@ -1,5 +1,6 @@
 #include "tools/demo/DemoFlows.h"
 
+#include <algorithm>
 #include <string>
 
 #include "tools/demo/DemoStage.h"
@@ -152,21 +153,39 @@ cEdCommand Summon(int16_t nPaletteChara, int16_t nTenths)
     return cmd;
 }
 
+// A message window is as wide as the text's longest line and as tall as its lines, so its letters
+// would touch its frame, the tails of j, p and g its bottom line: each line gets a blank before and
+// after it, and the text a blank line above and below it, which keep them a letter's cell off the
+// frame on every side.
+std::string PaddedForAWindow(const std::string& strText)
+{
+    std::string padded = " \n ";
+    for (const char c : strText) padded += c == '\n' ? std::string(" \n ") : std::string(1, c);
+    return padded + " \n ";
+}
+
 // "メッセージ" in a window, started in the same frame as the command before it; its place and
-// how long it stays are set by the callers. The window is as wide as the longest line, and its
-// letters would touch its frame: each line gets a blank before and after it, which keep them a
-// letter's cell off the frame on both sides.
+// how long it stays are set by the callers.
 cEdCommand WindowMessage(const std::string& strText)
 {
-    std::string padded = " ";
-    for (const char c : strText) padded += c == '\n' ? std::string(" \n ") : std::string(1, c);
-    padded += " ";
     cEdCommand cmd = Command(19, 0);
     cmd.m_bSameFrame = 1;
-    cmd.m_strText = padded;
+    cmd.m_strText = PaddedForAWindow(strText);
     cmd.m_vParam = std::vector<int32_t>(18, 0);
     cmd.m_vParam[14] = 1;   // in a window
     return cmd;
+}
+
+// The width in pixels of a window message's window: a cell of the message font for every letter
+// of its longest line, and the frame's line on either side.
+int32_t WindowWidth(const std::string& strText)
+{
+    size_t longest = 0, line = 0;
+    for (const char c : strText) {
+        line = c == '\n' ? 0 : line + 1;
+        longest = std::max(longest, line);
+    }
+    return static_cast<int32_t>(longest) * 16 + 2;
 }
 
 // A message above the hero for nTenths.
@@ -188,6 +207,7 @@ cEdCommand SignMessage(const DemoSign& sign)
     cmd.m_vParam[0] = 8;   // at stage coordinates
     cmd.m_vParam[1] = sign.nX;
     cmd.m_vParam[2] = sign.nY;
+    cmd.m_vParam[3] = sign.nOffsetX;
     cmd.m_vParam[6] = 1;   // shown until the stage ends
     return cmd;
 }
@@ -267,7 +287,7 @@ cEdCommand PictureUntilTheEnd(int32_t n, int32_t x, int32_t y)
 cEdCommand MessageUntilZ(const char* lpText)
 {
     cEdCommand cmd = ItemCommand(4, 18);
-    cmd.m_strText = lpText;
+    cmd.m_strText = PaddedForAWindow(lpText);
     cmd.m_vParam[0] = 0;    // at the screen's centre
     cmd.m_vParam[5] = 1;    // kept inside the screen
     cmd.m_vParam[6] = 0;    // until the advance key
@@ -278,17 +298,24 @@ cEdCommand MessageUntilZ(const char* lpText)
 
 // The hero's greeting above him for four seconds from the stage's start: what taking the key does
 // (nNextPart 0: it clears the stage; otherwise it goes on to that part, whose number the part's
-// banner shows), and the keys.
-cEdFlow Greeting(int32_t nNextPart)
+// banner shows), and the keys. Centred over a hero near the stage's left end, in column nColumn,
+// it would be pushed against the screen's edge: it stands a letter's cell in from the edge
+// instead. It goes along with him over his head, so that it never hides him as he jumps or climbs
+// in its first seconds; as he walks on, the screen's edge holds it inside.
+cEdFlow Greeting(int32_t nNextPart, int32_t nColumn)
 {
     const std::string what = nNextPart == 0 ? "clear the stage" : "go on to part " + std::to_string(nNextPart);
-    return Flow(kBeforeStart, {Message("Take the key to " + what + "!\nZ jump, X shoot, C sword", 40)});
+    cEdCommand greeting = Message("Take the key to " + what + "!\nZ jump, X shoot, C sword", 40);
+    greeting.m_vParam[3] = 16 + WindowWidth(greeting.m_strText) / 2 - (nColumn * 32 + 16);
+    return Flow(kBeforeStart, {greeting});
 }
 
-// The hero's flow at the stage's start (a greeting, or the signs) made anew, first in his list.
+// The hero's flow at the stage's start (a greeting, or the signs) made anew, first in his list;
+// the signs beside the greeting, in a flow of their own after it, stay.
 void ReplaceBeforeStart(cEdChara& hero, cEdFlow flow)
 {
-    std::erase_if(hero.m_vFlow, [](const cEdFlow& f) { return f.m_nTrigger == kBeforeStart; });
+    if (!hero.m_vFlow.empty() && hero.m_vFlow.front().m_nTrigger == kBeforeStart)
+        hero.m_vFlow.erase(hero.m_vFlow.begin());
     hero.m_vFlow.insert(hero.m_vFlow.begin(), std::move(flow));
 }
 
@@ -308,7 +335,7 @@ void AddDemoFlows(cEdChara& chara)
     // Every enemy bursts when defeated.
     if (chara.m_nController != 0) chara.m_vFlow.push_back(Flow(kOnDeath, {EffectOnSelf(1)}));
     if (chara.m_nController == 0) {
-        chara.m_vFlow.push_back(Greeting(0));
+        chara.m_vFlow.push_back(Greeting(0, chara.m_nX));
         chara.m_vFlow.push_back(KeyFlow(kKeyRight, 1, Move(3, 25, 1)));
         chara.m_vFlow.push_back(KeyFlow(kKeyLeft, 1, Move(2, 25, 1)));
         chara.m_vFlow.push_back(KeyFlow(kKeyButton1, 0, Jump(9)));
@@ -341,7 +368,7 @@ void SetDemoSigns(cEdChara& hero, const std::vector<DemoSign>& signs)
 
 void SetDemoGreeting(cEdChara& hero, int32_t nNextPart)
 {
-    ReplaceBeforeStart(hero, Greeting(nNextPart));
+    ReplaceBeforeStart(hero, Greeting(nNextPart, hero.m_nX));
 }
 
 void AddDemoSignsBesideGreeting(cEdChara& hero, const std::vector<DemoSign>& signs)
@@ -349,21 +376,27 @@ void AddDemoSignsBesideGreeting(cEdChara& hero, const std::vector<DemoSign>& sig
     hero.m_vFlow.push_back(SignsFlow(signs));
 }
 
-cEdChara DemoCloudPlatform()
+cEdChara DemoBlockChara(const char* lpName, int16_t nGraphic)
 {
     cEdChara c;
     c.SetDefaults();
-    c.m_strName = "Moving cloud";
+    c.m_strName = lpName;
     c.m_nGraphicKind = 0;   // drawn from the block sheet
-    c.m_nGraphicIndex = BlockCloud;
+    c.m_nGraphicIndex = nGraphic;
     c.m_nController = 1;
-    c.m_nHitGroup = 2;
-    c.m_nFlying = 1;
+    c.m_nFlying = 1;        // no fall: it stays where its moves take it
     c.m_nInvincible = 2;    // shots pass through it
-    c.m_bCellBox = 1;       // a solid body to stand on
-    c.m_nPower = 0;
     c.m_nScore = 0;
     c.m_nCarriedItem = -1;
+    return c;
+}
+
+cEdChara DemoCloudPlatform()
+{
+    cEdChara c = DemoBlockChara("Moving cloud", BlockCloud);
+    c.m_nHitGroup = 2;
+    c.m_bCellBox = 1;       // a solid body to stand on
+    c.m_nPower = 0;
     c.m_vFlow.push_back(Flow(kAlways, {Move(3, 10, 20), Move(2, 10, 20)}));
     return c;
 }

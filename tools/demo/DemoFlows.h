@@ -23,19 +23,25 @@ enum DemoPaletteItem : int16_t { PaletteAcorn = 1, PaletteHeart, PaletteStar, Pa
 
 // Gives the character the flows of its kind, by its graphic (see DemoStage.h) and controller.
 void AddDemoFlows(cEdChara& chara);
-// A short notice shown on the stage at block (nX, nY), as a sign by the path.
+// A short notice shown on the stage at block (nX, nY), moved nOffsetX pixels across, as a sign by
+// the path.
 struct DemoSign {
     int16_t nX, nY;
     const char* lpText;
+    int16_t nOffsetX = 0;
 };
 // The hero's greeting gives way to the signs, which stand from the stage's start to its end.
 void SetDemoSigns(cEdChara& hero, const std::vector<DemoSign>& signs);
 // The hero's greeting tells what the stage's key does: with nNextPart 0 it clears the stage; in a
-// part that leads on, it goes on to part nNextPart.
+// part that leads on, it goes on to part nNextPart. It is placed for the hero's column, so the hero
+// is placed first.
 void SetDemoGreeting(cEdChara& hero, int32_t nNextPart);
 // Signs that stand beside the hero's greeting, in a flow of their own at the stage's start: a
 // lesson of the stage, in one whose greeting still names the keys.
 void AddDemoSignsBesideGreeting(cEdChara& hero, const std::vector<DemoSign>& signs);
+// A computer-side character drawn from the block sheet, which neither falls nor is hurt: shots
+// pass through it.
+cEdChara DemoBlockChara(const char* lpName, int16_t nGraphic);
 // The moving cloud: a block character that flies left and right.
 cEdChara DemoCloudPlatform();
 // What taking an item does to the stage: nothing, clear it, or end the story (the closing words

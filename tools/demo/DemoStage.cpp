@@ -97,6 +97,20 @@ cEdItem MakeItem(const ItemKind& k)
     return i;
 }
 
+// Spikes: they sit in a pit of the floor, one block deep, and hurt the hero who falls in as an
+// enemy's touch does, a point of HP every half second while he stays (a block could only take the
+// life at once). A computer-side character drawn from the block sheet: it stands still with the
+// enemies, whom it leaves alone, shots and the sword pass it, and nothing harms it.
+cEdChara MakeSpikes()
+{
+    cEdChara c = DemoBlockChara("Spikes", BlockSpikes);
+    c.m_nHitGroup = 1;
+    c.m_nHitRange = 1;      // touched over most of its cell, not from the floor beside the pit
+    c.m_nMaxHP = 1;
+    c.m_nPower = 1;
+    return c;
+}
+
 const BlockKind& FindBlock(int16_t graphic)
 {
     for (const BlockKind& k : kBlocks) {
@@ -122,7 +136,8 @@ const ItemKind& FindItem(int16_t graphic)
 }
 
 // A stage drawn as text, one letter per block: '#' grass on top of earth, 'E' earth, 'B' mossy stones,
-// 'S' stone, 'X' crystal block, 'I' ice, 'W' wood, 'C' cloud, 'H' ladder, '~' water, '^' spikes,
+// 'S' stone, 'X' crystal block, 'I' ice, 'W' wood, 'C' cloud, 'H' ladder, '~' water, '^' spikes (a
+// cell of a pit, with the spikes in it: the block below is its floor),
 // 'b' 'g' 'p' blue, green and purple blocks; 'P' the hero; 's' slime, 'v' bat, 'm' beetle,
 // 'r' robot, 'o' ghost; 'c' acorn, 'h' heart, '*' star, 'd' gem, 'k' key, 'l' extra life,
 // 'f' fruit, 'G' the goal (a key that clears the stage), 'K' the story's last key (it clears the
@@ -176,7 +191,6 @@ bool BuildStage(cEdStage& stage, const std::vector<const char*>& rows, int16_t n
             case 'C': block = BlockCloud; break;
             case 'H': block = BlockLadder; break;
             case '~': block = BlockWater; break;
-            case '^': block = BlockSpikes; break;
             case 'b': block = BlockBlue; break;
             case 'g': block = BlockGreen; break;
             case 'p': block = BlockPurple; break;
@@ -203,8 +217,8 @@ bool BuildStage(cEdStage& stage, const std::vector<const char*>& rows, int16_t n
                 b.m_nY = static_cast<int16_t>(y);
                 stage.m_vBlock.push_back(b);
             }
-            if (ch == 'M') {
-                cEdChara c = DemoCloudPlatform();
+            if (ch == 'M' || ch == '^') {
+                cEdChara c = ch == 'M' ? DemoCloudPlatform() : MakeSpikes();
                 c.m_nX = static_cast<int16_t>(x);
                 c.m_nY = static_cast<int16_t>(y);
                 stage.m_vChara.push_back(c);
@@ -214,8 +228,13 @@ bool BuildStage(cEdStage& stage, const std::vector<const char*>& rows, int16_t n
                 c.m_nX = static_cast<int16_t>(x);
                 c.m_nY = static_cast<int16_t>(y);
                 c.m_nCarriedItem = -1;
-                if (chara == CharaHero && !signs.empty()) SetDemoSigns(c, signs);
-                if (chara == CharaHero && !lessons.empty()) AddDemoSignsBesideGreeting(c, lessons);
+                if (chara == CharaHero) {
+                    if (signs.empty())
+                        SetDemoGreeting(c, 0);
+                    else
+                        SetDemoSigns(c, signs);
+                    if (!lessons.empty()) AddDemoSignsBesideGreeting(c, lessons);
+                }
                 stage.m_vChara.push_back(c);
             }
             if (item) {
@@ -234,11 +253,21 @@ bool BuildStage(cEdStage& stage, const std::vector<const char*>& rows, int16_t n
 // Every stage leaves a newcomer the first seconds of play to read the screen: a hero who stands
 // still after START is reached by nothing for some eight seconds. A walker starts twelve blocks or
 // more from him, or beyond water it does not cross; a robot, whose fire reaches some twelve blocks,
-// more than twenty.
+// more than twenty. Every sign on the first screen stands whole on it, a pixel or more in from its
+// edges; one that starts further on is narrower than the screen. No sign stands where it would hide
+// the hero at the top of a held jump from his ground: over a pit, that is where the jump it
+// teaches takes him.
+
+// A jump carries the hero forward only while the arrow is held, and a short press of Z makes a low,
+// short one: a pit is cleared by walking up to it with the arrow held and then holding Z. Each
+// stage with pits says so on a sign before its first; the first that hurts is a block wide, to
+// learn on.
+const char* const kPitLesson = "Pits:\nhold the arrow,\nthen hold Z";
 
 // Stage 1, the meadow: 64 x 15 blocks. It teaches one thing at a time, each under its sign: walking,
-// a jump onto a step, a held jump onto a wall, a gap with a floor, the acorns to pick up, a slime to
-// shoot, a beetle for the sword, a pit of water, and the key; a star waits on a shelf for a full jump.
+// a jump onto a step, a held jump onto a wall, a gap with a floor to jump pits on, the acorns to pick
+// up, a slime to shoot, a beetle for the sword, a pit of water, and the key; a star waits on a shelf
+// for a full jump.
 const std::vector<const char*> kMeadow = {
     "                                                                ",
     "                                                                ",
@@ -253,17 +282,17 @@ const std::vector<const char*> kMeadow = {
     "               l    cc      ccc        bbb                      ",
     "              BB            WWW                                 ",
     "  P        B  BB       ccc           s          m        s  G   ",
-    "####################  ##############################  ##########",
-    "EEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEE~~EEEEEEEEEE",
+    "####################  ############################## ###########",
+    "EEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEE~EEEEEEEEEEE",
 };
 const std::vector<DemoSign> kMeadowSigns = {
-    {1, 6, "Arrows: walk"}, {9, 6, "Z: jump"}, {12, 5, "Hold Z: jump higher"}, {22, 6, "Take the acorns"},
-    {33, 6, "X: shoot"}, {44, 6, "C: sword"}, {56, 6, "Take the key!"},
+    {1, 6, "Arrows: walk"}, {9, 6, "Z: jump"}, {12, 3, "Hold Z to\njump higher"}, {20, 3, kPitLesson},
+    {22, 6, "Take the acorns"}, {33, 6, "X: shoot"}, {44, 6, "C: sword"}, {56, 6, "Take the key!"},
 };
 
 // Stage 2, the riverside path, in two parts of which the second is played again after a lost
-// life. The first: a slime that comes to meet the hero, real pits of water, each two blocks wide as
-// the meadow's are, and a beetle under a shelf of acorns watched by a bat; its key leads on to the
+// life. The first: a slime that comes to meet the hero, real pits of water, the first one block wide
+// and the second two, and a beetle under a shelf of acorns watched by a bat; its key leads on to the
 // second part.
 const std::vector<const char*> kRiverside1 = {
     "                                               ",
@@ -279,14 +308,15 @@ const std::vector<const char*> kRiverside1 = {
     "                      WWWWW                    ",
     "                                               ",
     "  P            s           m      f  s     G   ",
-    "##################  #########  ################",
-    "EEEEEEEEEEEEEEEEEE~~EEEEEEEEE~~EEEEEEEEEEEEEEEE",
+    "################## ##########  ################",
+    "EEEEEEEEEEEEEEEEEE~EEEEEEEEEE~~EEEEEEEEEEEEEEEE",
 };
+const std::vector<DemoSign> kRiverside1Lessons = {{8, 3, kPitLesson}};
 // The second: a river crossed on a moving cloud, taught by the signs before it. The cloud starts at
 // the near bank, drifts toward the far one for two seconds and comes back for two; near its far end
 // the far bank is little more than a block away. Nothing walks on the near bank, where the hero
-// waits for the cloud; a slime does on the far one. Then a shelf up to an extra life, a last pit and
-// a slime by the key.
+// waits for the cloud; a slime does on the far one. Then a shelf up to an extra life, a pit of one
+// block and a slime by the key.
 const std::vector<const char*> kRiverside2 = {
     "                                            ",
     "                                            ",
@@ -301,17 +331,16 @@ const std::vector<const char*> kRiverside2 = {
     "                   WWW          WWW         ",
     "                                            ",
     "  P              s                   s   G  ",
-    "########M     ###########  #################",
-    "EEEEEEEE~~~~~~EEEEEEEEEEE~~EEEEEEEEEEEEEEEEE",
+    "########M     ########### ##################",
+    "EEEEEEEE~~~~~~EEEEEEEEEEE~EEEEEEEEEEEEEEEEEE",
 };
 const std::vector<DemoSign> kRiverside2Signs = {
-    {1, 6, "Wait for the cloud, hop on"}, {7, 4, "Jump off at its far end"},
+    {1, 6, "Wait for the cloud, hop on"}, {7, 4, "Jump off at its far end"}, {20, 3, kPitLesson},
 };
 
-// Stage 3, the rocky castle: 64 x 15 blocks. Spikes in the floor, never wider than a jump from a
-// standing start clears with a block to spare; a slime beyond the first; robots on the floor, where
-// the hero's shots reach them, and taught on a sign of the first screen; a ghost over a ledge of
-// acorns.
+// Stage 3, the rocky castle: 64 x 15 blocks. Pits of spikes in the floor, the first one block wide,
+// the others two; a slime beyond the first; robots on the floor, where the hero's shots reach them,
+// and taught on a sign of the first screen; a ghost over a ledge of acorns.
 const std::vector<const char*> kCastle = {
     "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
     "S                                                              S",
@@ -325,18 +354,19 @@ const std::vector<const char*> kCastle = {
     "S            IIIIII                BBBBB             ppp       S",
     "S                                                              S",
     "S P            s          r                       m      r l K S",
-    "SSSSSSSSSS^^SSSSSSSSSSSSSSSSSS^^SSSSSSSSSSSS^^SSSSSSSSSSSSSSSSSS",
+    "SSSSSSSSSS^SSSSSSSSSSSSSSSSSSS^^SSSSSSSSSSSS^^SSSSSSSSSSSSSSSSSS",
     "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
     "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
 };
 
 // The robots, taught on the first screen of each stage where a player may meet them first: the
 // castle in the story, and each challenge that has them, since every challenge is open from the
-// start.
-const char* const kRobotLesson = "Robots fire back!\nKeep shooting from afar";
-const std::vector<DemoSign> kCastleLessons = {{6, 3, kRobotLesson}};
-const std::vector<DemoSign> kChallenge2Lessons = {{6, 9, kRobotLesson}};
-const std::vector<DemoSign> kChallenge3Lessons = {{6, 5, kRobotLesson}};
+// start. A robot shot at from afar has fired its volleys before it falls; one walked up to under
+// steady fire falls before its first reaches the hero. The robots' sign and the pits' stand side by
+// side in the open sky of the first screen, apart from each other, from the greeting over the hero
+// and, in the bat valley, from the ledge of the star.
+const char* const kRobotLesson = "Robots fire\nback! Shoot\nas you walk up";
+const std::vector<DemoSign> kRobotAndPitLessons = {{10, 3, kRobotLesson, -8}, {1, 3, kPitLesson}};
 
 // Challenge 1, the slime field: 32 x 15 blocks, slimes to shoot on open ground.
 const std::vector<const char*> kChallenge1 = {
@@ -357,9 +387,9 @@ const std::vector<const char*> kChallenge1 = {
     "EEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEE",
 };
 
-// Challenge 2, the bat valley: 32 x 15 blocks. Spikes in the floor between a slime and a robot, a
-// bat that sweeps down to the floor, and ledges up to the star and the extra life; the robot's sign
-// on the first screen.
+// Challenge 2, the bat valley: 32 x 15 blocks. A block of spikes in the floor between a slime and a
+// robot, a bat that sweeps down to the floor, and ledges up to the star and the extra life; the
+// robot's sign on the first screen.
 const std::vector<const char*> kChallenge2 = {
     "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
     "S                              S",
@@ -374,12 +404,12 @@ const std::vector<const char*> kChallenge2 = {
     "S SSS                  SS      S",
     "S                              S",
     "S P            s        v  r G S",
-    "SSSSSSSSSSSSSSSSSSSS^^SSSSSSSSSS",
+    "SSSSSSSSSSSSSSSSSSSS^SSSSSSSSSSS",
     "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
 };
 
-// Challenge 3, the castle: 47 x 15 blocks. Two spike beds, a beetle, a low bat and two robots; the
-// robots' sign on the first screen.
+// Challenge 3, the castle: 47 x 15 blocks. Two pits of spikes, of one block and of two, a beetle, a
+// low bat and two robots; the robots' sign on the first screen.
 const std::vector<const char*> kChallenge3 = {
     "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
     "S                                             S",
@@ -393,7 +423,7 @@ const std::vector<const char*> kChallenge3 = {
     "S                                             S",
     "S                                             S",
     "S P            m      v   r            r   G  S",
-    "SSSSSSSSSSSSSSSSSS^^SSSSSSSSSSS^^SSSSSSSSSSSSSS",
+    "SSSSSSSSSSSSSSSSSS^SSSSSSSSSSSS^^SSSSSSSSSSSSSS",
     "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
     "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
 };
@@ -455,12 +485,12 @@ bool WriteDemoPaletteAndStages(std::string* error)
     };
     const StageFile kFiles[7] = {
         {DemoStoryFiles[0], &kMeadow, 0, "The meadow", 300, &kMeadowSigns, false, nullptr},
-        {DemoStoryFiles[1], &kRiverside1, 0, "The riverside path", 300, nullptr, true, nullptr},
+        {DemoStoryFiles[1], &kRiverside1, 0, "The riverside path", 300, nullptr, true, &kRiverside1Lessons},
         {DemoStoryFiles[2], &kRiverside2, 0, "The riverside path", 300, &kRiverside2Signs, true, nullptr},
-        {DemoStoryFiles[3], &kCastle, 1, "The rocky castle", 300, nullptr, false, &kCastleLessons},
+        {DemoStoryFiles[3], &kCastle, 1, "The rocky castle", 300, nullptr, false, &kRobotAndPitLessons},
         {DemoChallengeFiles[0], &kChallenge1, 0, "Slime field", 120, nullptr, false, nullptr},
-        {DemoChallengeFiles[1], &kChallenge2, 1, "Bat valley", 120, nullptr, false, &kChallenge2Lessons},
-        {DemoChallengeFiles[2], &kChallenge3, 1, "Castle challenge", 200, nullptr, false, &kChallenge3Lessons},
+        {DemoChallengeFiles[1], &kChallenge2, 1, "Bat valley", 120, nullptr, false, &kRobotAndPitLessons},
+        {DemoChallengeFiles[2], &kChallenge3, 1, "Castle challenge", 200, nullptr, false, &kRobotAndPitLessons},
     };
     for (const StageFile& file : kFiles) {
         cEdStage stage;
