@@ -40,9 +40,9 @@ endfunction()
 set(PLAYER_LSAN_SUPPRESSIONS ${CMAKE_CURRENT_LIST_DIR}/lsan-suppressions.txt)
 
 # Seconds a test case may run before CTest stops it and counts it failed, so that a test that hangs
-# fails the test command instead of stalling it. The slowest cases run some twenty players in turn:
-# some minutes on two quiet cores, over a quarter of an hour on a machine busy to many times its
-# cores, where a player's threads wait their turn at every hand-over.
+# fails the test command instead of stalling it. The slowest cases play a whole story or a score of
+# short runs of the player in turn: a few minutes on two quiet cores, some ten minutes on a machine
+# busy to five times its cores, where a player's threads wait their turn at every hand-over.
 set(PLAYER_TEST_TIMEOUT 1800 CACHE STRING "seconds a test case may run")
 
 # What every test runs with, as CTest properties: the headless host, the leak suppressions and the
