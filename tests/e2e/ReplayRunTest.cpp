@@ -31,6 +31,10 @@ int ReplayBannerMisses(const std::string& folder, const Frame& f)
     return Sheet(folder, "bmp\\Word.bmp").Mismatches(f, 256, 224, 0, 32, 128, 32);
 }
 
+// Title: the replay item (four down) and the file from the chooser.
+const std::string kChooseReplay =
+    Press(54, "DOWN") + Press(60, "DOWN") + Press(66, "DOWN") + Press(72, "DOWN") + Press(78, "Z");
+
 class ReplayRun : public DemoProjectRun {
 public:
     ReplayRun() : DemoProjectRun("replayrun") {}
@@ -48,13 +52,21 @@ public:
         }
         return RunPlayer(m_Folder, args, MakeTempFolder("runtime"));
     }
+    // The title's replay item opens the replay the dialogs choose: the playback runs without a
+    // box and shows the replay banner.
+    void ExpectPlaybackFromTheTitle(const std::string& dialogs)
+    {
+        const PlayerResult result = Run(170, kChooseReplay, dialogs, "replay.bmp");
+        ASSERT_FALSE(result.timedOut);
+        EXPECT_EQ(result.exitCode, 0) << result.errorText;
+        EXPECT_EQ(result.errorText.find("[box]"), std::string::npos) << result.errorText;
+        const Frame frame = Dump("replay.bmp");
+        ASSERT_EQ(frame.pixels.size(), 640u * 480u);
+        EXPECT_EQ(ReplayBannerMisses(m_Folder, frame), 0);
+    }
 };
 
 constexpr char kReplayFile[] = "user_data/rpl4/Stage1_00.rpl4_751";
-
-// Title: the replay item (four down) and the file from the chooser.
-const std::string kChooseReplay =
-    Press(54, "DOWN") + Press(60, "DOWN") + Press(66, "DOWN") + Press(72, "DOWN") + Press(78, "Z");
 
 TEST_F(ReplayRun, F1SavesThePlayAndTheTitleOpensItForPlayback)
 {
@@ -252,13 +264,7 @@ TEST_F(ReplayRun, AStageWhosePathTakesManyBytesIsChosenOrTypedPlayedAndReplayed)
         ASSERT_GT(bytes.size(), 8u) << result.errorText;
         EXPECT_EQ(bytes.substr(0, 4), std::string("\xEF\x02\0\0", 4));
 
-        result = Run(170, kChooseReplay, c.replayDialog, "replay.bmp");
-        ASSERT_FALSE(result.timedOut);
-        EXPECT_EQ(result.exitCode, 0) << result.errorText;
-        EXPECT_EQ(result.errorText.find("[box]"), std::string::npos) << result.errorText;
-        const Frame frame = Dump("replay.bmp");
-        ASSERT_EQ(frame.pixels.size(), 640u * 480u);
-        EXPECT_EQ(ReplayBannerMisses(m_Folder, frame), 0);
+        ASSERT_NO_FATAL_FAILURE(ExpectPlaybackFromTheTitle(c.replayDialog));
         const std::string report = ReadWholeFile(m_Folder + "/Report_Game.txt");
         EXPECT_EQ(report.find("too long"), std::string::npos) << report;
     }
@@ -314,13 +320,7 @@ TEST_F(ReplayRun, AReplayTakesANameOfAllTheBytesTheHostTakesAndALongerOneIsToldI
         ASSERT_GT(bytes.size(), 8u) << result.errorText;
         EXPECT_EQ(bytes.substr(0, 4), std::string("\xEF\x02\0\0", 4));
 
-        result = Run(170, kChooseReplay, "choose user_data\\rpl4\\" + replay + "\n", "replay.bmp");
-        ASSERT_FALSE(result.timedOut);
-        EXPECT_EQ(result.exitCode, 0) << result.errorText;
-        EXPECT_EQ(result.errorText.find("[box]"), std::string::npos) << result.errorText;
-        const Frame frame = Dump("replay.bmp");
-        ASSERT_EQ(frame.pixels.size(), 640u * 480u);
-        EXPECT_EQ(ReplayBannerMisses(m_Folder, frame), 0);
+        ASSERT_NO_FATAL_FAILURE(ExpectPlaybackFromTheTitle("choose user_data\\rpl4\\" + replay + "\n"));
     }
 }
 
