@@ -139,15 +139,26 @@ private:
 FILE* OpenRecordFileForRead(const char* path, bool bReportSize = true);
 FILE* OpenRecordFileForWrite(const char* path);
 // A player's file is written whole or not at all: its version and what write puts after it go
-// into a new file of a short name of its own in the same folder, renamed over the file once
-// complete. A write that fails or is cut short never leaves a half-written file under the
-// file's name, and the new file is made only where nothing stands, so a temporary left by an
-// earlier, interrupted run is never taken or removed. False when the file was not replaced.
+// into a new file of a short name of its own in the same folder, which is flushed to the disk and
+// renamed over the file once complete, and the folder is flushed after the rename. A write that
+// fails or is cut short never leaves a half-written file under the file's name, and the new file
+// is made only where nothing stands, so a temporary left by an earlier, interrupted run is never
+// taken or removed by a write, and no number of them keeps a write from being made. False when the file was
+// not replaced, or its folder could not be flushed after it was; RecordWriteError says why.
 bool WriteRecordFileWhole(const char* path, const std::function<bool(FILE*)>& write);
-// The name such a write tries for its temporary at its attempt-th try (from 0), the first of them
-// that nothing holds being taken: "~" and the number, with ".tmp", beside the file.
-std::string RecordTemporaryPath(const char* path, int attempt);
-// Whether the host can hold both a record file at path and its temporary file: a save under a
-// longer name could never be made.
+// Why the calling thread's last WriteRecordFileWhole (or SaveToFile) failed: the errno value of
+// the step that failed (making the temporary, writing, flushing, renaming); 0 after one that
+// succeeded. The text is the host's own words for it ("No space left on device"), code page 932.
+int RecordWriteError();
+std::string RecordWriteErrorText();
+// The name of a write's temporary of a given number: "~" and the number, with ".tmp", beside the
+// file. A write takes the lowest number that no name in the folder holds.
+std::string RecordTemporaryPath(const char* path, uint64_t nNumber);
+// Removes from a folder the temporaries that interrupted writes left: plain files of the names
+// RecordTemporaryPath gives, and nothing else. Only for a folder no other copy of the program may
+// be writing in. Returns how many were removed.
+int RemoveRecordTemporaries(const char* folder);
+// Whether the host can hold both a record file at path and any temporary file of its: a save under
+// a longer name could never be made.
 bool HostCanHoldRecordFile(const char* path);
 bool CloseRecordFile(FILE* fp);

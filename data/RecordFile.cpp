@@ -1,7 +1,11 @@
 // Opening, closing, loading and saving whole record files through the platform file layer.
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <limits>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "core/Log.h"
 #include "core/Text.h"
@@ -16,9 +20,14 @@ const char* RecordPathOrErr(const char* path)
     return (path == nullptr || path[0] == '\0') ? "err" : path;
 }
 
-// Temporaries left by interrupted writes are passed over; this many would be a folder no write
-// should go on trying in.
-constexpr int kTemporaryAttempts = 1000;
+// Why this thread's last write of a whole record file failed (an errno value); 0 after one that
+// succeeded. Saves run on the game thread and on the window's thread alike, and each reports its
+// own failure right after it.
+thread_local int nRecordWriteError = 0;
+
+// The largest number a temporary's name can take: numbers are counted up only past names that
+// stand in the folder, so no folder holds enough to reach it.
+constexpr uint64_t kLastTemporaryNumber = std::numeric_limits<uint64_t>::max();
 
 // The folder part of a path, up to and with its last separator (never the second byte of a
 // double-byte character), or its drive; empty for a name alone.
@@ -39,17 +48,59 @@ std::string FolderOf(const std::string& path)
     return path.substr(0, end);
 }
 
-// A new file for the write, made where nothing stands; null when none can be made.
+// The number of a name of the form a write's temporary takes ("~12.tmp", written as
+// RecordTemporaryPath writes it), or false for any other name.
+bool TemporaryNumber(const std::string& name, uint64_t& nNumber)
+{
+    constexpr size_t kDigitsMax = 20;   // the digits of kLastTemporaryNumber
+    const size_t nDigits = name.size() - std::min(name.size(), sizeof("~.tmp") - 1);
+    if (nDigits == 0 || nDigits > kDigitsMax || name[0] != '~' || name.compare(1 + nDigits, 4, ".tmp") != 0) return false;
+    if (name[1] == '0' && nDigits > 1) return false;
+    nNumber = 0;
+    for (size_t i = 1; i <= nDigits; ++i) {
+        if (name[i] < '0' || name[i] > '9') return false;
+        const uint64_t nDigit = static_cast<uint64_t>(name[i] - '0');
+        if (nNumber > (kLastTemporaryNumber - nDigit) / 10) return false;
+        nNumber = nNumber * 10 + nDigit;
+    }
+    return true;
+}
+
+// A new file for the write, made where nothing stands, under the lowest number that no name in
+// the folder holds; null, errno saying why, when none can be made. Temporaries left by
+// interrupted runs are passed over however many there are: with n names in the folder one of
+// the numbers 0 to n is free. The folder is read once, so that a write beside thousands of them
+// costs no more than a look at each; a name made since (a write on another thread) is passed
+// over as it turns up, and so is everything in a folder that cannot be read.
 FILE* CreateTemporary(const char* path, std::string& temporary)
 {
-    for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
-        temporary = RecordTemporaryPath(path, attempt);
+    std::vector<std::string> names;
+    std::vector<bool> taken;
+    if (ListDirectory(FolderOf(path).c_str(), &names)) {
+        taken.resize(names.size() + 1);
+        for (const std::string& name : names) {
+            uint64_t nNumber = 0;
+            if (TemporaryNumber(name, nNumber) && nNumber < taken.size()) taken[nNumber] = true;
+        }
+    }
+    for (uint64_t nNumber = 0;; ++nNumber) {
+        if (nNumber < taken.size() && taken[nNumber]) continue;
+        temporary = RecordTemporaryPath(path, nNumber);
         FILE* fp = PlatformFopen(temporary.c_str(), "wbx");
         if (fp != nullptr) return fp;
-        if (errno != EEXIST) break;
+        if (errno != EEXIST || nNumber == kLastTemporaryNumber) break;
     }
     temporary.clear();
     return nullptr;
+}
+
+// Keeps why the write failed for the lines and boxes that report it; false for the caller.
+bool FailRecordWrite(int nError)
+{
+    // A step that failed without a reason of the host's own (a record that could not be put into
+    // bytes) is still a write the disk did not take.
+    nRecordWriteError = nError != 0 ? nError : EIO;
+    return false;
 }
 
 }  // namespace
@@ -91,30 +142,75 @@ FILE* OpenRecordFileForWrite(const char* path)
     return fp;
 }
 
-std::string RecordTemporaryPath(const char* path, int attempt)
+std::string RecordTemporaryPath(const char* path, uint64_t nNumber)
 {
-    return FolderOf(RecordPathOrErr(path)) + "~" + std::to_string(attempt) + ".tmp";
+    return FolderOf(RecordPathOrErr(path)) + "~" + std::to_string(nNumber) + ".tmp";
 }
 
 bool HostCanHoldRecordFile(const char* path)
 {
     return HostCanHoldPath(RecordPathOrErr(path)) &&
-           HostCanHoldPath(RecordTemporaryPath(path, kTemporaryAttempts - 1).c_str());
+           HostCanHoldPath(RecordTemporaryPath(path, kLastTemporaryNumber).c_str());
 }
 
 bool WriteRecordFileWhole(const char* path, const std::function<bool(FILE*)>& write)
 {
     path = RecordPathOrErr(path);
-    if (!HostCanHoldPath(path)) return false;
+    nRecordWriteError = 0;
+    if (!HostCanHoldPath(path)) return FailRecordWrite(ENAMETOOLONG);
     std::string temporary;
     FILE* fp = CreateTemporary(path, temporary);
-    if (fp == nullptr) return false;
-    const bool bWritten = WriteU32(fp, g_nDataVersion) && write(fp);
+    if (fp == nullptr) return FailRecordWrite(errno);
+    // The first step that fails says why; each of them sets errno when the host refuses it.
+    errno = 0;
+    bool bWritten = WriteU32(fp, g_nDataVersion) && write(fp);
+    int nError = errno;
+    // The new file's bytes are on the disk before its name replaces the old file's.
+    if (bWritten && !FlushFileBuffers(fp)) {
+        bWritten = false;
+        nError = errno;
+    }
+    errno = 0;
     const bool bClosed = CloseRecordFile(fp);
-    if (bWritten && bClosed && MoveFileEx(temporary.c_str(), path, MOVEFILE_REPLACE_EXISTING)) return true;
-    // The temporary is this write's own: it was made new.
-    DeleteFile(temporary.c_str());
-    return false;
+    if (bWritten && !bClosed) nError = errno;
+    if (!bWritten || !bClosed) {
+        // The temporary is this write's own: it was made new.
+        DeleteFile(temporary.c_str());
+        return FailRecordWrite(nError);
+    }
+    if (!MoveFileEx(temporary.c_str(), path, MOVEFILE_REPLACE_EXISTING)) {
+        nError = errno;
+        DeleteFile(temporary.c_str());
+        return FailRecordWrite(nError);
+    }
+    // The rename itself is on the disk once its folder is. The new file stands under the name
+    // already, and its temporary's name may be another write's by now: nothing is removed.
+    if (!FlushFolderBuffers(FolderOf(path).c_str())) return FailRecordWrite(errno);
+    return true;
+}
+
+int RecordWriteError()
+{
+    return nRecordWriteError;
+}
+
+std::string RecordWriteErrorText()
+{
+    return HostErrorText(nRecordWriteError);
+}
+
+int RemoveRecordTemporaries(const char* folder)
+{
+    std::vector<std::string> names;
+    if (folder == nullptr || !ListDirectory(folder, &names)) return 0;
+    int nRemoved = 0;
+    for (const std::string& name : names) {
+        uint64_t nNumber = 0;
+        if (!TemporaryNumber(name, nNumber)) continue;
+        const std::string path = std::string(folder) + "\\" + name;
+        if (DeleteRegularFile(path.c_str())) ++nRemoved;
+    }
+    return nRemoved;
 }
 
 bool CloseRecordFile(FILE* fp)
@@ -156,7 +252,8 @@ int cFieldListRecord::SaveToFile(const char* path)
 {
     if (WriteRecordFileWhole(path, [this](FILE* fp) { return Save(fp); })) return 1;
     // A file that cannot even be made (a read-only or missing folder) is as lost a save as one
-    // whose write fails later, and is reported the same way.
-    WriteReportTrace("%s : could not be written", RecordPathOrErr(path));
+    // whose write fails later, and is reported the same way, with the host's reason.
+    WriteReportTrace("%s : could not be written (%s)", RecordPathOrErr(path),
+                     ProjectFormOfText(RecordWriteErrorText()).c_str());
     return 0;
 }

@@ -194,7 +194,7 @@ void cOptionsScene::FadeOut()
     }
     // The options still apply to this run when they cannot be kept.
     if (!OptionData.SaveToFile("user_data\\Option.dat"))
-        ShowSaveFailedBox("オプションを保存できませんでした！", "Could not save the options.");
+        ShowSaveFailedBox("オプションを保存できませんでした！", "Could not save the options.", RecordWriteErrorText());
     MenuCursor.ResetMenuCursor();
     SceneManager.PreviousScene = kSceneOptions;
     SceneManager.CurrentScene = SceneManager.RequestedScene;

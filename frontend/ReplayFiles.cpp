@@ -100,7 +100,7 @@ int ChooseReplaySaveFile(std::string& strOut, const std::string& strStageName)
         return bChosen ? 1 : 0;
     }
     ShowSaveFailedBox("リプレイファイルのパスが長すぎるため保存できませんでした！",
-                      "Could not save the replay: the path of its file is too long.");
+                      "Could not save the replay: the path of its file is too long.", std::string());
     strOut.clear();
     return 0;
 }
@@ -114,8 +114,9 @@ int SaveReplayViaDialog(int32_t nWhich)
     cSaveData& snapshot = nWhich == 0 ? SaveSnapshotCurrent : SaveSnapshotPrevious;
     if (replay.WriteReplayFile(szPath, g_Stage, g_StageStart, snapshot)) return 1;
     // A replay is an optional save: the player is told, and the game in progress goes on.
-    WriteReportTrace("%s : the replay could not be written", szPath);
-    ErrorBoxF("リプレイファイル %s を保存できませんでした！", szPath);
+    const std::string strReason = ProjectFormOfText(RecordWriteErrorText());
+    WriteReportTrace("%s : the replay could not be written (%s)", szPath, strReason.c_str());
+    ErrorBoxF("リプレイファイル %s を保存できませんでした！\n%s", szPath, strReason.c_str());
     return -1;
 }
 

@@ -128,7 +128,7 @@ int SaveRankingFile(cRankingFile& file, int32_t nGameMode, const std::string& st
     std::string path;
     if (!BuildRankingFilePath(path, nGameMode, stageName)) return 0;
     if (file.SaveToFile(path)) return 1;
-    ShowSaveFailedBox("ランキングを保存できませんでした！", "Could not save the rankings.");
+    ShowSaveFailedBox("ランキングを保存できませんでした！", "Could not save the rankings.", RecordWriteErrorText());
     return 0;
 }
 

@@ -13,6 +13,7 @@
 #include "data/EdWorldMap.h"
 #include "data/ProjectPaths.h"
 #include "data/RecordStream.h"
+#include "platform/win/WinFile.h"
 #include "platform/win/WinMessageBox.h"
 #include "records/NumberFormat.h"
 #include "shell/SystemIni.h"
@@ -382,10 +383,12 @@ void BuildStorySlotPath(std::string& out, int32_t nSlot)
 }
 
 // A lost save must not pass unseen: the player is told, and play goes on.
-void ShowSaveFailedBox(const char* lpJapanese, const char* lpEnglish)
+void ShowSaveFailedBox(const char* lpJapanese, const char* lpEnglish, const std::string& strReason)
 {
     const bool bEnglish = SystemIni.English != 0;
-    ShowMessageBox(bEnglish ? lpEnglish : lpJapanese, bEnglish ? "Save" : "セーブ", MB_OK | MB_ICONWARNING);
+    std::string strText = bEnglish ? lpEnglish : lpJapanese;
+    if (!strReason.empty()) strText += "\n" + strReason;
+    ShowMessageBox(strText.c_str(), bEnglish ? "Save" : "セーブ", MB_OK | MB_ICONWARNING);
 }
 
 int SaveStorySlot(int32_t nSlot)
@@ -394,11 +397,12 @@ int SaveStorySlot(int32_t nSlot)
     BuildStorySlotPath(path, nSlot);
     g_SaveData.SaveTime = LocalSaveTime();
     if (!g_SaveData.SaveToFile(path)) {
-        WriteReportLog("story slot %d could not be written", nSlot + 1);
+        const std::string strReason = RecordWriteErrorText();
+        WriteReportLog("story slot %d could not be written (%s)", nSlot + 1, ProjectFormOfText(strReason).c_str());
         std::string strJapanese, strEnglish;
         FormatString(strJapanese, "スロット %d に保存できませんでした！", nSlot + 1);
         FormatString(strEnglish, "Could not save to slot %d.", nSlot + 1);
-        ShowSaveFailedBox(strJapanese.c_str(), strEnglish.c_str());
+        ShowSaveFailedBox(strJapanese.c_str(), strEnglish.c_str(), strReason);
         return 0;
     }
     if (SaveSlots.size() < kStorySlotCount) SaveSlots.resize(kStorySlotCount);
@@ -427,7 +431,8 @@ int LoadChallengeSave()
 int SaveChallengeSave()
 {
     if (g_SaveData.SaveToFile(ProjectPathTable[42])) return 1;
-    ShowSaveFailedBox("チャレンジの記録を保存できませんでした！", "Could not save the challenge records.");
+    ShowSaveFailedBox("チャレンジの記録を保存できませんでした！", "Could not save the challenge records.",
+                      RecordWriteErrorText());
     return 0;
 }
 

@@ -177,9 +177,10 @@ extern std::vector<cSaveSlotInfo> SaveSlots;
 // 1 when the stage file name, without extension and in key form, is a stage of the world map.
 int IsStageOnWorldMap(const std::string& name);
 
-// Tells the player in a box, in the dialogs' language, that a file of theirs could not be written;
+// Tells the player in a box, in the dialogs' language, that a file of theirs could not be written,
+// and on a line after it why (the host's words, RecordWriteErrorText), unless strReason is empty;
 // the caller goes on playing.
-void ShowSaveFailedBox(const char* lpJapanese, const char* lpEnglish);
+void ShowSaveFailedBox(const char* lpJapanese, const char* lpEnglish, const std::string& strReason);
 
 // "user_data\story\StoryNN.dat" of slot 0..98 (NN = slot + 1).
 void BuildStorySlotPath(std::string& out, int32_t nSlot);

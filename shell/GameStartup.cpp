@@ -24,6 +24,7 @@
 #include "data/EdPalette.h"
 #include "data/EdSystem.h"
 #include "data/EdWorldMap.h"
+#include "data/FieldListRecord.h"
 #include "data/FontFaceTable.h"
 #include "data/ProjectPaths.h"
 #include "data/RecordReferences.h"
@@ -64,6 +65,8 @@ cOptionData OptionData;
 
 namespace {
 
+// The first five are the folders the player writes its own files in.
+constexpr size_t kPlayerFileFolders = 5;
 const char* const StandardFolders[22] = {
     "user_data", "user_data\\story", "user_data\\challenge", "user_data\\free", "user_data\\rpl4",
     "data", "data\\database", "data\\stg4", "data\\stg4\\old_ver", "data\\work", "data\\plt4",
@@ -78,6 +81,8 @@ constexpr DWORD MainWindowStyle =
     static_cast<DWORD>(WS_POPUP) | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
 
 HANDLE hMutex = nullptr;
+// This start made the copy lock and no other copy held it: none can be writing the player's files.
+bool bSoleCopy = false;
 std::string StartupFailureText;
 
 void CloseMutex()
@@ -400,6 +405,11 @@ bool InitGame(const char* lpCmdLine, int nCmdShow)
     }
     if (MainWindow.ClosedWhileStartingUp()) return false;
     for (const char* lpFolder : StandardFolders) CreateDirectory(lpFolder, nullptr);
+    // A save cut short (a kill, a crash, a power cut) leaves its temporary beside the file. Only
+    // the one copy that runs may clear them: another's could be a save in progress.
+    if (bSoleCopy) {
+        for (size_t i = 0; i < kPlayerFileFolders; ++i) RemoveRecordTemporaries(StandardFolders[i]);
+    }
     if (!g_Database.LoadDatabase()) {
         WriteReportTraceBox("データベースの読み込みに失敗…");
         return FailStartup("the database cannot be read");
@@ -540,6 +550,9 @@ int WinMain(HINSTANCE instance, HINSTANCE, char* lpCmdLine, int nCmdShow)
     }
     bTestPlay = nCmdShow == TestPlayShowCommand ? 1 : 0;
     hMutex = CreateMutex(nullptr, 0, "ゲーム");
+    // Without a lock that can be trusted, or with another copy holding it (even one ended below),
+    // this start cannot know that no other copy writes the player's files.
+    bSoleCopy = hMutex != nullptr && GetLastError() != ERROR_ALREADY_EXISTS;
     if (hMutex != nullptr && GetLastError() == ERROR_ALREADY_EXISTS) {
         // Asked before start-up has read anything, yet its buttons speak the player's language.
         SetLayerLanguage(ReadEnglishSetting("System.ini", "data\\System.dat") != 0 ? LayerLanguage::English

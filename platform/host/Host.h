@@ -72,10 +72,21 @@ enum class HostFault {
     ThreadCreate,     // BeginThread returns null
     FileOpen,         // PlatformFopen returns null
     CurrentDirectory, // GetCurrentDirectory fails
+    FileFlush,        // FlushFileBuffers finds the disk full (ENOSPC)
 };
 void HostArmFault(HostFault fault, int count = 1);
 void HostDisarmAllFaults();
 bool HostTakeFault(HostFault fault);   // used inside the layer: true when the fault fires now
+
+// What the file layer has sent to the disk, in order, while recording is on (it is off at
+// start): "flush <file>" for a file's data flushed, "move <from> <to>" for a rename made,
+// "flush <folder>" for a folder flushed, each an absolute host path. Tests see by it that a save
+// reaches the disk before its rename replaces the old file, and its folder after.
+void HostRecordDiskWrites(bool record);
+std::vector<std::string> HostTakeRecordedDiskWrites();   // and forgets them
+// Used inside the layer, which names the paths only while recording is on.
+bool HostRecordingDiskWrites();
+void HostRecordDiskWrite(const std::string& line);
 
 // Code page 932 and UTF-8. Bytes that cannot be converted become "?".
 std::string Cp932ToUtf8(const std::string& text);

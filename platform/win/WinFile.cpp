@@ -366,6 +366,27 @@ int OpenRegularFile(const std::string& host, const std::string& hostMode, bool e
     return fd;
 }
 
+// A file system that keeps nothing to flush (or cannot) refuses fsync with these.
+bool NothingToFlush(int error)
+{
+    return error == EINVAL || error == ENOTSUP;
+}
+
+// The absolute host path of an open file or folder, for the lines recorded for tests.
+std::string DescriptorPath(int fd)
+{
+    std::error_code error;
+    const std::filesystem::path path = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), error);
+    return error ? std::string() : path.string();
+}
+
+std::string AbsoluteHostPath(const std::string& host)
+{
+    std::error_code error;
+    const std::filesystem::path path = std::filesystem::weakly_canonical(std::filesystem::absolute(host, error), error);
+    return error ? host : path.string();
+}
+
 }  // namespace
 
 std::string HostPath(const char* projectPath)
@@ -564,6 +585,14 @@ BOOL DeleteFile(const char* projectPath)
     return !host.empty() && unlink(host.c_str()) == 0;
 }
 
+BOOL DeleteRegularFile(const char* projectPath)
+{
+    const std::string host = HostPath(projectPath);
+    struct stat st {};
+    if (host.empty() || lstat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+    return unlink(host.c_str()) == 0;
+}
+
 BOOL CopyFile(const char* from, const char* to, BOOL failIfExists)
 {
     std::string source = HostPath(from);
@@ -582,7 +611,56 @@ BOOL MoveFileEx(const char* from, const char* to, DWORD flags)
     std::string target = HostPath(to);
     if (source.empty() || target.empty() || !Exists(source)) return 0;
     if (!(flags & MOVEFILE_REPLACE_EXISTING) && Exists(target)) return 0;
-    return std::rename(source.c_str(), target.c_str()) == 0;
+    const bool record = HostRecordingDiskWrites();
+    const std::string line = record ? "move " + AbsoluteHostPath(source) + " " + AbsoluteHostPath(target) : "";
+    if (std::rename(source.c_str(), target.c_str()) != 0) return 0;
+    if (record) HostRecordDiskWrite(line);
+    return 1;
+}
+
+BOOL FlushFileBuffers(FILE* stream)
+{
+    if (!stream) {
+        errno = EBADF;
+        return 0;
+    }
+    if (std::fflush(stream) != 0) return 0;
+    // A text stream is a cookie over its file and has no descriptor of its own to flush.
+    const int fd = fileno(stream);
+    if (fd < 0) {
+        errno = EBADF;
+        return 0;
+    }
+    if (HostTakeFault(HostFault::FileFlush)) {
+        errno = ENOSPC;
+        return 0;
+    }
+    if (fsync(fd) != 0 && !NothingToFlush(errno)) return 0;
+    if (HostRecordingDiskWrites()) HostRecordDiskWrite("flush " + DescriptorPath(fd));
+    return 1;
+}
+
+BOOL FlushFolderBuffers(const char* projectPath)
+{
+    const std::string host = HostPath(projectPath);
+    const int fd = open(host.empty() ? "." : host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        // A folder this user may write but not read cannot be opened to flush it.
+        return errno == EACCES;
+    }
+    const bool flushed = fsync(fd) == 0 || NothingToFlush(errno);
+    const int error = errno;
+    if (flushed && HostRecordingDiskWrites()) HostRecordDiskWrite("flush " + DescriptorPath(fd));
+    close(fd);
+    errno = error;
+    return flushed ? 1 : 0;
+}
+
+std::string HostErrorText(int error)
+{
+    // The description itself, not strerror's: that one follows the locale's language.
+    if (const char* text = strerrordesc_np(error)) return Utf8ToCp932(text);
+    return "error " + std::to_string(error);
 }
 
 DWORD GetCurrentDirectory(DWORD bufferSize, char* buffer)

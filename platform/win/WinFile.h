@@ -75,9 +75,26 @@ HostEntryKind HostEntryKindOf(const char* projectPath);
 BOOL HostMayWrite(const char* projectPath);
 BOOL CreateDirectory(const char* projectPath, void* securityAttributes);
 BOOL DeleteFile(const char* projectPath);
+// Deletes the entry at a project path only when it is a plain file itself: never a folder, a pipe
+// or a device, and never a link, nor what a link points to. False, with nothing removed, otherwise.
+BOOL DeleteRegularFile(const char* projectPath);
 BOOL CopyFile(const char* from, const char* to, BOOL failIfExists);
 BOOL MoveFileEx(const char* from, const char* to, DWORD flags);   // replaces an existing target
 constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x1;
+
+// A power cut can keep a rename and lose the data written before it, leaving an empty file under
+// the name: what a save renames into place reaches the disk first, and the folder after.
+// FlushFileBuffers writes out a binary stream's buffers (PlatformFopen "wb") and flushes the
+// file's data to the disk; FlushFolderBuffers flushes the folder at a project path ("" the current
+// folder), so that a rename made in it stands. False, errno saying why, when the disk refused
+// (full, failing). Where the host keeps nothing to flush (a file system without it, a folder this
+// user may write but not read), there is nothing more to do and both succeed.
+BOOL FlushFileBuffers(FILE* stream);
+BOOL FlushFolderBuffers(const char* projectPath);
+
+// The host's own words for why a file call failed (an errno value), for the boxes and report
+// lines that say so: "No space left on device". Code page 932; the same words in every locale.
+std::string HostErrorText(int error);
 
 // The current directory in project form: code page 932, backslashes, e.g. "\home\me\game"
 // ("\home\m?C3?BCller\game" under /home/müller/game).

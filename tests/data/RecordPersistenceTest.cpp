@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <limits>
 #include <string>
 
+#include "core/Log.h"
 #include "data/FieldListRecord.h"
 #include "data/RecordStream.h"
+#include "platform/host/Host.h"
 #include "tests/data/RecordTestUtil.h"
 
 namespace {
@@ -522,4 +526,171 @@ TEST_F(RecordFileTest, FailedSaveKeepsTheOldFile)
     }
     EXPECT_EQ(ReadWholeFile("keep.dat"), before);
     EXPECT_EQ(FolderNames("."), std::vector<std::string>{"keep.dat"});
+}
+
+TEST_F(RecordFileTest, ASaveBesideAnyNumberOfLeftTemporariesIsMadeAndLeavesThemAsTheyAre)
+{
+    // Runs cut short while they saved left their temporaries, more of them than any fixed number
+    // of tries would pass over: the save is made beside them all the same.
+    struct Case {
+        const char* name;
+        const char* path;        // project path of the file saved
+        const char* folder;      // its host folder
+        uint64_t nLeftovers;     // "~0.tmp" up to this number, less the gap
+        uint64_t nGap;           // a number no leftover has (nLeftovers for none)
+    };
+    const Case cases[] = {
+        {"a thousand", "rec.dat", ".", 1000, 1000},
+        {"a thousand and one", "rec.dat", ".", 1001, 1001},
+        {"thousands, one number free among them", "rec.dat", ".", 3000, 1500},
+        {"in a folder of the file's own", "sub\\rec.dat", "sub", 2000, 2000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all("sub");
+        for (const std::string& name : FolderNames(".")) std::filesystem::remove_all(name);
+        std::filesystem::create_directories(c.folder);
+        std::vector<std::string> want;
+        for (uint64_t n = 0; n < c.nLeftovers; ++n) {
+            if (n == c.nGap) continue;
+            const std::string name = "~" + std::to_string(n) + ".tmp";
+            WriteWholeFile(std::string(c.folder) + "/" + name, {'l', 'e', 'f', 't'});
+            want.push_back(name);
+        }
+        want.push_back("rec.dat");
+        std::sort(want.begin(), want.end());
+        cPairRecord record;
+        record.m_nValue = 6;
+        ASSERT_EQ(record.SaveToFile(c.path), 1);
+        EXPECT_EQ(RecordWriteError(), 0);
+        cPairRecord loaded;
+        ASSERT_EQ(loaded.LoadFromFile(c.path), 1);
+        EXPECT_EQ(loaded.m_nValue, 6);
+        EXPECT_EQ(FolderNames(c.folder), want);
+        EXPECT_EQ(ReadWholeFile(std::string(c.folder) + "/~0.tmp"), (Bytes{'l', 'e', 'f', 't'}));
+    }
+    // The longest name a temporary can take still fits beside the file.
+    EXPECT_EQ(RecordTemporaryPath("sub\\rec.dat", std::numeric_limits<uint64_t>::max()),
+              "sub\\~18446744073709551615.tmp");
+}
+
+TEST_F(RecordFileTest, ASaveReachesTheDiskBeforeItsRenameAndTheRenameAfterIt)
+{
+    // A power cut after the rename must find the new bytes under the name, never an empty file:
+    // the temporary's data is flushed before it is renamed, and the folder after.
+    std::filesystem::create_directories("sub");
+    const std::string here = std::filesystem::canonical(".").string();
+    struct Case {
+        const char* path;
+        std::string folder;
+    };
+    const Case cases[] = {{"rec.dat", here}, {"sub\\rec.dat", here + "/sub"}, {"SUB\\rec.dat", here + "/sub"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        cPairRecord record;
+        record.m_nValue = 3;
+        HostRecordDiskWrites(true);
+        ASSERT_EQ(record.SaveToFile(c.path), 1);
+        const std::vector<std::string> written = HostTakeRecordedDiskWrites();
+        HostRecordDiskWrites(false);
+        const std::vector<std::string> want = {"flush " + c.folder + "/~0.tmp",
+                                               "move " + c.folder + "/~0.tmp " + c.folder + "/rec.dat",
+                                               "flush " + c.folder};
+        EXPECT_EQ(written, want);
+    }
+}
+
+TEST_F(RecordFileTest, AFailedSaveSaysWhyInTheHostsWordsAndKeepsTheOldFile)
+{
+    ASSERT_TRUE(CreateReportLog("Report_Game.txt"));
+    struct Case {
+        const char* name;
+        const char* path;
+        void (*arrange)();
+        int nError;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"the temporary cannot be made: the folder is missing", "gone\\rec.dat", [] {}, ENOENT,
+         "No such file or directory"},
+        {"the temporary cannot be made: the file layer refuses it", "rec.dat",
+         [] { HostArmFault(HostFault::FileOpen); }, ENOENT, "No such file or directory"},
+        {"the disk is full when the file is flushed", "rec.dat", [] { HostArmFault(HostFault::FileFlush); }, ENOSPC,
+         "No space left on device"},
+        {"the rename: a folder with files in it holds the name", "dir.dat",
+         [] {
+             std::filesystem::create_directories("dir.dat");
+             WriteWholeFile("dir.dat/inside", {'x'});
+         },
+         EISDIR, "Is a directory"},
+        {"the name is longer than the host takes", "", [] {}, ENAMETOOLONG, "File name too long"},
+    };
+    const std::string tooLong = std::string(256, 'n');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = c.path[0] != '\0' ? c.path : tooLong;
+        cPairRecord old;
+        old.m_nValue = 1;
+        ASSERT_EQ(old.SaveToFile("rec.dat"), 1);
+        const Bytes before = ReadWholeFile("rec.dat");
+        std::filesystem::remove("Report_Game.txt");
+        ASSERT_TRUE(CreateReportLog("Report_Game.txt"));
+        c.arrange();
+        const std::vector<std::string> names = FolderNames(".");
+        cPairRecord record;
+        record.m_nValue = 2;
+        EXPECT_EQ(record.SaveToFile(path.c_str()), 0);
+        HostDisarmAllFaults();
+        EXPECT_EQ(RecordWriteError(), c.nError);
+        EXPECT_EQ(RecordWriteErrorText(), c.reason);
+        const Bytes log = ReadWholeFile("Report_Game.txt");
+        EXPECT_NE(std::string(log.begin(), log.end()).find(path + " : could not be written (" + c.reason + ")"),
+                  std::string::npos)
+            << std::string(log.begin(), log.end());
+        EXPECT_EQ(ReadWholeFile("rec.dat"), before);
+        EXPECT_EQ(FolderNames("."), names);
+        std::filesystem::remove_all("dir.dat");
+    }
+    // The disk fills as the file is written; the report log cannot grow then either.
+    {
+        cPairRecord record;
+        const cFullDisk full(10);
+        EXPECT_FALSE(WriteRecordFileWhole("rec.dat", [&](FILE* fp) { return record.Save(fp); }));
+    }
+    EXPECT_EQ(RecordWriteError(), EFBIG);
+    EXPECT_EQ(RecordWriteErrorText(), "File too large");
+    // A save made after a failed one has nothing to say.
+    cPairRecord record;
+    ASSERT_EQ(record.SaveToFile("rec.dat"), 1);
+    EXPECT_EQ(RecordWriteError(), 0);
+}
+
+TEST_F(RecordFileTest, TheLeftTemporariesOfAFolderAreRemovedAndNothingElse)
+{
+    std::filesystem::create_directories("f/~3.tmp");
+    std::filesystem::create_directories("f/sub");
+    const Bytes left = {'l'};
+    const std::vector<std::string> ours = {"~0.tmp", "~1.tmp", "~12.tmp", "~1000.tmp", "~18446744073709551615.tmp"};
+    for (const std::string& name : ours) WriteWholeFile("f/" + name, left);
+    // Only what a save makes is its own: another number's form, another case, another name, a
+    // folder, a pipe, a link (whatever it points to), a file in a folder below.
+    const std::vector<std::string> others = {"~01.tmp", "~.tmp", "~1a.tmp", "~2.TMP", "x~1.tmp", "~1.tmp.old",
+                                             "~18446744073709551616.tmp", "~3.tmp", "~4.tmp", "~5.tmp",
+                                             "~6.tmp", "keep.dat", "sub"};
+    for (const char* name : {"~01.tmp", "~.tmp", "~1a.tmp", "~2.TMP", "x~1.tmp", "~1.tmp.old",
+                             "~18446744073709551616.tmp", "keep.dat", "sub/~0.tmp", "target"})
+        WriteWholeFile(std::string("f/") + name, left);
+    ASSERT_EQ(mkfifo("f/~4.tmp", 0600), 0);
+    std::filesystem::create_symlink("target", "f/~5.tmp");
+    std::filesystem::create_symlink("missing", "f/~6.tmp");
+    EXPECT_EQ(RemoveRecordTemporaries("f"), static_cast<int>(ours.size()));
+    std::vector<std::string> want = others;
+    want.push_back("target");
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(FolderNames("f"), want);
+    EXPECT_EQ(ReadWholeFile("f/target"), left);
+    EXPECT_EQ(ReadWholeFile("f/sub/~0.tmp"), left);
+    EXPECT_TRUE(std::filesystem::is_directory("f/~3.tmp"));
+    // A folder that is not there has nothing to remove.
+    EXPECT_EQ(RemoveRecordTemporaries("missing"), 0);
 }

@@ -1,8 +1,12 @@
 // Whole-program runs through the front end's menus on the headless host.
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <filesystem>
 
 #include <gtest/gtest.h>
 
+#include "tests/CaseGuard.h"
 #include "tests/e2e/PlayerRun.h"
 #include "tests/e2e/TestProject.h"
 
@@ -71,7 +75,9 @@ TEST(FrontendRun, OptionsThatCannotBeWrittenAreShownAndWhatStandsAtTheirNameStay
     });
     ASSERT_FALSE(run.result.timedOut);
     EXPECT_EQ(run.result.exitCode, 0) << run.result.errorText;
-    EXPECT_NE(run.result.errorText.find("[box] セーブ | オプションを保存できませんでした！"), std::string::npos)
+    // The box says why, in the host's words.
+    EXPECT_NE(run.result.errorText.find("[box] セーブ | オプションを保存できませんでした！\nIs a directory | "),
+              std::string::npos)
         << run.result.errorText;
     EXPECT_EQ(ReadWholeFile(run.folder + "/user_data/Option.dat/old"), "old");
     EXPECT_GE(run.frames, 300u);
@@ -125,3 +131,94 @@ TEST(FrontendRun, OptionsAreWrittenWhenLeftByBackAndEscKeepsTheOldOnes)
 }
 
 }  // namespace
+
+namespace {
+
+// What a save cut short leaves in each folder the player writes its files in, and what stands
+// beside them that is no temporary of the player's: a name of another form, a folder and a link
+// of a temporary's name, and a temporary's name in folders the player does not write in.
+const char* const kLeftTemporaries[] = {"user_data/~0.tmp", "user_data/story/~1.tmp", "user_data/challenge/~12.tmp",
+                                        "user_data/free/~0.tmp", "user_data/rpl4/~1000.tmp"};
+const char* const kNotTemporaries[] = {"user_data/~01.tmp", "user_data/~2.TMP", "user_data/~3.tmp/inside",
+                                       "user_data/rpl4/Forest_00.rpl4_751", "user_data/story/old/~0.tmp",
+                                       "data/~0.tmp", "~0.tmp", "outside"};
+
+void PlantTemporaries(const std::string& folder)
+{
+    for (const char* name : kLeftTemporaries) {
+        std::filesystem::create_directories(std::filesystem::path(folder + "/" + name).parent_path());
+        WriteWholeFile(folder + "/" + name, "left");
+    }
+    for (const char* name : kNotTemporaries) {
+        std::filesystem::create_directories(std::filesystem::path(folder + "/" + name).parent_path());
+        WriteWholeFile(folder + "/" + name, "keep");
+    }
+    std::filesystem::create_symlink("../outside", folder + "/user_data/~4.tmp");
+}
+
+// The temporaries still there, and whether everything else is as it was.
+std::vector<std::string> TemporariesLeft(const std::string& folder)
+{
+    std::vector<std::string> left;
+    for (const char* name : kLeftTemporaries)
+        if (std::filesystem::exists(folder + "/" + name)) left.push_back(name);
+    for (const char* name : kNotTemporaries) EXPECT_EQ(ReadWholeFile(folder + "/" + name), "keep") << name;
+    EXPECT_TRUE(std::filesystem::is_symlink(folder + "/user_data/~4.tmp"));
+    return left;
+}
+
+}  // namespace
+
+TEST(FrontendRun, AStartThatHoldsTheCopyLockRemovesTheTemporariesOfCutSavesAndNothingElse)
+{
+    const std::vector<std::string> all(std::begin(kLeftTemporaries), std::end(kLeftTemporaries));
+    // Alone: every one of them goes, and the saves after it are made as ever.
+    {
+        const std::string folder = MakeTempFolder("alone");
+        WriteTestProject(folder, TestProjectSpec{});
+        PlantTemporaries(folder);
+        const PlayerResult result = RunPlayer(folder, {"--frames=5"}, MakeTempFolder("runtime"));
+        EXPECT_EQ(result.exitCode, 0) << result.errorText;
+        EXPECT_EQ(TemporariesLeft(folder), std::vector<std::string>{});
+        EXPECT_EQ(ReadWholeFile(folder + "/user_data/Window.dat").size(), 32u);
+    }
+    // Another copy holds the lock: the start that ends it on "Yes" goes on, yet the other may have
+    // been saving to the very folders until then.
+    {
+        const std::string runtime = MakeTempFolder("runtime");
+        const std::string first = MakeTempFolder("first");
+        const std::string second = MakeTempFolder("second");
+        WriteTestProject(first, TestProjectSpec{});
+        WriteTestProject(second, TestProjectSpec{});
+        PlantTemporaries(second);
+        const std::string firstErr = first + "/stderr.txt";
+        const int pid = StartPlayer(first, {"--frame-log=frames.txt"}, runtime, firstErr);
+        ASSERT_TRUE(WaitUntilOrGuard([&] { return !ReadWholeFile(first + "/frames.txt").empty(); }, 20));
+        const PlayerResult replaced = RunPlayer(second, {"--frames=5", "--box-answers=6", "--frame-log=frames.txt"}, runtime);
+        EXPECT_EQ(replaced.exitCode, 0) << replaced.errorText;
+        EXPECT_FALSE(ReadWholeFile(second + "/frames.txt").empty()) << "the start went on";
+        EXPECT_FALSE(WaitPlayer(pid, firstErr).timedOut);
+        EXPECT_EQ(TemporariesLeft(second), all);
+    }
+    // The lock cannot be used (a folder stands where its file goes): no start can know it is alone.
+    {
+        const std::string runtime = MakeTempFolder("runtime");
+        const std::string probe = MakeTempFolder("probe");
+        WriteTestProject(probe, TestProjectSpec{});
+        ASSERT_EQ(RunPlayer(probe, {"--frames=1"}, runtime).exitCode, 0);
+        std::vector<std::filesystem::path> lockFiles;
+        for (const auto& entry : std::filesystem::directory_iterator(runtime))
+            if (entry.is_regular_file()) lockFiles.push_back(entry.path());
+        ASSERT_FALSE(lockFiles.empty()) << "the lock file the player uses";
+        for (const std::filesystem::path& path : lockFiles) {
+            std::filesystem::remove(path);
+            std::filesystem::create_directories(path / "inside");
+        }
+        const std::string folder = MakeTempFolder("unlocked");
+        WriteTestProject(folder, TestProjectSpec{});
+        PlantTemporaries(folder);
+        const PlayerResult result = RunPlayer(folder, {"--frames=5", "--frame-log=frames.txt"}, runtime);
+        EXPECT_FALSE(ReadWholeFile(folder + "/frames.txt").empty()) << result.errorText;
+        EXPECT_EQ(TemporariesLeft(folder), all);
+    }
+}

@@ -111,7 +111,7 @@ TEST_F(MapMenuTest, ASlotThatCannotBeWrittenIsNotShownAsSaved)
     Press(scene, 0, kConfirm);
     EXPECT_EQ(SaveSlots[0].bValid, 0);
     EXPECT_EQ(g_SaveData.nCurrentSlot, 4);
-    EXPECT_NE(ReadText("Report_Game.txt").find("story slot 1 could not be written"), std::string::npos);
+    EXPECT_NE(ReadText("Report_Game.txt").find("story slot 1 could not be written (Is a directory)"), std::string::npos);
     // The player is told in a box, and the menu goes on with the list.
     ASSERT_EQ(HostRecordedMessageBoxes().size(), 1u);
     EXPECT_EQ(scene.Phase(), 2);
@@ -148,7 +148,8 @@ TEST_F(MapMenuTest, AFailedSaveIsShownInTheLanguageOfTheDialogs)
         const std::vector<RecordedMessageBox> boxes = HostRecordedMessageBoxes();
         ASSERT_EQ(boxes.size(), 2u);
         for (const RecordedMessageBox& box : boxes) {
-            const std::string want = bEnglish ? "Could not save to slot 1." : "スロット 1 に保存できませんでした！";
+            const std::string want = std::string(bEnglish ? "Could not save to slot 1." : "スロット 1 に保存できませんでした！") +
+                                     "\nIs a directory";
             EXPECT_EQ(box.text, want);
         }
     }

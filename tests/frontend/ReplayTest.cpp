@@ -576,7 +576,8 @@ TEST_F(ReplayHotkeyTest, FailedSaveIsReportedAndThePlayGoesOn)
         EXPECT_EQ(PollReplayHotkeys(), 1);
     }
     ASSERT_EQ(HostRecordedMessageBoxes().size(), 1u);
-    EXPECT_NE(HostRecordedMessageBoxes()[0].text.find("locked.rpl4_751"), std::string::npos);
+    EXPECT_EQ(HostRecordedMessageBoxes()[0].text,
+              "リプレイファイル user_data\\rpl4\\locked.rpl4_751 を保存できませんでした！\nFile too large");
     // No close request is waiting for the main window.
     MSG msg;
     bool bClose = false;

@@ -331,13 +331,16 @@ TEST_F(SaveDataTest, EveryFailedSaveIsReportedAlike)
     struct Case {
         const char* name;
         void (*arrange)();
+        const char* reason;   // the host's words for why
     };
     const Case cases[] = {
-        {"the file cannot be made", [] { HostArmFault(HostFault::FileOpen); }},
-        {"the folder is missing", [] { std::filesystem::remove_all("user_data/story"); }},
+        {"the file cannot be made", [] { HostArmFault(HostFault::FileOpen); }, "No such file or directory"},
+        {"the folder is missing", [] { std::filesystem::remove_all("user_data/story"); }, "No such file or directory"},
         // Written whole, but the old file cannot be replaced: a folder holds its name.
         {"the old file cannot be replaced",
-         [] { std::filesystem::create_directories("user_data/story/Story03.dat/inside"); }},
+         [] { std::filesystem::create_directories("user_data/story/Story03.dat/inside"); }, "Is a directory"},
+        {"the disk is full when the file is flushed", [] { HostArmFault(HostFault::FileFlush); },
+         "No space left on device"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -354,9 +357,13 @@ TEST_F(SaveDataTest, EveryFailedSaveIsReportedAlike)
         if (std::filesystem::exists("user_data/story")) {
             for (const std::string& name : FolderNames("user_data/story")) EXPECT_EQ(name, "Story03.dat");
         }
-        const Bytes log = ReadWholeFile("Report_Game.txt");
-        EXPECT_NE(std::string(log.begin(), log.end()).find("user_data\\story\\Story03.dat : could not be written"),
-                  std::string::npos);
+        const Bytes bytes = ReadWholeFile("Report_Game.txt");
+        const std::string log(bytes.begin(), bytes.end());
+        EXPECT_NE(log.find("user_data\\story\\Story03.dat : could not be written (" + std::string(c.reason) + ")"),
+                  std::string::npos)
+            << log;
+        EXPECT_NE(log.find("story slot 3 could not be written (" + std::string(c.reason) + ")"), std::string::npos)
+            << log;
     }
 }
 
@@ -382,9 +389,11 @@ TEST_F(SaveDataTest, AFailedSaveOfAPlayerFileIsShownAndKeepsTheOldFile)
     };
     struct Failure {
         const char* name;
-        bool bFullDisk;   // else the new file cannot be made
+        bool bFullDisk;       // else the new file cannot be made
+        const char* reason;   // the host's words for why, on the box's last line
     };
-    const Failure failures[] = {{"the new file cannot be made", false}, {"the disk fills as it is written", true}};
+    const Failure failures[] = {{"the new file cannot be made", false, "No such file or directory"},
+                                {"the disk fills as it is written", true, "File too large"}};
     const Bytes old = {'o', 'l', 'd'};
     const int32_t savedEnglish = SystemIni.English;
     for (const Writer& w : writers) {
@@ -408,7 +417,7 @@ TEST_F(SaveDataTest, AFailedSaveOfAPlayerFileIsShownAndKeepsTheOldFile)
                 EXPECT_EQ(FolderNames(folder), before);
                 const std::vector<RecordedMessageBox> boxes = HostRecordedMessageBoxes();
                 ASSERT_EQ(boxes.size(), 1u);
-                EXPECT_EQ(boxes[0].text, bEnglish ? w.english : w.japanese);
+                EXPECT_EQ(boxes[0].text, std::string(bEnglish ? w.english : w.japanese) + "\n" + f.reason);
                 EXPECT_EQ(boxes[0].caption, bEnglish ? "Save" : "セーブ");
             }
         }

@@ -446,9 +446,9 @@ TEST_F(WorldMapSceneRun, AnAutoSaveThatFailsIsShownAndTheMapGoesOn)
     SceneManager.PreviousScene = kSceneStagePlay;
     cWorldMapScene scene;
     Start(scene);
-    EXPECT_EQ(BoxesWith("スロット 3 に保存できませんでした！"), 1u);
+    EXPECT_EQ(BoxesWith("スロット 3 に保存できませんでした！\nIs a directory"), 1u);
     EXPECT_EQ(HostRecordedMessageBoxes().size(), 1u);
-    EXPECT_NE(ReadText("Report_Game.txt").find("story slot 3 could not be written"), std::string::npos);
+    EXPECT_NE(ReadText("Report_Game.txt").find("story slot 3 could not be written (Is a directory)"), std::string::npos);
     EXPECT_EQ(scene.Phase(), 1);
     Press(scene, kDirRight);
     EXPECT_EQ(MenuCursor.Current().col, 10);
