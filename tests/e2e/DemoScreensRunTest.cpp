@@ -233,7 +233,7 @@ TEST_F(DemoScreensRun, TheRiversidePathsFirstPartGreetsWithWhereItsKeyLeadsAndLe
         ASSERT_FALSE(result.timedOut);
         EXPECT_EQ(result.exitCode, 0) << result.errorText;
 
-        // The greeting's window, gone along with the hero, from y 318 down to his head and whole on
+        // The greeting's window, gone along with the hero, from y 302 down to his head and whole on
         // the screen: its lines keep most of a letter's cell free from each of its frame's four
         // lines.
         {
@@ -243,7 +243,7 @@ TEST_F(DemoScreensRun, TheRiversidePathsFirstPartGreetsWithWhereItsKeyLeadsAndLe
             ASSERT_GT(win.w, 0);
             EXPECT_GE(win.x, 0);
             EXPECT_LE(win.x + win.w, 640);
-            EXPECT_EQ(win.y, 318);
+            EXPECT_EQ(win.y, 302);
             EXPECT_EQ(win.y + win.h, 384);
             const TextRoom room = RoomAroundText(greeting, win);
             EXPECT_GE(room.left, 12);
