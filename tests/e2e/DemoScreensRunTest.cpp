@@ -94,7 +94,9 @@ TEST_F(DemoScreensRun, ResultsAndRankingsStayInsideTheirWindows)
         EXPECT_LE(panel.right, 640 - 16);
 
         // Each ranking's window spans 184 to 455 from y 64 down; nothing of the head or the lines
-        // falls beside it, above the hero and the key he carries.
+        // falls beside it, above the hero and the key he carries. Its frame's four lines stand
+        // whole: the hint for the next kind, whose letters end on the bottom line, runs no tail
+        // into it.
         for (const int frame : kRankingFrames) {
             SCOPED_TRACE(frame);
             const Frame ranking = Dump("shot_" + std::to_string(frame) + ".bmp");
@@ -104,6 +106,7 @@ TEST_F(DemoScreensRun, ResultsAndRankingsStayInsideTheirWindows)
             EXPECT_EQ(window.left, 184);
             EXPECT_EQ(window.right, 455);
             EXPECT_EQ(window.top, 64);
+            EXPECT_EQ(FrameMisses(ranking, Window{"", 184, 64, 272, 352}), 0);
         }
     }
 }
