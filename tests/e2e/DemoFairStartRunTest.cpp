@@ -1,17 +1,21 @@
 // The demo is fair to a newcomer from its first frame of play: in every stage and challenge, a hero
 // who stands still after START, reading the screen, is left unhurt for five seconds of play; each
-// stage that has robots says how they are beaten on a sign of its first screen; and every window
+// stage that has robots says how they are beaten on a sign of its first screen; every window
 // of the first screen, sign or greeting, stands whole on it, its text clear of its frame, on both
-// back ends.
+// back ends, and over none of the blocks, the items and the hero; and no window stands where the
+// player draws its banners or the results while it stands.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "data/EdStage.h"
+#include "data/EdSystem.h"
+#include "data/ProjectPaths.h"
 #include "tests/e2e/DemoRoutes.h"
 #include "tests/e2e/DemoRun.h"
 #include "tools/demo/DemoPalette.h"
@@ -105,10 +109,11 @@ INSTANTIATE_TEST_SUITE_P(Demo, StandStillRun,
 // and every line a cell of 16 x 16, lays them out: those that stand on its first screen, whose
 // view begins at the stage's top left corner: each sign at its place of the stage (plus its
 // offsets) when that place is on the screen, and the greeting above the hero, centred on his cell
-// (plus its offsets); and, of every sign, how wide its window is.
+// (plus its offsets); and every sign, wherever it stands, and the greeting, each on its own.
 struct StartWindows {
     std::vector<Window> onFirstScreen;
     std::vector<Window> signs;
+    std::vector<Window> greetings;
 };
 
 StartWindows WindowsAtTheStart(const cEdStage& stage)
@@ -138,6 +143,7 @@ StartWindows WindowsAtTheStart(const cEdStage& stage)
             } else if (nMode == 4) {
                 win.x = h.m_nX * 32 + 16 - win.w / 2 + cmd.m_vParam[3];
                 win.y = h.m_nY * 32 - win.h + cmd.m_vParam[4];
+                windows.greetings.push_back(win);
                 windows.onFirstScreen.push_back(win);
             } else {
                 ADD_FAILURE() << "a message at the stage's start in position mode " << nMode << ": " << win.text;
@@ -146,17 +152,10 @@ StartWindows WindowsAtTheStart(const cEdStage& stage)
     return windows;
 }
 
-// Pixels of the window's four frame lines that the frame does not show in the frame's colour.
-int FrameMisses(const Frame& f, const Window& win)
+// Two rectangles share a pixel.
+bool Overlap(const Window& a, const Window& b)
 {
-    const uint32_t frame = DemoRgb(ColFrame);
-    const auto miss = [&](int32_t x, int32_t y) {
-        return x < 0 || y < 0 || x >= f.width || y >= f.height || f.pixels[size_t(y) * f.width + x] != frame;
-    };
-    int n = 0;
-    for (int32_t x = win.x; x < win.x + win.w; ++x) n += miss(x, win.y) + miss(x, win.y + win.h - 1);
-    for (int32_t y = win.y; y < win.y + win.h; ++y) n += miss(win.x, y) + miss(win.x + win.w - 1, y);
-    return n;
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
 }
 
 // How far the hero's feet rise in a held jump: four blocks and a third.
@@ -166,8 +165,9 @@ constexpr int32_t kHeldJumpRise = 139;
 // frame lines are drawn, with a pixel or more of the stage between them and the screen's edges
 // (the status bar's at the top) and no other window over any of it; no sign is wider than the
 // screen, and none stands where it would hide the hero at the top of a held jump from the ground
-// he starts on, nor over a block or an item. Its text, the tails of j, p and g too, keeps most of a letter's cell free from
-// each of the frame's four lines, on both back ends.
+// he starts on; no sign, wherever it stands, is over a block or an item, and the greeting is over
+// none of them nor over the hero. Its text, the tails of j, p and g too, keeps most of a letter's
+// cell free from each of the frame's four lines, on both back ends.
 TEST_F(DemoFairStartRun, EveryWindowOnAStagesFirstScreenStandsWholeWithItsTextOffItsFrame)
 {
     int32_t nWindows = 0;
@@ -178,16 +178,26 @@ TEST_F(DemoFairStartRun, EveryWindowOnAStagesFirstScreenStandsWholeWithItsTextOf
         ASSERT_GE(hero, 0);
         const int32_t nHighestHead = stage.m_vChara[size_t(hero)].m_nY * 32 - kHeldJumpRise;
         const StartWindows windows = WindowsAtTheStart(stage);
-        // A block or an item of the stage under a window.
-        const auto under = [](const Window& win, int32_t x, int32_t y) {
-            return x * 32 < win.x + win.w && win.x < x * 32 + 32 && y * 32 < win.y + win.h && win.y < y * 32 + 32;
-        };
         for (const Window& sign : windows.signs) {
             SCOPED_TRACE(sign.text);
             EXPECT_LE(sign.w, 638);
             EXPECT_LE(sign.y + sign.h, nHighestHead);
-            for (const cEdBlock& b : stage.m_vBlock) EXPECT_FALSE(under(sign, b.m_nX, b.m_nY)) << b.m_nX << "," << b.m_nY;
-            for (const cEdItem& i : stage.m_vItem) EXPECT_FALSE(under(sign, i.m_nX, i.m_nY)) << i.m_nX << "," << i.m_nY;
+        }
+        // Nothing of the stage that the hero plays with stands under a window: no block or item
+        // under a sign wherever it stands, and no block, item or the hero himself under the
+        // greeting where it opens over him.
+        std::vector<Window> placed = windows.signs;
+        placed.insert(placed.end(), windows.greetings.begin(), windows.greetings.end());
+        const Window heroCell{"the hero", stage.m_vChara[size_t(hero)].m_nX * 32, stage.m_vChara[size_t(hero)].m_nY * 32,
+                              32, 32};
+        for (const Window& win : placed) {
+            SCOPED_TRACE(win.text);
+            const auto cell = [](int32_t x, int32_t y) { return Window{"", x * 32, y * 32, 32, 32}; };
+            for (const cEdBlock& b : stage.m_vBlock)
+                EXPECT_FALSE(Overlap(win, cell(b.m_nX, b.m_nY))) << "a block at " << b.m_nX << "," << b.m_nY;
+            for (const cEdItem& i : stage.m_vItem)
+                EXPECT_FALSE(Overlap(win, cell(i.m_nX, i.m_nY))) << "an item at " << i.m_nX << "," << i.m_nY;
+            EXPECT_FALSE(Overlap(win, heroCell));
         }
         for (const Window& win : windows.onFirstScreen) {
             SCOPED_TRACE(win.text);
@@ -200,8 +210,7 @@ TEST_F(DemoFairStartRun, EveryWindowOnAStagesFirstScreenStandsWholeWithItsTextOf
             for (size_t j = i + 1; j < windows.onFirstScreen.size(); ++j) {
                 const Window& a = windows.onFirstScreen[i];
                 const Window& b = windows.onFirstScreen[j];
-                EXPECT_TRUE(a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y)
-                    << a.text << " and " << b.text << " overlap";
+                EXPECT_FALSE(Overlap(a, b)) << a.text << " and " << b.text << " overlap";
             }
         for (const int direct3d : {1, 0}) {
             SCOPED_TRACE(direct3d ? "Direct3D" : "DirectDraw");
@@ -224,6 +233,125 @@ TEST_F(DemoFairStartRun, EveryWindowOnAStagesFirstScreenStandsWholeWithItsTextOf
     // and the three challenges; the cloud's two signs; the robots' and the pits' signs of the castle
     // and of two challenges, and the pits' of the riverside path's first part.
     EXPECT_EQ(nWindows, 17);
+}
+
+// The characters of a text in code page 932, a lead byte and its trail byte one character.
+int32_t CountChars(const std::string& text)
+{
+    int32_t n = 0;
+    for (size_t i = 0; i < text.size(); ++i, ++n) {
+        const uint8_t lead = uint8_t(text[i]);
+        if ((lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC)) ++i;
+    }
+    return n;
+}
+
+// What the player draws over a stage at its start and at its clear, where the screen puts it: at
+// the start, START, the replay's banner, a part's banner and its number, and GAME OVER for the
+// last life lost there; at the clear, CLEAR over the whole width it slides in over, the results'
+// panel, laid out for the kinds of result the stage lists, values of the most digits a count can
+// have and the frame's line around it, and under it, at the screen's foot, the hint for the
+// ranking.
+std::vector<Window> DrawnAtTheStart(const cEdStage& stage, int32_t nPart)
+{
+    std::vector<Window> drawn = {{"the replay's banner", 256, 224, 128, 32}};
+    if (stage.m_bStartBanner != 0) drawn.push_back({"START", 280, 224, 80, 32});
+    if (stage.m_bWaitBanner != 0) drawn.push_back({"GAME OVER", 248, 224, 144, 32});
+    if (stage.m_bStageNoBanner != 0) {
+        drawn.push_back({"the part's banner", 256, 224, 128, 32});
+        drawn.push_back({"the part's number", 384, 224, 32 * int32_t(std::to_string(nPart).size()), 32});
+    }
+    return drawn;
+}
+
+std::vector<Window> DrawnAtTheClear(const cEdStage& stage, const cEdSystem& system)
+{
+    constexpr int32_t kMostDigits = 10, kSlide = 96;
+    std::vector<Window> drawn;
+    if (stage.m_bClearBanner != 0) drawn.push_back({"CLEAR", 256 - kSlide, 192, 128 + 2 * kSlide, 32});
+    int32_t nShown = 0, nLabel = 0;
+    for (size_t k = 0; k < 5 && k < stage.m_vResultKind.size(); ++k)
+        if (stage.m_vResultKind[k] != 0) {
+            ++nShown;
+            nLabel = std::max(nLabel, CountChars(system.m_vText.at(5 + k)));
+        }
+    if (nShown > 0) drawn.push_back({"the results", 336 - 1, 224 - 1, (kMostDigits + nLabel + 3) * 16 + 2, 16 * nShown + 2});
+    const int32_t nHint = CountChars(system.m_vText.at(27));
+    drawn.push_back({"the ranking's hint", 320 - 8 * nHint, 456, 16 * nHint, 16});
+    return drawn;
+}
+
+// Where the view's edge stands on one axis when the hero's cell begins at nAt: his cell in the
+// middle of the screen, the view held inside the stage's scroll limits.
+int32_t ViewEdge(int32_t nAt, int32_t nMin, int32_t nMax, int32_t nScreen)
+{
+    const int32_t nEdge = nAt + 16 - nScreen / 2;
+    if (nEdge < nMin) return nMin;
+    if (nEdge + nScreen >= nMax) return std::max(nMin, nMax - nScreen);
+    return nEdge;
+}
+
+// A window of the demo never stands where the player draws over the stage while it stands: the
+// signs and the greeting on the first screen keep out from under START and the other banners of
+// the stage's start, the signs that stand on the screen of the clear (the hero at its key, a
+// block to either side) out from under CLEAR, the results and the ranking's hint; and the words
+// an item shows in a window stand alone, the game stopped until Z, before the item clears the
+// stage.
+TEST_F(DemoFairStartRun, NoWindowStandsWhereTheBannersOrTheResultsAreDrawn)
+{
+    cEdSystem system;
+    ASSERT_TRUE(InFolder(m_Folder, [&] { return system.LoadFromFile(ProjectPathTable[35]) != 0; }));
+    int32_t nClears = 0, nItemWords = 0;
+    for (const Route* lpRoute : kEveryStage) {
+        SCOPED_TRACE(lpRoute->lpStageFile);
+        const cEdStage stage = LoadStage(lpRoute->lpStageFile);
+        const int32_t hero = stage.FindHero();
+        ASSERT_GE(hero, 0);
+        const cEdChara& h = stage.m_vChara[size_t(hero)];
+        const int32_t nMinX = stage.m_bScrollLimitLeft != 0 ? stage.m_nScrollLimitLeft * 32 : 0;
+        const int32_t nMaxX = stage.m_bScrollLimitRight != 0 ? (stage.m_nScrollLimitRight + 1) * 32 : stage.m_nWidth * 32;
+        const int32_t nMinY = stage.m_bScrollLimitTop != 0 ? stage.m_nScrollLimitTop * 32 : 0;
+        const int32_t nMaxY = stage.m_bScrollLimitBottom != 0 ? (stage.m_nScrollLimitBottom + 1) * 32 : stage.m_nHeight * 32;
+        // The first screen is the one WindowsAtTheStart lays out, from the stage's top left corner.
+        ASSERT_EQ(ViewEdge(h.m_nX * 32, nMinX, nMaxX, 640), 0);
+        ASSERT_EQ(ViewEdge(h.m_nY * 32, nMinY, nMaxY, 480), 0);
+        const StartWindows windows = WindowsAtTheStart(stage);
+        const std::string file = lpRoute->lpStageFile;
+        const size_t nDash = file.rfind('-');
+        const int32_t nPart = nDash == std::string::npos ? 1 : std::atoi(file.c_str() + nDash + 1);
+        for (const Window& drawn : DrawnAtTheStart(stage, nPart))
+            for (const Window& win : windows.onFirstScreen) EXPECT_FALSE(Overlap(win, drawn)) << win.text << " under " << drawn.text;
+
+        for (const cEdItem& item : stage.m_vItem) {
+            const auto clear = std::find_if(item.m_vCommand.begin(), item.m_vCommand.end(),
+                                            [](const cEdCommand& c) { return c.m_nFamily == 1 && c.m_nKind == 2; });
+            for (auto cmd = item.m_vCommand.begin(); cmd != item.m_vCommand.end(); ++cmd) {
+                if (cmd->m_nFamily != 1 || cmd->m_nKind != 4 || cmd->m_vParam.size() < 15 || cmd->m_vParam[14] == 0) continue;
+                ++nItemWords;
+                SCOPED_TRACE(cmd->m_strText);
+                EXPECT_EQ(cmd->m_vParam[6], 0) << "not gone at Z";
+                EXPECT_NE(cmd->m_vParam[8], 0) << "the game goes on under the words";
+                EXPECT_TRUE(cmd < clear) << "the stage is cleared before the words are shown";
+            }
+            if (clear == item.m_vCommand.end()) continue;
+            ++nClears;
+            // The views of a hero a block to the left of the key to a block to its right.
+            const int32_t nLeft = ViewEdge(item.m_nX * 32 - 32, nMinX, nMaxX, 640);
+            const int32_t nRight = ViewEdge(item.m_nX * 32 + 32, nMinX, nMaxX, 640);
+            const int32_t nTop = ViewEdge(item.m_nY * 32 - 32, nMinY, nMaxY, 480);
+            const int32_t nBottom = ViewEdge(item.m_nY * 32 + 32, nMinY, nMaxY, 480);
+            for (Window drawn : DrawnAtTheClear(stage, system)) {
+                drawn.x += nLeft;
+                drawn.w += nRight - nLeft;
+                drawn.y += nTop;
+                drawn.h += nBottom - nTop;
+                for (const Window& sign : windows.signs) EXPECT_FALSE(Overlap(sign, drawn)) << sign.text << " under " << drawn.text;
+            }
+        }
+    }
+    // A key in every stage; the castle's closing words.
+    EXPECT_EQ(nClears, 7);
+    EXPECT_EQ(nItemWords, 1);
 }
 
 // Each stage that has robots teaches them on a sign of its first screen (which the test above

@@ -78,6 +78,19 @@ inline Window WindowAround(const Frame& f, int32_t x, int32_t y)
     return win;
 }
 
+// Pixels of the window's four frame lines that the frame does not show in the frame's colour.
+inline int FrameMisses(const Frame& f, const Window& win)
+{
+    const uint32_t frame = DemoRgb(ColFrame);
+    const auto miss = [&](int32_t x, int32_t y) {
+        return x < 0 || y < 0 || x >= f.width || y >= f.height || f.pixels[size_t(y) * f.width + x] != frame;
+    };
+    int n = 0;
+    for (int32_t x = win.x; x < win.x + win.w; ++x) n += miss(x, win.y) + miss(x, win.y + win.h - 1);
+    for (int32_t y = win.y; y < win.y + win.h; ++y) n += miss(win.x, y) + miss(win.x + win.w - 1, y);
+    return n;
+}
+
 // The room between a window's text and each of its frame's four lines: the columns and rows
 // inside the frame before the text's first pixel and after its last. All -1 when the window shows
 // no text.
@@ -119,10 +132,12 @@ inline int BannerPixels(const Frame& f, int32_t x0, int32_t y0, int32_t x1, int3
 // The stage's start banner in the middle of the screen.
 inline int StartBanner(const Frame& f) { return BannerPixels(f, 256, 224, 384, 256); }
 
-// The results' panel of the five values.
+// The results' panel: the fill of its four rows (the demo's hero has no SP), at (336, 224), 240
+// pixels wide. Only the panel: the greeting, which goes along with the hero in the first seconds
+// of play, may stand just below it.
 inline int ResultsPanel(const Frame& f)
 {
-    return CountPixels(f, 336, 224, 592, 304, [](uint32_t p) { return p == 0x090F31u; });
+    return CountPixels(f, 336, 224, 576, 288, [](uint32_t p) { return p == 0x090F31u; });
 }
 
 // The little-endian 32-bit word at an offset of a file's bytes.

@@ -94,7 +94,9 @@ TEST_F(DemoScreensRun, ResultsAndRankingsStayInsideTheirWindows)
         EXPECT_LE(panel.right, 640 - 16);
 
         // Each ranking's window spans 184 to 455 from y 64 down; nothing of the head or the lines
-        // falls beside it, above the hero and the key he carries.
+        // falls beside it, above the hero and the key he carries. Its frame's four lines stand
+        // whole: the hint for the next kind, whose letters end on the bottom line, runs no tail
+        // into it.
         for (const int frame : kRankingFrames) {
             SCOPED_TRACE(frame);
             const Frame ranking = Dump("shot_" + std::to_string(frame) + ".bmp");
@@ -104,6 +106,7 @@ TEST_F(DemoScreensRun, ResultsAndRankingsStayInsideTheirWindows)
             EXPECT_EQ(window.left, 184);
             EXPECT_EQ(window.right, 455);
             EXPECT_EQ(window.top, 64);
+            EXPECT_EQ(FrameMisses(ranking, Window{"", 184, 64, 272, 352}), 0);
         }
     }
 }
@@ -233,7 +236,7 @@ TEST_F(DemoScreensRun, TheRiversidePathsFirstPartGreetsWithWhereItsKeyLeadsAndLe
         ASSERT_FALSE(result.timedOut);
         EXPECT_EQ(result.exitCode, 0) << result.errorText;
 
-        // The greeting's window, gone along with the hero, from y 318 down to his head and whole on
+        // The greeting's window, gone along with the hero, from y 302 down to his head and whole on
         // the screen: its lines keep most of a letter's cell free from each of its frame's four
         // lines.
         {
@@ -243,7 +246,7 @@ TEST_F(DemoScreensRun, TheRiversidePathsFirstPartGreetsWithWhereItsKeyLeadsAndLe
             ASSERT_GT(win.w, 0);
             EXPECT_GE(win.x, 0);
             EXPECT_LE(win.x + win.w, 640);
-            EXPECT_EQ(win.y, 318);
+            EXPECT_EQ(win.y, 302);
             EXPECT_EQ(win.y + win.h, 384);
             const TextRoom room = RoomAroundText(greeting, win);
             EXPECT_GE(room.left, 12);

@@ -23,7 +23,10 @@
 // stages staying the same frame for frame); the crowd's and the castle's when the greeting went
 // along with the hero again (the castle's play state staying the same frame for frame); the
 // meadow's and the castle's when the pits' and the robots' signs took three lines, above the reach
-// of the hero's jumps (their play states staying the same frame for frame).
+// of the hero's jumps (their play states staying the same frame for frame); all when the signs of
+// the meadow and the riverside path's second part moved up out from under the start's banners and
+// the greeting took three short lines a block in from the screen's edge (every play state staying
+// the same frame for frame).
 #include <gtest/gtest.h>
 
 #include <cinttypes>
@@ -75,45 +78,45 @@ struct SamenessCase {
 
 const SamenessCase kCases[] = {
     {"CrowdD3D32", "data\\stg4\\Crowd.stg4_000", 1, 32,
-     {0x78b9fff709484bc8ull, 0x855ca07818ebf334ull, 0x3619421df34bfa24ull,
-      0xdae79ff34ea11e03ull, 0xe77a352e88e2c8daull, 0x3940b1ec7e088a4dull,
-      0xb29303fcbd290bb4ull, 0x003a2f2423f58f61ull, 0x604e8e517ae83d78ull,
-      0xb2a9ab50badc08a7ull}},
+     {0x6a20b7f04384c41dull, 0x814250b56341d752ull, 0xfec2b855f53c5dbcull,
+      0x2b57ed24152c5474ull, 0x3ec3ad4d955e60c6ull, 0x34a7a3308a0f32ceull,
+      0x9f137a224b42cadfull, 0x230f87fea62f2feeull, 0xefcf85c73df27c9full,
+      0x8e35a6af0afd4ef8ull}},
     {"CrowdDD16", "data\\stg4\\Crowd.stg4_000", 0, 16,
-     {0xc93ad3fe80e68709ull, 0xe22ffdde34f49348ull, 0x455595e937163580ull,
-      0xf8e5fdd022bf13aeull, 0x7c6a3886266f753cull, 0x2607ebc538dbf8b1ull,
-      0x94c020a592cffb9bull, 0x255963afa1bf57a5ull, 0x8a7d0a05469545d0ull,
-      0x1f27a7450f070eb8ull}},
+     {0x1f63b358c73ee646ull, 0x725d893d5e7d8c24ull, 0x18a3dc65ee963a53ull,
+      0xc09e3a910016286cull, 0x0bb37510b008bb69ull, 0x61ca27b2b288d60eull,
+      0xf1249339a53f0c54ull, 0x0a6348d7ec43e042ull, 0xd25cff048e88cdabull,
+      0xff76a6430dfe2e5bull}},
     {"Stage1D3D32", "data\\stg4\\Stage1.stg4_000", 1, 32,
-     {0xd9f57a3938f2f112ull, 0x369f30f72542d9bbull, 0x8552e710fc81e926ull,
-      0x826ac9dadc3019eaull, 0x6db1439208011d8aull, 0xdf5c913a12be13ceull,
-      0xa50742dad396d114ull, 0xb56351ac8d1c9553ull, 0x35b5ca10713f0ad3ull,
-      0x6d91e6004f7be217ull}},
+     {0x165a17c20f389de2ull, 0xc8cb96a1bd4c73beull, 0x7dec107b95e61debull,
+      0x7a8c4fd24a3b9977ull, 0xfb8463a646c9956full, 0x2d9446e3032c4f87ull,
+      0x16d326d8bc3349fdull, 0x9bf249c57e6abaf6ull, 0xa84c317e7411a48eull,
+      0x58a4298e3f69344eull}},
     {"Stage1DD16", "data\\stg4\\Stage1.stg4_000", 0, 16,
-     {0x011da68216e7051eull, 0xce155ef3765b9f9eull, 0xbef29e80abed7da2ull,
-      0xb1da700273a30626ull, 0xd942ebf0a4933659ull, 0xe037fe970ac2901bull,
-      0xbe697029192352bcull, 0x1c0b18f24f8368bdull, 0x79c4171ca22331b5ull,
-      0x85f869ca499d7965ull}},
+     {0xd26b940847a3238aull, 0x0a84268e77324c62ull, 0x14d9deb08e0d7726ull,
+      0xa9d8f1157275d0faull, 0x802dc7a97b52c171ull, 0x2d089c3f3dcc5f4bull,
+      0x1fea1997873da71cull, 0x8ef90c07943afaf1ull, 0xe69829deae4e9e41ull,
+      0xafedad3218c5c9bdull}},
     {"Stage2D3D32", "data\\stg4\\Stage2-2.stg4_000", 1, 32,
-     {0xe9f81548d7bb1d63ull, 0x42af7b9d1b53a1efull, 0x496dc66c93f39001ull,
-      0xc2edffba2d818065ull, 0xc4352b65d7aaf0b6ull, 0xcc806eaeacd8e56dull,
-      0xdeccbf2e724b8279ull, 0x19047fd919fbc585ull, 0xd2065c4472e313deull,
-      0x3fc2e8409d598bd8ull}},
+     {0x3fcaecb4137769dcull, 0x7ee2200baac317caull, 0x7ea27d43a44f7088ull,
+      0xcd216fe6ccfdec04ull, 0x27d2e7d2e2af836full, 0x3fe7bf802d1c25e8ull,
+      0x1eb12aa08cf3625aull, 0xe0fe5443ecb04f7cull, 0x85d92b5d221bbaabull,
+      0x37d36cdd7dc78975ull}},
     {"Stage2DD16", "data\\stg4\\Stage2-2.stg4_000", 0, 16,
-     {0x0b368216f3ea9c8bull, 0x7033ac6d0d04e8ffull, 0xb8590094236e2addull,
-      0xbbdf1e0e98476445ull, 0x751c12989412e868ull, 0xe27e871a54388e72ull,
-      0x6fa2668c8e25d6f6ull, 0xb87a1c5d7b8ea12aull, 0xe95a7dcb710ca212ull,
-      0x95a0d1883a92852eull}},
+     {0xcf2250cf9f3f1045ull, 0x5ca245ef564a671dull, 0x819940c2f56f05f7ull,
+      0x91bf76927c40d9a3ull, 0xefc9481438892e8eull, 0x9ee67f5768ea5af0ull,
+      0x1537f8400c761f68ull, 0x7628e66757a73016ull, 0xdd321dd54348c11aull,
+      0x9dd31723548efcdaull}},
     {"Stage3D3D32", "data\\stg4\\Stage3.stg4_000", 1, 32,
-     {0x36c8b6924c051cabull, 0x35af9dc7afea81ceull, 0xcc3397c46b083763ull,
-      0xd08d03502cefe910ull, 0x60e7b20ad75e2566ull, 0x5519e39bf5831675ull,
-      0x3c057daaa5db4f52ull, 0x68bc7e11781fbd04ull, 0x94657d0eede315fdull,
-      0x983b8273ad755395ull}},
+     {0x712785b82995ed45ull, 0xb997714864391008ull, 0x213d3f2a3537ce0cull,
+      0xc9a2447568d3982bull, 0x26cd30349fa33551ull, 0x5e5ab3702d470891ull,
+      0x6b15e6cb7b40b6beull, 0x0ce0ecb37e61d8c8ull, 0x5c7e77e7ff4acbc9ull,
+      0x2c6f91389dc8d061ull}},
     {"Stage3DD16", "data\\stg4\\Stage3.stg4_000", 0, 16,
-     {0xb909fcea7de0f489ull, 0x31e878475534cae0ull, 0x53bcdc4df55b729eull,
-      0x5d0fdf422e99da58ull, 0xbf2f4e68512776e0ull, 0x377eebac04598d59ull,
-      0x82044bd331caaafbull, 0xe7a5fd34b7e0d36bull, 0xee36bc2d87c7c459ull,
-      0x75ded1c955a5bd7aull}},
+     {0x76d0c53a13cd1160ull, 0x66f86e7048ee2275ull, 0x9e51842f9a7b8a47ull,
+      0x2fa8aff3a92aabe7ull, 0xc4fc9d9b8560b752ull, 0xb5e082c174b01f76ull,
+      0xf9a9f0b3791bd600ull, 0xdf3fc6893a303d74ull, 0x6bf206bbb36973b6ull,
+      0x6f149c19f092cb39ull}},
 };
 
 class StageRulesSameness : public DemoProjectRun, public ::testing::WithParamInterface<SamenessCase> {

@@ -299,14 +299,16 @@ cEdCommand MessageUntilZ(const char* lpText)
 // The hero's greeting above him for four seconds from the stage's start: what taking the key does
 // (nNextPart 0: it clears the stage; otherwise it goes on to that part, whose number the part's
 // banner shows), and the keys. Centred over a hero near the stage's left end, in column nColumn,
-// it would be pushed against the screen's edge: it stands a letter's cell in from the edge
-// instead. It goes along with him over his head, so that it never hides him as he jumps or climbs
-// in its first seconds; as he walks on, the screen's edge holds it inside.
+// it would be pushed against the screen's edge: it stands a block in from the edge instead, clear
+// of a castle's wall. It goes along with him over his head, so that it never hides him as he jumps
+// or climbs in its first seconds; as he walks on, the screen's edge holds it inside. Its lines are
+// short, so that it covers no more of the first screen than the sky over him: the ledges a little
+// further on stay in sight, and it stays under START.
 cEdFlow Greeting(int32_t nNextPart, int32_t nColumn)
 {
-    const std::string what = nNextPart == 0 ? "clear the stage" : "go on to part " + std::to_string(nNextPart);
-    cEdCommand greeting = Message("Take the key to " + what + "!\nZ jump, X shoot, C sword", 40);
-    greeting.m_vParam[3] = 16 + WindowWidth(greeting.m_strText) / 2 - (nColumn * 32 + 16);
+    const std::string what = nNextPart == 0 ? "clear\nthe stage!" : "go on\nto part " + std::to_string(nNextPart) + "!";
+    cEdCommand greeting = Message("Take the key to " + what + " Z jump,\nX shoot, C sword", 40);
+    greeting.m_vParam[3] = 32 + WindowWidth(greeting.m_strText) / 2 - (nColumn * 32 + 16);
     return Flow(kBeforeStart, {greeting});
 }
 

@@ -80,7 +80,9 @@ bool WriteSystemIni(std::string* error)
 // kind's name follows "Ranking" and five blanks in the head of its ranking, whose window has room
 // for five letters more: the names have four at most, so the last one stands clear of the edge.
 // "Left" is the time left, which the results show under the stage's own counter, and "Time" the
-// clear time, which they show as a clock. The ranking's hint says how long a name may be.
+// clear time, which they show as a clock. The ranking's hint says how long a name may be. The
+// ranking table's hint for the next kind is written on the last line of its window, whose frame's
+// bottom line is the line's last row of pixels: it has no letter with a tail below the line.
 const char* const kSystemTexts[28] = {
     "No. ", "Stage", "Best ", "Best", "Total ",
     "Pts", "Left", "Time", "HP", "SP",   // the five result kinds
@@ -88,7 +90,7 @@ const char* const kSystemTexts[28] = {
     " Choose a slot with Save first! ", "Back to the title ", "Cancel",
     "Quit", "Continue ", "Retry",   // the pause menu
     "Retry", "Back to the map ",    // after a lost life
-    "V: next ranking", "Space: back to the title", "Space: quit", DemoRankingHint,
+    "V: next kind", "Space: back to the title", "Space: quit", DemoRankingHint,
 };
 
 void SetTexts(std::vector<cEdSystemText>& list, std::initializer_list<const char*> texts)

@@ -256,7 +256,9 @@ bool BuildStage(cEdStage& stage, const std::vector<const char*>& rows, int16_t n
 // more than twenty. Every sign on the first screen stands whole on it, a pixel or more in from its
 // edges; one that starts further on is narrower than the screen. No sign stands where it would hide
 // the hero at the top of a held jump from his ground: over a pit, that is where the jump it
-// teaches takes him.
+// teaches takes him. The signs of the first screen stand above the band in the middle of the
+// screen where START and the other banners of a stage's start are drawn, and those of the last
+// screen, where the key is taken, clear of CLEAR as it slides in and of the results beside it.
 
 // A jump carries the hero forward only while the arrow is held, and a short press of Z makes a low,
 // short one: a pit is cleared by walking up to it with the arrow held and then holding Z. Each
@@ -286,8 +288,8 @@ const std::vector<const char*> kMeadow = {
     "EEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEE~EEEEEEEEEEE",
 };
 const std::vector<DemoSign> kMeadowSigns = {
-    {1, 6, "Arrows: walk"}, {9, 6, "Z: jump"}, {12, 3, "Hold Z to\njump higher"}, {20, 3, kPitLesson},
-    {22, 6, "Take the acorns"}, {33, 6, "X: shoot"}, {44, 6, "C: sword"}, {56, 6, "Take the key!"},
+    {1, 5, "Arrows: walk"}, {9, 5, "Z: jump"}, {12, 2, "Hold Z to\njump higher"}, {20, 3, kPitLesson},
+    {22, 6, "Take the acorns"}, {33, 6, "X: shoot"}, {44, 6, "C: sword", -4}, {56, 4, "Take the key!"},
 };
 
 // Stage 2, the riverside path, in two parts of which the second is played again after a lost
@@ -335,7 +337,7 @@ const std::vector<const char*> kRiverside2 = {
     "EEEEEEEE~~~~~~EEEEEEEEEEE~EEEEEEEEEEEEEEEEEE",
 };
 const std::vector<DemoSign> kRiverside2Signs = {
-    {1, 6, "Wait for the cloud, hop on"}, {7, 4, "Jump off at its far end"}, {20, 3, kPitLesson},
+    {1, 5, "Wait for the cloud, hop on"}, {7, 3, "Jump off at its far end"}, {20, 3, kPitLesson},
 };
 
 // Stage 3, the rocky castle: 64 x 15 blocks. Pits of spikes in the floor, the first one block wide,
@@ -388,8 +390,8 @@ const std::vector<const char*> kChallenge1 = {
 };
 
 // Challenge 2, the bat valley: 32 x 15 blocks. A block of spikes in the floor between a slime and a
-// robot, a bat that sweeps down to the floor, and ledges up to the star and the extra life; the
-// robot's sign on the first screen.
+// robot, a bat that sweeps down to the floor, and ledges up to the star and the extra life, the
+// first of them beyond the greeting's sky; the robot's sign on the first screen.
 const std::vector<const char*> kChallenge2 = {
     "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
     "S                              S",
@@ -401,7 +403,7 @@ const std::vector<const char*> kChallenge2 = {
     "S             SSS         SSS  S",
     "S                              S",
     "S                              S",
-    "S SSS                  SS      S",
+    "S            SSS       SS      S",
     "S                              S",
     "S P            s        v  r G S",
     "SSSSSSSSSSSSSSSSSSSS^SSSSSSSSSSS",
