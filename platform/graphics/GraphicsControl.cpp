@@ -1,4 +1,5 @@
 #include <SDL.h>
+
 #include <strings.h>
 
 #include <algorithm>
@@ -435,8 +436,8 @@ SDL_Window* MakeWindowFor(const RendererNeeds& needs, Uint32 flags) {
     return SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480, flags);
 }
 
-// Whether the renderer draws in the window as it was made. The context attributes stay as the
-// window was made with them until the next window.
+// Whether the renderer draws in the window as it was made. SDL keeps one set of context
+// attributes: those the window was made with, until another window is made.
 bool DrawsInWindow(const RendererNeeds& needs, SDL_Window* lpWindow) {
     if (!needs.bOpenGL) return true;
     int nProfile = -1, nMajor = -1, nMinor = -1;
@@ -471,7 +472,8 @@ bool MakeRendererLocked() {
     for (int i = 0; g_lpRenderer == nullptr && i < SDL_GetNumRenderDrivers(); ++i) {
         SDL_RendererInfo info;
         if (i == nNamed || SDL_GetRenderDriverInfo(i, &info) != 0) continue;
-        if (const RendererNeeds* lpNeeds = NeedsOf(info.name); lpNeeds != nullptr && DrawsInWindow(*lpNeeds, g_lpWindow))
+        const RendererNeeds* lpNeeds = NeedsOf(info.name);
+        if (lpNeeds != nullptr && DrawsInWindow(*lpNeeds, g_lpWindow))
             g_lpRenderer = SDL_CreateRenderer(g_lpWindow, i, 0);
     }
     if (g_lpRenderer == nullptr) g_lpRenderer = SDL_CreateRenderer(g_lpWindow, -1, 0);
@@ -479,8 +481,9 @@ bool MakeRendererLocked() {
     // A user who names a renderer, to go round a broken driver say, learns when it was not taken.
     SDL_RendererInfo made;
     if (!named.empty() && SDL_GetRendererInfo(g_lpRenderer, &made) == 0 && strcasecmp(made.name, named.c_str()) != 0) {
+        const char* lpWhy = nNamed < 0 ? "a renderer SDL does not have" : "which cannot be made here";
         std::fprintf(stderr, "SDL_RENDER_DRIVER names \"%s\", %s: the frames are shown through SDL's \"%s\" renderer\n",
-                     named.c_str(), nNamed < 0 ? "a renderer SDL does not have" : "which cannot be made here", made.name);
+                     named.c_str(), lpWhy, made.name);
         std::fflush(stderr);
     }
     return true;

@@ -28,7 +28,8 @@ extern "C" EGLBoolean eglChooseConfig(EGLDisplay display, const EGLint* lpAttrib
             return EGL_TRUE;
         }
     }
-    static const auto lpfnNext = Next<EGLBoolean (*)(EGLDisplay, const EGLint*, EGLConfig*, EGLint, EGLint*)>("eglChooseConfig");
+    using ChooseConfig = EGLBoolean (*)(EGLDisplay, const EGLint*, EGLConfig*, EGLint, EGLint*);
+    static const auto lpfnNext = Next<ChooseConfig>("eglChooseConfig");
     return lpfnNext(display, lpAttributes, lpConfigs, nRoom, lpFound);
 }
 

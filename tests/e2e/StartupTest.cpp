@@ -993,8 +993,8 @@ TEST(PlayerRun, SdlHostEndsOnACloseSentToItsWindowBeforeItIsShown)
 TEST(PlayerRun, SdlHostShowsTheFramesThroughTheRendererSdlRenderDriverNames)
 {
     // SDL reaches OpenGL ES through EGL where it is told to; this EGL has no desktop OpenGL.
-    const std::vector<std::pair<std::string, std::string>> kEsOnly{{"SDL_VIDEO_X11_FORCE_EGL", "1"},
-                                                                    {"SDL_VIDEO_EGL_DRIVER", PLAYER_EGL_WITHOUT_DESKTOP_GL}};
+    const std::vector<std::pair<std::string, std::string>> kEsOnly{
+        {"SDL_VIDEO_X11_FORCE_EGL", "1"}, {"SDL_VIDEO_EGL_DRIVER", PLAYER_EGL_WITHOUT_DESKTOP_GL}};
     const std::vector<std::string> kNoGlx{"-extension", "GLX"};
     struct Case {
         const char* name;
@@ -1052,9 +1052,9 @@ TEST(PlayerRun, SdlHostShowsTheFramesThroughTheRendererSdlRenderDriverNames)
         ASSERT_FALSE(result.timedOut);
         EXPECT_EQ(result.exitCode, 0) << result.errorText;
         EXPECT_EQ(ReadWholeFile(folder + "/renderer.txt"), std::string(c.renderer) + "\n");
-        const size_t line = result.errorText.find("SDL_RENDER_DRIVER");
-        EXPECT_EQ(line == std::string::npos ? "" : result.errorText.substr(line, result.errorText.find('\n', line) + 1 - line),
-                  c.line);
+        const std::string& err = result.errorText;
+        const size_t line = err.find("SDL_RENDER_DRIVER");
+        EXPECT_EQ(line == std::string::npos ? "" : err.substr(line, err.find('\n', line) + 1 - line), c.line) << err;
         EXPECT_LT(ReadFrameLog(folder + "/frames.txt").size(), kPlayedOn) << "the close was lost: the player played on";
         EXPECT_EQ(result.errorText.find("Sanitizer"), std::string::npos) << result.errorText;
     }
