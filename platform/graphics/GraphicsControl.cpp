@@ -1,12 +1,16 @@
 #include <SDL.h>
 
+#include <strings.h>
+
 #include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/graphics/GraphicsInternal.h"
 #include "platform/graphics/PixelRows.h"
@@ -383,47 +387,125 @@ bool WriteFrameBmp(const PresentedFrame& frame, const std::string& hostPath) {
 
 namespace {
 
-int RenderDriverIndex(const char* lpName) {
+// What a renderer of SDL's needs of the window it draws in: made for OpenGL or not, and for which
+// kind of context. SDL makes the window anew underneath, under another id, when the renderer it
+// is asked for finds the window made otherwise; a close already sent to the first window would be
+// lost with it.
+struct RendererNeeds {
+    const char* lpName;
+    bool bOpenGL;
+    int nProfile, nMajor, nMinor;   // the context's, for a window made for OpenGL
+};
+
+// In SDL's own order of preference.
+constexpr RendererNeeds kRendererNeeds[] = {
+    {"opengl", true, 0, 2, 1},
+    {"opengles2", true, SDL_GL_CONTEXT_PROFILE_ES, 2, 0},
+    {"software", false, 0, 0, 0},
+};
+
+// SDL takes a renderer's name in any case.
+int RenderDriverIndex(const std::string& name) {
     for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
         SDL_RendererInfo info;
-        if (SDL_GetRenderDriverInfo(i, &info) == 0 && std::strcmp(info.name, lpName) == 0) return i;
+        if (SDL_GetRenderDriverInfo(i, &info) == 0 && strcasecmp(info.name, name.c_str()) == 0) return i;
     }
     return -1;
 }
 
+const RendererNeeds* NeedsOf(const std::string& name) {
+    for (const RendererNeeds& needs : kRendererNeeds)
+        if (strcasecmp(needs.lpName, name.c_str()) == 0) return &needs;
+    return nullptr;
+}
+
+// The renderer the user names in SDL's own way (SDL_RENDER_DRIVER); empty when none.
+std::string NamedRenderDriver() {
+    const char* lpHint = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    return lpHint != nullptr ? lpHint : "";
+}
+
+SDL_Window* MakeWindowFor(const RendererNeeds& needs, Uint32 flags) {
+    SDL_GL_ResetAttributes();
+    if (needs.bOpenGL) {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, needs.nProfile);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, needs.nMajor);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, needs.nMinor);
+        flags |= SDL_WINDOW_OPENGL;
+    }
+    return SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480, flags);
+}
+
+// Whether the renderer draws in the window as it was made. SDL keeps one set of context
+// attributes: those the window was made with, until another window is made.
+bool DrawsInWindow(const RendererNeeds& needs, SDL_Window* lpWindow) {
+    if (!needs.bOpenGL) return true;
+    int nProfile = -1, nMajor = -1, nMinor = -1;
+    SDL_GL_GetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, &nProfile);
+    SDL_GL_GetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, &nMajor);
+    SDL_GL_GetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, &nMinor);
+    return (SDL_GetWindowFlags(lpWindow) & SDL_WINDOW_OPENGL) != 0 && nProfile == needs.nProfile &&
+           nMajor == needs.nMajor && nMinor == needs.nMinor;
+}
+
 // Called with g_FrameMutex held, on the window's thread: the window's renderer, made on first use.
-// SDL makes the window anew underneath, under another id, when the renderer it is given or falls
-// back on draws through another interface than the window was made with; so the renderer is
-// chosen by the window: OpenGL in a window made for it (see MakePresentationWindow), and
-// otherwise, or when that cannot be made, the software renderer drawing straight into the window
-// (told not to draw through an OpenGL renderer of its own). Only a display that takes neither gets
-// SDL's own choice, which may make the window anew: a picture is worth more than a close that might
-// have been sent meanwhile.
+// SDL reads SDL_RENDER_DRIVER only when it chooses the renderer itself, and then takes the first
+// that can be made, making the window anew for it where needed. Here the window was made for the
+// renderer the user names, or for SDL's first choice that the display gives (see
+// MakePresentationWindow), and the renderer is taken in the same order, among those that draw in
+// the window as it is; the software renderer draws straight into any window (told not to draw
+// through an OpenGL renderer of its own). Only a window that takes none gets SDL's own choice,
+// which may make the window anew: a picture is worth more than a close that might have been sent
+// meanwhile.
 bool MakeRendererLocked() {
     if (g_lpRenderer == nullptr) g_lpRenderer = SDL_GetRenderer(g_lpWindow);
     if (g_lpRenderer != nullptr) return true;
-    const int nOpenGL = RenderDriverIndex("opengl");
-    if (nOpenGL >= 0 && (SDL_GetWindowFlags(g_lpWindow) & SDL_WINDOW_OPENGL) != 0)
-        g_lpRenderer = SDL_CreateRenderer(g_lpWindow, nOpenGL, 0);
-    if (g_lpRenderer == nullptr) {
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        if (const int nSoftware = RenderDriverIndex("software"); nSoftware >= 0)
-            g_lpRenderer = SDL_CreateRenderer(g_lpWindow, nSoftware, 0);
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    const std::string named = NamedRenderDriver();
+    const int nNamed = named.empty() ? -1 : RenderDriverIndex(named);
+    if (nNamed >= 0) {
+        // One whose needs are not known here is made as SDL would make it.
+        const RendererNeeds* lpNeeds = NeedsOf(named);
+        if (lpNeeds == nullptr || DrawsInWindow(*lpNeeds, g_lpWindow))
+            g_lpRenderer = SDL_CreateRenderer(g_lpWindow, nNamed, 0);
+    }
+    for (int i = 0; g_lpRenderer == nullptr && i < SDL_GetNumRenderDrivers(); ++i) {
+        SDL_RendererInfo info;
+        if (i == nNamed || SDL_GetRenderDriverInfo(i, &info) != 0) continue;
+        const RendererNeeds* lpNeeds = NeedsOf(info.name);
+        if (lpNeeds != nullptr && DrawsInWindow(*lpNeeds, g_lpWindow))
+            g_lpRenderer = SDL_CreateRenderer(g_lpWindow, i, 0);
     }
     if (g_lpRenderer == nullptr) g_lpRenderer = SDL_CreateRenderer(g_lpWindow, -1, 0);
-    return g_lpRenderer != nullptr;
+    if (g_lpRenderer == nullptr) return false;
+    // A user who names a renderer, to go round a broken driver say, learns when it was not taken.
+    SDL_RendererInfo made;
+    if (!named.empty() && SDL_GetRendererInfo(g_lpRenderer, &made) == 0 && strcasecmp(made.name, named.c_str()) != 0) {
+        const char* lpWhy = nNamed < 0 ? "a renderer SDL does not have" : "which cannot be made here";
+        std::fprintf(stderr, "SDL_RENDER_DRIVER names \"%s\", %s: the frames are shown through SDL's \"%s\" renderer\n",
+                     named.c_str(), lpWhy, made.name);
+        std::fflush(stderr);
+    }
+    return true;
 }
 
 }  // namespace
 
 void* MakePresentationWindow(bool bHidden) {
     const Uint32 flags = SDL_WINDOW_RESIZABLE | (bHidden ? SDL_WINDOW_HIDDEN : 0);
-    // With OpenGL where the display has it; where it has not, SDL makes no window for it.
-    SDL_Window* lpWindow = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480,
-                                           flags | SDL_WINDOW_OPENGL);
-    if (lpWindow == nullptr)
-        lpWindow = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480, flags);
-    return lpWindow;
+    // Made for the renderer the user names, else for the first in SDL's order that the display
+    // gives: a window for an OpenGL renderer is not made where the display has no such OpenGL.
+    std::vector<const RendererNeeds*> vTries;
+    const std::string named = NamedRenderDriver();
+    if (const RendererNeeds* lpNamed = NeedsOf(named); lpNamed != nullptr && RenderDriverIndex(named) >= 0)
+        vTries.push_back(lpNamed);
+    for (const RendererNeeds& needs : kRendererNeeds)
+        if (std::find(vTries.begin(), vTries.end(), &needs) == vTries.end() &&
+            (!needs.bOpenGL || RenderDriverIndex(needs.lpName) >= 0))
+            vTries.push_back(&needs);
+    for (const RendererNeeds* lpNeeds : vTries)
+        if (SDL_Window* lpWindow = MakeWindowFor(*lpNeeds, flags)) return lpWindow;
+    return nullptr;
 }
 
 void SetPresentationWindow(void* sdlWindow) {
@@ -437,6 +519,13 @@ void SetPresentationWindow(void* sdlWindow) {
     g_bOwnWindow = false;
     g_WindowThread = std::this_thread::get_id();
     if (g_lpWindow != nullptr) MakeRendererLocked();
+}
+
+std::string PresentationRendererName() {
+    std::lock_guard<std::mutex> lock(g_FrameMutex);
+    SDL_RendererInfo info;
+    if (g_lpRenderer == nullptr || SDL_GetRendererInfo(g_lpRenderer, &info) != 0) return "";
+    return info.name;
 }
 
 namespace {

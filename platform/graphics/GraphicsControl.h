@@ -110,9 +110,12 @@ void SetFramePresentedHook(void (*hook)(uint64_t frameCount));
 // that runs on the window's thread).
 void SetPresentationWindow(void* sdlWindow);
 // A 640 x 480 window for the presentation (an SDL_Window*; null when none can be made), made with
-// what the renderer that the presentation makes in it draws through, so that making the renderer
-// never makes the window anew: a close already sent to the first window would be lost with it.
+// what the renderer that the presentation makes in it draws through (the one SDL_RENDER_DRIVER
+// names, else SDL's first choice that the display gives), so that making the renderer never makes
+// the window anew: a close already sent to the first window would be lost with it.
 void* MakePresentationWindow(bool bHidden);
+// SDL's name of the renderer the frames are shown through; empty while there is none.
+std::string PresentationRendererName();
 // The SDL host's main window, opened by the program's entry on its user-interface thread before
 // the game's window exists: its events (keys, close, focus) become messages of the program's
 // main window, and the frames are shown in it. False on the headless host, or when no display

@@ -163,6 +163,16 @@ void WriteDialogLog(const std::string& hostPath)
     std::fclose(fp);
 }
 
+// SDL's name of the renderer the SDL host's window shows the frames through, for whoever checks
+// which one a run took.
+void WriteRendererLog(const std::string& hostPath)
+{
+    FILE* fp = std::fopen(hostPath.c_str(), "w");
+    if (fp == nullptr) return;
+    std::fprintf(fp, "%s\n", PresentationRendererName().c_str());
+    std::fclose(fp);
+}
+
 // The one line a failed start-up leaves for whoever started the player: the reason the report log
 // gives.
 void PrintStartupFailure(const char* advice)
@@ -194,6 +204,7 @@ int main(int argc, char** argv)
     const std::string dialogLog = HostTakeOption(&argc, argv, "dialog-log");
     const std::string recordSound = HostTakeOption(&argc, argv, "record-sound");
     const std::string closeAtLook = HostTakeOption(&argc, argv, "close-at-long-step");
+    const std::string rendererLog = HostTakeOption(&argc, argv, "renderer-log");
     HostStopAtStartupStep(HostTakeOption(&argc, argv, "stop-at"));
 
     if (!frames.empty()) FrameLimit = std::strtoull(frames.c_str(), nullptr, 10);
@@ -216,6 +227,7 @@ int main(int argc, char** argv)
         PrintStartupFailure("; play on a desktop, under a virtual display (xvfb-run -a), or with --host=headless");
         return 1;
     }
+    if (!rendererLog.empty() && !IsHeadless()) WriteRendererLog(rendererLog);
     if (!IsHeadless()) HostStartupStep("window");
     if (!frameLog.empty()) FrameLog = std::fopen(frameLog.c_str(), "w");
     DumpPath = dump;

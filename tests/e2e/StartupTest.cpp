@@ -115,7 +115,8 @@ void ExpectStartupFailure(const PlayerResult& result, const std::string& folder,
 PlayerEnvironment UserEnvironment(const std::string& display)
 {
     PlayerEnvironment env;
-    env.unset = {"PLAYER_HOST", "DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "SDL_AUDIODRIVER"};
+    env.unset = {"PLAYER_HOST",     "DISPLAY",         "WAYLAND_DISPLAY",         "SDL_VIDEODRIVER",
+                 "SDL_AUDIODRIVER", "SDL_RENDER_DRIVER", "SDL_VIDEO_X11_FORCE_EGL", "SDL_VIDEO_EGL_DRIVER"};
     if (!display.empty()) env.set.emplace_back("DISPLAY", display);
     return env;
 }
@@ -981,6 +982,81 @@ TEST(PlayerRun, SdlHostEndsOnACloseSentToItsWindowBeforeItIsShown)
         EXPECT_LT(ReadFrameLog(folder + "/frames.txt").size(), kPlayedOn) << "the close was lost: the player played on";
         EXPECT_EQ(result.errorText.find("Sanitizer"), std::string::npos) << result.errorText;
         EXPECT_EQ(result.errorText.find("start-up failed"), std::string::npos) << result.errorText;
+    }
+}
+
+// The renderer a user names in SDL's way (SDL_RENDER_DRIVER), to go round a broken OpenGL driver
+// say, shows the frames wherever the display can give it; where it cannot, the run takes the next
+// renderer in SDL's order that the display gives, and says so. A display without desktop OpenGL
+// that has OpenGL ES gets OpenGL ES rather than the software renderer. Whichever is taken, the
+// window is never made anew for it: a close sent to the window before it is shown ends the run.
+TEST(PlayerRun, SdlHostShowsTheFramesThroughTheRendererSdlRenderDriverNames)
+{
+    // SDL reaches OpenGL ES through EGL where it is told to; this EGL has no desktop OpenGL.
+    const std::vector<std::pair<std::string, std::string>> kEsOnly{
+        {"SDL_VIDEO_X11_FORCE_EGL", "1"}, {"SDL_VIDEO_EGL_DRIVER", PLAYER_EGL_WITHOUT_DESKTOP_GL}};
+    const std::vector<std::string> kNoGlx{"-extension", "GLX"};
+    struct Case {
+        const char* name;
+        std::vector<std::string> displayOptions;
+        std::vector<std::pair<std::string, std::string>> driver;
+        const char* named;      // SDL_RENDER_DRIVER; null: unset
+        const char* renderer;   // the one taken
+        const char* line;       // on standard error; empty: none
+    };
+    const Case cases[] = {
+        {"OpenGL, none named", {}, {}, nullptr, "opengl", ""},
+        {"OpenGL, software named", {}, {}, "software", "software", ""},
+        {"OpenGL, opengl named", {}, {}, "opengl", "opengl", ""},
+        {"OpenGL, OpenGL ES named in other letters", {}, {}, "OpenGLES2", "opengles2", ""},
+        {"OpenGL, one SDL has not named", {}, {}, "no-such-renderer", "opengl",
+         "SDL_RENDER_DRIVER names \"no-such-renderer\", a renderer SDL does not have: the frames are shown "
+         "through SDL's \"opengl\" renderer\n"},
+        {"no OpenGL, none named", kNoGlx, {}, nullptr, "software", ""},
+        {"no OpenGL, opengl named", kNoGlx, {}, "opengl", "software",
+         "SDL_RENDER_DRIVER names \"opengl\", which cannot be made here: the frames are shown through SDL's "
+         "\"software\" renderer\n"},
+        {"no OpenGL, OpenGL ES named", kNoGlx, {}, "opengles2", "software",
+         "SDL_RENDER_DRIVER names \"opengles2\", which cannot be made here: the frames are shown through SDL's "
+         "\"software\" renderer\n"},
+        {"OpenGL ES only, none named", kNoGlx, kEsOnly, nullptr, "opengles2", ""},
+        {"OpenGL ES only, opengl named", kNoGlx, kEsOnly, "opengl", "opengles2",
+         "SDL_RENDER_DRIVER names \"opengl\", which cannot be made here: the frames are shown through SDL's "
+         "\"opengles2\" renderer\n"},
+        {"OpenGL ES only, software named", kNoGlx, kEsOnly, "software", "software", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const VirtualDisplay display(c.displayOptions);
+        ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start (scripts/install-deps.sh installs it)";
+        PlayerEnvironment env = UserEnvironment(display.Name());
+        // This machine may have no sound card; the sound is not what the run is about.
+        env.set.emplace_back("SDL_AUDIODRIVER", "dummy");
+        env.set.insert(env.set.end(), c.driver.begin(), c.driver.end());
+        if (c.named != nullptr) env.set.emplace_back("SDL_RENDER_DRIVER", c.named);
+        const std::string folder = MakeTempFolder(std::string("project ") + c.name);
+        WriteTestProject(folder, TestProjectSpec{});
+        const std::string errors = MakeTempFolder(std::string("errors ") + c.name) + "/stderr.txt";
+        const int pid = StartPlayer(folder,
+                                    {"--stop-at=hidden-window", "--frames=" + std::to_string(kPlayedOn),
+                                     "--frame-log=frames.txt", "--renderer-log=renderer.txt"},
+                                    MakeTempFolder("runtime"), errors, env);
+        ASSERT_GT(pid, 0);
+        const bool bStopped = StopsAtItsStep(pid);
+        EXPECT_TRUE(bStopped) << "the run did not reach the step: " << ReadWholeFile(errors);
+        if (bStopped) {
+            EXPECT_EQ(SendWindowClose(display.Name(), true), 1) << "the player's window is not there";
+            kill(pid, SIGCONT);
+        }
+        const PlayerResult result = WaitPlayer(pid, errors);
+        ASSERT_FALSE(result.timedOut);
+        EXPECT_EQ(result.exitCode, 0) << result.errorText;
+        EXPECT_EQ(ReadWholeFile(folder + "/renderer.txt"), std::string(c.renderer) + "\n");
+        const std::string& err = result.errorText;
+        const size_t line = err.find("SDL_RENDER_DRIVER");
+        EXPECT_EQ(line == std::string::npos ? "" : err.substr(line, err.find('\n', line) + 1 - line), c.line) << err;
+        EXPECT_LT(ReadFrameLog(folder + "/frames.txt").size(), kPlayedOn) << "the close was lost: the player played on";
+        EXPECT_EQ(result.errorText.find("Sanitizer"), std::string::npos) << result.errorText;
     }
 }
 
