@@ -7,12 +7,13 @@ set -euo pipefail
 # (the test build runs them with gcc and a small driver instead).
 # The dialogs draw characters the Japanese gothic lacks from an installed font found through
 # fontconfig: Hangul from the Nanum fonts, emoji and other symbols in outline from Symbola.
+# The tests build a stand-in for a display's EGL with OpenGL ES alone against the system's EGL.
 packages=(
   g++ cmake ninja-build pkg-config clang libclang-rt-14-dev
   libsdl2-dev libfreetype-dev libfontconfig-dev libvorbis-dev libfluidsynth-dev timgm6mb-soundfont
   fonts-ipafont-gothic fonts-dejavu-core fonts-nanum fonts-symbola
   libboost-dev libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev
-  xvfb xauth libx11-dev
+  xvfb xauth libx11-dev libegl-dev
 )
 
 missing=()
