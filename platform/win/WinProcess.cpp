@@ -93,9 +93,10 @@ std::string LockPath(const std::string& dir, const char* name)
 // Holds the lock file's flock while it lives. Every look at a mutex's entries, and every entry
 // made or removed, happens under it: a new entry is locked before another process looks at it, so
 // an entry found unlocked is always one whose holder has ended; and of two starts at one moment the
-// later sees the earlier. Only a regular file of this user's that no other user may open is taken
-// for the lock file: whatever else stands at its name (a link, a folder, a named pipe, a file
-// another user made to hold its flock) is left as it is. The wait for the flock is bounded.
+// later sees the earlier. Only a regular file of this user's is taken for the lock file: whatever
+// else stands at its name (a link, a folder, a named pipe, a file another user made to hold its
+// flock) is left as it is. The wait for the flock is bounded, so that no process that holds it
+// (one that may open the file) keeps this one from starting or closing.
 class EntriesGuard {
 public:
     explicit EntriesGuard(const std::string& path)
@@ -104,12 +105,14 @@ public:
         const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
         m_Problem.error = ERROR_ACCESS_DENIED;
         if (fd < 0) {
-            m_Problem.text = "the lock file " + path + " cannot be opened: " + SystemReason();
+            m_Problem.text = errno == ELOOP    ? path + " is a symbolic link, not the lock file"
+                             : errno == EISDIR ? path + " is a folder, not the lock file"
+                                               : "the lock file " + path + " cannot be opened: " + SystemReason();
             return;
         }
         struct stat st;
-        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() || (st.st_mode & 077) != 0) {
-            m_Problem.text = "the lock file " + path + " is not a file of this user's alone";
+        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
+            m_Problem.text = "the lock file " + path + " is not a regular file of this user's";
             close(fd);
             return;
         }

@@ -44,6 +44,25 @@ bool Ended(int pid)
     return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
 }
 
+// A player started in the background that a failed check leaves behind (running, or stopped at a
+// step) is killed and collected when the case ends.
+class KilledAtTheEnd {
+public:
+    explicit KilledAtTheEnd(int pid) : m_nPid(pid) {}
+    ~KilledAtTheEnd()
+    {
+        // Only a child not yet collected: a collected one's id may be another process's by now.
+        if (m_nPid <= 0 || waitpid(m_nPid, nullptr, WNOHANG) != 0) return;
+        kill(m_nPid, SIGKILL);
+        waitpid(m_nPid, nullptr, 0);
+    }
+    KilledAtTheEnd(const KilledAtTheEnd&) = delete;
+    KilledAtTheEnd& operator=(const KilledAtTheEnd&) = delete;
+
+private:
+    int m_nPid;
+};
+
 }  // namespace
 
 // A running copy is a copy of the player whatever file it was started from: a copy of the program
@@ -71,6 +90,7 @@ TEST(PlayerRun, ASecondStartEndsACopyRunningAnotherFileOfThePlayerOnYes)
         firstEnv.program = program;
         const std::string firstErr = first + "/stderr.txt";
         const int pid = StartPlayer(first, {"--frame-log=frames.txt"}, runtime, firstErr, firstEnv);
+        const KilledAtTheEnd leftOver(pid);
         ASSERT_TRUE(WaitUntilOrGuard([&] { return !ReadWholeFile(first + "/frames.txt").empty(); }, 20));
         PlayerEnvironment secondEnv;   // the built player: another file than the running copy's
         if (c.bReplaced) {
@@ -229,6 +249,7 @@ TEST(PlayerRun, ACopyLockThatCannotBeTrustedNeitherStopsNorMisleadsThePlayer)
         case What::Nothing: break;
         }
         ASSERT_GE(holder, 0) << "the other user could not plant it";
+        const KilledAtTheEnd plantedHolder(holder);
 
         const PlayerResult run = RunPlayer(project, {"--frames=5", "--frame-log=frames.txt"}, runtime, env);
         EXPECT_FALSE(run.timedOut);
@@ -255,10 +276,6 @@ TEST(PlayerRun, ACopyLockThatCannotBeTrustedNeitherStopsNorMisleadsThePlayer)
         if (c.planted == What::HeldFile) {
             EXPECT_EQ(st.st_size, 0);
         }
-        if (holder > 0) {
-            kill(holder, SIGKILL);
-            waitpid(holder, nullptr, 0);
-        }
     }
 
     // Nothing planted, no runtime folder: the lock's folder is made the user's alone, and a second
@@ -274,6 +291,7 @@ TEST(PlayerRun, ACopyLockThatCannotBeTrustedNeitherStopsNorMisleadsThePlayer)
     env.unset.push_back("XDG_RUNTIME_DIR");
     const std::string firstErr = first + "/stderr.txt";
     const int pid = StartPlayer(first, {"--frame-log=frames.txt"}, "", firstErr, env);
+    const KilledAtTheEnd leftOver(pid);
     ASSERT_TRUE(WaitUntilOrGuard([&] { return !ReadWholeFile(first + "/frames.txt").empty(); }, 20));
     const PlayerResult refused = RunPlayer(second, {"--frames=5", "--frame-log=frames.txt", "--box-answers=7"}, "", env);
     EXPECT_EQ(refused.exitCode, 0) << refused.errorText;
@@ -327,6 +345,7 @@ TEST(PlayerRun, ACopyLockKeptBusyHoldsUpNeitherStartNorClose)
         // Stopped once it holds the lock, until the lock file is busy.
         const int pid = StartPlayer(project, {"--stop-at=main-window", "--frames=5", "--frame-log=frames.txt"},
                                     runtime, errors);
+        const KilledAtTheEnd leftOver(pid);
         ASSERT_TRUE(StopsAtItsStep(pid)) << ReadWholeFile(errors);
         EXPECT_EQ(EntriesIn(runtime), 2u);   // the lock file and the copy's entry
         const int fd = takeLock();
