@@ -541,9 +541,9 @@ int WinMain(HINSTANCE instance, HINSTANCE, char* lpCmdLine, int nCmdShow)
     bTestPlay = nCmdShow == TestPlayShowCommand ? 1 : 0;
     hMutex = CreateMutex(nullptr, 0, "ゲーム");
     if (hMutex == nullptr) {
-        // The lock that tells of a running copy cannot be had (its file is not this user's alone,
-        // or stays busy): playing without it beats not playing, but the user is told that a
-        // second start will neither ask nor be asked about.
+        // The lock that tells of a running copy cannot be had (what stands where it goes is not
+        // the user's own, or it stays busy): playing without it beats not playing, but the user
+        // is told that a second start will neither ask nor be asked about.
         WriteReportLog("single-copy check cannot be made (%s): a second start will not be noticed",
                        GetLastError() == ERROR_TIMEOUT ? "its lock file stayed busy" : "its lock file cannot be used");
     } else if (GetLastError() == ERROR_ALREADY_EXISTS) {
