@@ -553,7 +553,13 @@ int WinMain(HINSTANCE instance, HINSTANCE, char* lpCmdLine, int nCmdShow)
     // Without a lock that can be trusted, or with another copy holding it (even one ended below),
     // this start cannot know that no other copy writes the player's files.
     bSoleCopy = hMutex != nullptr && GetLastError() != ERROR_ALREADY_EXISTS;
-    if (hMutex != nullptr && GetLastError() == ERROR_ALREADY_EXISTS) {
+    if (hMutex == nullptr) {
+        // The lock that tells of a running copy cannot be had (what stands where it goes is not
+        // the user's own, or it stays busy): playing without it beats not playing, but the user
+        // is told that a second start will neither ask nor be asked about.
+        WriteReportLog("single-copy check cannot be made (%s): a second start will not be noticed",
+                       GetLastError() == ERROR_TIMEOUT ? "its lock file stayed busy" : "its lock file cannot be used");
+    } else if (GetLastError() == ERROR_ALREADY_EXISTS) {
         // Asked before start-up has read anything, yet its buttons speak the player's language.
         SetLayerLanguage(ReadEnglishSetting("System.ini", "data\\System.dat") != 0 ? LayerLanguage::English
                                                                                    : LayerLanguage::Japanese);

@@ -11,29 +11,75 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/win/WinKernel.h"
 
 namespace {
 
-std::string LockPath(const char* name)
+// How long a look at a mutex's entries waits for another process that is looking at them. A look
+// takes a moment; a lock file busy for longer is held by a process that was stopped in the middle
+// of one, or by someone who means to keep this program from starting or closing: the caller goes
+// on without the look rather than wait for ever.
+constexpr auto kGuardWait = std::chrono::seconds(3);
+constexpr auto kGuardPoll = std::chrono::milliseconds(2);
+
+// Why the lock file of a named mutex cannot be used: the line on standard error, and the last
+// error the caller is given.
+struct LockProblem {
+    std::string text;
+    DWORD error = ERROR_SUCCESS;
+};
+
+std::string SystemReason()
 {
-    std::string file = "player-mutex-";
+    return std::strerror(errno);
+}
+
+// The folder of the lock files: the user's runtime folder, or else a folder of the user's own in
+// /tmp. The name of that folder is known to every user of the machine, and /tmp lets any of them
+// make it first: what stands there is used only when it is a real folder of this user's that no
+// other user may enter, so nobody else can plant or hold a file beside the lock. Empty, with the
+// problem, when it is not.
+std::string LockFolder(LockProblem& problem)
+{
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     struct stat st;
-    std::string dir;
-    if (runtime && *runtime && stat(runtime, &st) == 0 && S_ISDIR(st.st_mode)) {
-        dir = runtime;
-    } else {
-        dir = "/tmp";
-        file += std::to_string(getuid()) + "-";   // /tmp is shared by every user
+    if (runtime && *runtime && stat(runtime, &st) == 0 && S_ISDIR(st.st_mode)) return runtime;
+    const std::string dir = "/tmp/player-" + std::to_string(geteuid());
+    problem.error = ERROR_ACCESS_DENIED;
+    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+        problem.text = "the folder " + dir + " cannot be made: " + SystemReason();
+        return {};
     }
+    if (lstat(dir.c_str(), &st) != 0) {
+        problem.text = "the folder " + dir + " cannot be read: " + SystemReason();
+        return {};
+    }
+    if (S_ISLNK(st.st_mode))
+        problem.text = dir + " is a symbolic link, not a folder";
+    else if (!S_ISDIR(st.st_mode))
+        problem.text = dir + " is not a folder";
+    else if (st.st_uid != geteuid())
+        problem.text = "the folder " + dir + " belongs to another user";
+    else if ((st.st_mode & 077) != 0)
+        problem.text = "the folder " + dir + " is open to other users";
+    else
+        return dir;
+    return {};
+}
+
+std::string LockPath(const std::string& dir, const char* name)
+{
+    std::string file = "player-mutex-";
     // The name may hold any byte; hexadecimal keeps the file name plain.
     static const char digits[] = "0123456789abcdef";
     for (const char* p = name; *p; ++p) {
@@ -47,16 +93,47 @@ std::string LockPath(const char* name)
 // Holds the lock file's flock while it lives. Every look at a mutex's entries, and every entry
 // made or removed, happens under it: a new entry is locked before another process looks at it, so
 // an entry found unlocked is always one whose holder has ended; and of two starts at one moment the
-// later sees the earlier.
+// later sees the earlier. Only a regular file of this user's is taken for the lock file: whatever
+// else stands at its name (a link, a folder, a named pipe, a file another user made to hold its
+// flock) is left as it is. The wait for the flock is bounded, so that no process that holds it
+// (one that may open the file) keeps this one from starting or closing.
 class EntriesGuard {
 public:
     explicit EntriesGuard(const std::string& path)
-        : m_nFd(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600))
     {
-        if (m_nFd >= 0 && flock(m_nFd, LOCK_EX) != 0) {
-            close(m_nFd);
-            m_nFd = -1;
+        // Non-blocking, so that a named pipe at the name cannot stop the open itself.
+        const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
+        m_Problem.error = ERROR_ACCESS_DENIED;
+        if (fd < 0) {
+            m_Problem.text = errno == ELOOP    ? path + " is a symbolic link, not the lock file"
+                             : errno == EISDIR ? path + " is a folder, not the lock file"
+                                               : "the lock file " + path + " cannot be opened: " + SystemReason();
+            return;
         }
+        struct stat st;
+        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
+            m_Problem.text = "the lock file " + path + " is not a regular file of this user's";
+            close(fd);
+            return;
+        }
+        const auto deadline = std::chrono::steady_clock::now() + kGuardWait;
+        while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK && errno != EINTR) {
+                m_Problem.text = "the lock file " + path + " cannot be locked: " + SystemReason();
+                close(fd);
+                return;
+            }
+            if (std::chrono::steady_clock::now() >= deadline) {
+                m_Problem.text = "the lock file " + path + " stayed locked by another process for " +
+                                 std::to_string(std::chrono::seconds(kGuardWait).count()) + " s";
+                m_Problem.error = ERROR_TIMEOUT;
+                close(fd);
+                return;
+            }
+            std::this_thread::sleep_for(kGuardPoll);
+        }
+        m_nFd = fd;
+        m_Problem = {};
     }
     ~EntriesGuard()
     {
@@ -65,10 +142,17 @@ public:
     EntriesGuard(const EntriesGuard&) = delete;
     EntriesGuard& operator=(const EntriesGuard&) = delete;
     bool Held() const { return m_nFd >= 0; }
+    const LockProblem& Problem() const { return m_Problem; }
 
 private:
-    int m_nFd;
+    int m_nFd = -1;
+    LockProblem m_Problem;
 };
+
+void SayLockProblem(const LockProblem& problem, const char* consequence)
+{
+    std::fprintf(stderr, "single-copy check: %s; %s\n", problem.text.c_str(), consequence);
+}
 
 // Guard held. The processes that hold the mutex of the lock file at path: each holds a record lock
 // on an entry file "<path>.<unique>" for as long as it has the mutex open, and the kernel names the
@@ -92,7 +176,7 @@ std::vector<int> HoldersOf(const std::string& path, const std::string& ownEntry)
         int fd = open(entry.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         if (fd < 0) continue;
         struct stat st;
-        // In the shared /tmp, files of another user are none of ours.
+        // In a runtime folder shared by several users, files of another user are none of ours.
         if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid()) {
             struct flock query{};
             query.l_type = F_WRLCK;
@@ -110,15 +194,6 @@ std::vector<int> HoldersOf(const std::string& path, const std::string& ownEntry)
     return holders;
 }
 
-// Whether the process runs the very program file this one runs.
-bool RunsThisProgram(int processId)
-{
-    struct stat self, other;
-    const std::string exe = "/proc/" + std::to_string(processId) + "/exe";
-    return stat("/proc/self/exe", &self) == 0 && stat(exe.c_str(), &other) == 0 && self.st_dev == other.st_dev &&
-           self.st_ino == other.st_ino;
-}
-
 }  // namespace
 
 // This process's hold on a named mutex: its entry file, locked through fd.
@@ -133,7 +208,11 @@ struct KernelMutexEntry {
     }
     ~KernelMutexEntry()
     {
+        // Under the guard when it can be had; without it the entry still goes, so that no lock
+        // file kept busy by another process holds up the close. Another process that looks at the
+        // entries meanwhile sees this one locked, or gone.
         EntriesGuard guard(lockPath);
+        if (!guard.Held()) SayLockProblem(guard.Problem(), "this copy's entry is removed without it");
         unlink(path.c_str());
         close(fd);
     }
@@ -143,33 +222,45 @@ struct KernelMutexEntry {
 
 namespace {
 
-// The other running copies of this program that hold the mutex: a process is trusted as one only
-// while it holds an entry's lock and runs this program's file.
+// The other processes that hold the mutex: those that hold an entry's lock at this moment. Which
+// program file a holder runs does not matter: a copy started from a copy of the program, or from
+// a file that has since been replaced by a newer build, is as much a running copy as any.
 std::vector<int> RunningCopies(const KernelMutex& mutex)
 {
     std::vector<int> copies;
     EntriesGuard guard(mutex.path);
-    if (!guard.Held()) return copies;
+    if (!guard.Held()) {
+        SayLockProblem(guard.Problem(), "no running copy is found");
+        return copies;
+    }
     const int self = getpid();
     for (int id : HoldersOf(mutex.path, mutex.entry->path))
-        if (id > 0 && id != self && RunsThisProgram(id)) copies.push_back(id);
+        if (id > 0 && id != self) copies.push_back(id);
     return copies;
 }
 
 // Takes an entry of the mutex of the lock file at path; existed tells whether another process
-// held the mutex already. Null when the files cannot be used.
-std::shared_ptr<KernelMutexEntry> TakeEntry(const std::string& path, bool& existed)
+// held the mutex already. Null, with the problem, when the files cannot be used.
+std::shared_ptr<KernelMutexEntry> TakeEntry(const std::string& path, bool& existed, LockProblem& problem)
 {
     EntriesGuard guard(path);
-    if (!guard.Held()) return nullptr;
+    if (!guard.Held()) {
+        problem = guard.Problem();
+        return nullptr;
+    }
     existed = !HoldersOf(path, "").empty();
     std::string entry = path + ".XXXXXX";
     int fd = mkostemp(entry.data(), O_CLOEXEC);
-    if (fd < 0) return nullptr;
+    problem.error = ERROR_ACCESS_DENIED;
+    if (fd < 0) {
+        problem.text = "no entry can be made beside the lock file " + path + ": " + SystemReason();
+        return nullptr;
+    }
     struct flock hold{};
     hold.l_type = F_WRLCK;
     hold.l_whence = SEEK_SET;
     if (fcntl(fd, F_SETLK, &hold) != 0) {
+        problem.text = "the entry " + entry + " cannot be locked: " + SystemReason();
         unlink(entry.c_str());
         close(fd);
         return nullptr;
@@ -243,7 +334,14 @@ HANDLE CreateMutex(void*, BOOL initialOwner, const char* name)
     Kernel& k = TheKernel();
     KernelLock lock(k.lock);
     if (name && *name) {
-        mutex->path = LockPath(name);
+        LockProblem problem;
+        const std::string dir = LockFolder(problem);
+        if (dir.empty()) {
+            SayLockProblem(problem, "a second start will not be noticed");
+            SetLastError(problem.error);
+            return nullptr;
+        }
+        mutex->path = LockPath(dir, name);
         bool existed = false;
         for (auto& [value, entry] : k.handles) {
             if (entry.mutex && entry.mutex->path == mutex->path) {
@@ -252,10 +350,10 @@ HANDLE CreateMutex(void*, BOOL initialOwner, const char* name)
                 break;
             }
         }
-        if (!mutex->entry) mutex->entry = TakeEntry(mutex->path, existed);
+        if (!mutex->entry) mutex->entry = TakeEntry(mutex->path, existed, problem);
         if (!mutex->entry) {
-            std::fprintf(stderr, "mutex lock file %s cannot be used\n", mutex->path.c_str());
-            SetLastError(ERROR_ACCESS_DENIED);
+            SayLockProblem(problem, "a second start will not be noticed");
+            SetLastError(problem.error);
             return nullptr;
         }
         if (existed) {
@@ -298,8 +396,8 @@ BOOL TerminateProcess(HANDLE handle, UINT)
     KernelHandle* found = KernelFindHandle(handle);
     if (!found || found->process <= 0) return 0;
     const int id = found->process;
-    // The id may have passed to another program since the handle was opened: only a process
-    // proved a running copy at this moment is ended.
+    // The id may have passed to another process since the handle was opened: only a process that
+    // holds one of this process's named mutexes at this moment is ended.
     const bool ended = KillChecked(id, [&] {
         for (auto& [value, entry] : k.handles) {
             if (!entry.mutex || !entry.mutex->entry) continue;

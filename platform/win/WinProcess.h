@@ -7,7 +7,7 @@
 // it: CreateMutex reports ERROR_ALREADY_EXISTS, and FindWindow with a class name and no caption then
 // yields a stand-in for the other copy's window, whose process GetWindowThreadProcessId names and
 // OpenProcess and TerminateProcess can end. A process counts as such a copy only while it holds the
-// lock and runs this program's own file.
+// lock, whatever program file it runs.
 #include "platform/win/WinError.h"
 #include "platform/win/WinTypes.h"
 
@@ -15,7 +15,9 @@ constexpr DWORD PROCESS_ALL_ACCESS = 0x001F0FFF;
 
 // Opens the named mutex (a code-page-932 name), creating it when no process holds it; when one
 // already does (this process included), the last error is ERROR_ALREADY_EXISTS. CloseHandle
-// gives it up. Null when the lock file cannot be used.
+// gives it up. Null when the lock file cannot be used, with the last error ERROR_TIMEOUT when
+// another process kept it busy for seconds and ERROR_ACCESS_DENIED otherwise (standard error says
+// why).
 HANDLE CreateMutex(void* securityAttributes, BOOL initialOwner, const char* name);
 // False unless the mutex was created as initially owned and not yet released.
 BOOL ReleaseMutex(HANDLE mutex);
@@ -23,6 +25,6 @@ BOOL ReleaseMutex(HANDLE mutex);
 // A handle on a running process; WaitForSingleObject waits for its end. Null when there is no
 // such process or it may not be ended by this user.
 HANDLE OpenProcess(DWORD access, BOOL inheritHandle, DWORD processId);
-// Ends the process at once (it gets no chance to clean up), when it is a copy of this program
-// holding one of this process's named mutexes; any other process is left alone (ERROR_ACCESS_DENIED).
+// Ends the process at once (it gets no chance to clean up), when it holds one of this process's
+// named mutexes; any other process is left alone (ERROR_ACCESS_DENIED).
 BOOL TerminateProcess(HANDLE process, UINT exitCode);

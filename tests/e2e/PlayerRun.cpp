@@ -1,6 +1,7 @@
 #include "tests/e2e/PlayerRun.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,8 +32,12 @@ int StartPlayer(const std::string& folder, const std::vector<std::string>& args,
     setenv("XDG_RUNTIME_DIR", runtimeDir.c_str(), 1);
     for (const std::string& name : env.unset) unsetenv(name.c_str());
     for (const auto& [name, value] : env.set) setenv(name.c_str(), value.c_str(), 1);
+    if (env.uid >= 0) {
+        const auto id = static_cast<uid_t>(env.uid);
+        if (setgroups(0, nullptr) != 0 || setresgid(id, id, id) != 0 || setresuid(id, id, id) != 0) _exit(124);
+    }
     std::vector<char*> argv;
-    std::string exe = PLAYER_EXE;
+    std::string exe = env.program.empty() ? std::string(PLAYER_EXE) : env.program;
     argv.push_back(exe.data());
     std::vector<std::string> copies = args;
     for (std::string& a : copies) argv.push_back(a.data());
@@ -58,6 +63,17 @@ PlayerResult WaitPlayer(int pid, const std::string& errorFile)
     // No run may leave a thread running when it ends, whatever else its test looks at.
     EXPECT_EQ(result.errorText.find("given up"), std::string::npos) << result.errorText;
     return result;
+}
+
+bool StopsAtItsStep(int pid)
+{
+    siginfo_t info{};
+    const bool bChanged = WaitUntilOrGuard([&] {
+        info = {};
+        return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WSTOPPED | WNOHANG | WNOWAIT) == 0 &&
+               info.si_pid == pid;
+    }, 20);
+    return bChanged && info.si_code == CLD_STOPPED;
 }
 
 PlayerResult RunPlayer(const std::string& folder, const std::vector<std::string>& args,

@@ -16,6 +16,8 @@ struct PlayerResult {
 struct PlayerEnvironment {
     std::vector<std::string> unset;
     std::vector<std::pair<std::string, std::string>> set;
+    std::string program;   // the program file started: the built player when empty
+    int uid = -1;          // when set, the player runs as this user and the group of that number (root only)
 };
 
 // Starts the player (arguments after the program name) in the folder, on the headless host unless
@@ -30,6 +32,9 @@ PlayerResult RunPlayer(const std::string& folder, const std::vector<std::string>
 int StartPlayer(const std::string& folder, const std::vector<std::string>& args, const std::string& runtimeDir,
                 const std::string& errorFile, const PlayerEnvironment& env = {});
 PlayerResult WaitPlayer(int pid, const std::string& errorFile);
+// Waits until a run started with --stop-at stops itself at its step (true) or ends (false; left for
+// WaitPlayer to collect); false too at the case's guard.
+bool StopsAtItsStep(int pid);
 
 // Input-script lines that press a key at a frame and release it at the next.
 std::string Press(int frame, const char* key);

@@ -860,19 +860,6 @@ int SendWindowClose(const std::string& display, bool bToWindowsNotShown = false)
 // the machine, for its frames come in real time; a slow one is still starting.
 constexpr size_t kPlayedOn = 600;
 
-// Waits until the child stops itself (true) or ends (false; left for WaitPlayer to collect); false
-// too at the case's guard.
-bool StopsAtItsStep(int pid)
-{
-    siginfo_t info{};
-    const bool bChanged = WaitUntilOrGuard([&] {
-        info = {};
-        return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WSTOPPED | WNOHANG | WNOWAIT) == 0 &&
-               info.si_pid == pid;
-    }, 20);
-    return bChanged && info.si_code == CLD_STOPPED;
-}
-
 }  // namespace
 
 // The window's close at each step of start-up, from the window's first appearance to the first

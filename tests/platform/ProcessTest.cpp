@@ -25,20 +25,25 @@ namespace {
 
 // This test program, started again with the name of a mutex in this variable, holds that mutex
 // until it is ended: a running copy of the same program. With kHolderForks set it also starts a
-// child that runs on without the mutex.
+// child that runs on without the mutex; with kHolderInAChild a child of it holds the mutex, and it
+// never collects that child. It tells the holder's id and the other child's.
 const char kHolderVariable[] = "PLATFORM_TEST_MUTEX_HOLDER";
 const char kHolderForks[] = "PLATFORM_TEST_MUTEX_HOLDER_FORKS";
+const char kHolderInAChild[] = "PLATFORM_TEST_MUTEX_HOLDER_IN_A_CHILD";
 
 [[noreturn]] void HoldMutex(const char* name)
 {
     alarm(PLAYER_TEST_GUARD_SECONDS);   // never outlives a broken test; its case's guard comes first
+    if (std::getenv(kHolderInAChild) && fork() != 0) {
+        for (;;) pause();
+    }
     HANDLE mutex = CreateMutex(nullptr, 0, name);
     pid_t child = 0;
     if (std::getenv(kHolderForks) && (child = fork()) == 0) {
         alarm(PLAYER_TEST_GUARD_SECONDS);
         for (;;) pause();
     }
-    std::printf("%s %d\n", mutex ? "ready" : "failed", static_cast<int>(child));
+    std::printf("%s %d %d\n", mutex ? "ready" : "failed", static_cast<int>(getpid()), static_cast<int>(child));
     std::fflush(stdout);
     for (;;) pause();
 }
@@ -48,12 +53,19 @@ const char kHolderForks[] = "PLATFORM_TEST_MUTEX_HOLDER_FORKS";
     return false;
 }();
 
-// Whether the process has not ended (a zombie has).
-bool Runs(pid_t id)
+// The process's state letter ("Z": ended, not yet collected by its parent); empty once it is gone.
+std::string StateOf(pid_t id)
 {
     std::ifstream stat("/proc/" + std::to_string(id) + "/stat");
     std::string pid, comm, state;
-    return stat >> pid >> comm >> state && state != "Z";
+    return stat >> pid >> comm >> state ? state : std::string();
+}
+
+// Whether the process has not ended (a zombie has).
+bool Runs(pid_t id)
+{
+    const std::string state = StateOf(id);
+    return !state.empty() && state != "Z";
 }
 
 // A process of this test that only waits to be ended: it runs this test's program file.
@@ -84,16 +96,16 @@ protected:
     }
     void EndProcesses()
     {
-        for (pid_t* id : {&m_nHolder, &m_nHolderChild, &m_nBystander}) {
+        for (pid_t* id : {&m_nHolder, &m_nHolderChild, &m_nHolderParent, &m_nBystander}) {
             if (*id <= 0) continue;
             kill(*id, SIGKILL);
-            waitpid(*id, nullptr, 0);   // fails for the holder's child, which init collects
+            waitpid(*id, nullptr, 0);   // fails for the children of the holder or of its parent
             *id = -1;
         }
     }
     // Starts a process holding the mutex and waits until it does: this test's own program (a
     // running copy), or another program.
-    enum class Holder { ThisProgram, ThisProgramWithAChild, AnotherProgram };
+    enum class Holder { ThisProgram, ThisProgramWithAChild, ThisProgramUnderAParentThatNeverCollects, AnotherProgram };
     pid_t StartHolder(const std::string& name, Holder holder)
     {
         int fds[2];
@@ -108,25 +120,39 @@ protected:
         for (char** e = environ; *e; ++e) settings.emplace_back(*e);
         settings.push_back(std::string(kHolderVariable) + "=" + name);
         if (holder == Holder::ThisProgramWithAChild) settings.push_back(std::string(kHolderForks) + "=1");
+        if (holder == Holder::ThisProgramUnderAParentThatNeverCollects)
+            settings.push_back(std::string(kHolderInAChild) + "=1");
         std::vector<char*> env;
         for (std::string& e : settings) env.push_back(e.data());
         env.push_back(nullptr);
-        int rc = posix_spawn(&m_nHolder, program.c_str(), &actions, nullptr, args,
+        pid_t spawned = -1;
+        int rc = posix_spawn(&spawned, program.c_str(), &actions, nullptr, args,
                              holder == Holder::AnotherProgram ? environ : env.data());
         posix_spawn_file_actions_destroy(&actions);
         close(fds[1]);
         char line[64] = {};
         ssize_t n = rc == 0 ? read(fds[0], line, sizeof line - 1) : -1;
         close(fds[0]);
+        m_nHolder = spawned;
         if (n <= 0 || std::string(line).rfind("ready", 0) != 0) return -1;
-        m_nHolderChild = std::atoi(line + 5);
+        int holderId = 0, childId = 0;   // another program tells neither
+        if (std::sscanf(line, "ready %d %d", &holderId, &childId) == 2 && holderId != spawned) {
+            m_nHolderParent = spawned;
+            m_nHolder = holderId;
+        }
+        m_nHolderChild = childId;
         return m_nHolder;
     }
     // Ends the holder as SIGKILL does, with no chance to give the mutex up, and waits until it
-    // has ended without collecting it: its parent may not have looked yet.
+    // has ended without being collected: its parent has not looked yet, or never does.
     void KillHolder()
     {
         kill(m_nHolder, SIGKILL);
+        if (m_nHolderParent > 0) {
+            EXPECT_TRUE(WaitUntilOrGuard([&] { return !Runs(m_nHolder); }));
+            EXPECT_EQ(StateOf(m_nHolder), "Z");
+            return;
+        }
         siginfo_t info{};
         waitid(P_PID, static_cast<id_t>(m_nHolder), &info, WEXITED | WNOWAIT);
     }
@@ -138,6 +164,7 @@ protected:
     std::string m_strDir;
     pid_t m_nHolder = -1;
     pid_t m_nHolderChild = -1;
+    pid_t m_nHolderParent = -1;   // when the holder is not this test's child
     pid_t m_nBystander = -1;
 };
 
@@ -181,23 +208,27 @@ TEST_F(SingleCopy, SecondCopyFindsTheFirstAndEndsIt)
     CloseHandle(alone);
 }
 
-// A process that holds the name but runs another program file is no copy of this one: the start
-// is told the name is taken, but finds no copy to end, and cannot end that process.
-TEST_F(SingleCopy, AHolderRunningAnotherProgramIsNeverEnded)
+// A process that holds the name is a running copy whatever program file it runs (a copy of the
+// program, another build): the start is told the name is taken, finds its window and ends it.
+TEST_F(SingleCopy, AHolderRunningAnotherProgramFileIsFoundAndEnded)
 {
     pid_t holder = StartHolder(kName, Holder::AnotherProgram);
     ASSERT_GT(holder, 0);
     HANDLE mutex = CreateMutex(nullptr, 0, kName);
     ASSERT_NE(mutex, nullptr);
     EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
-    EXPECT_EQ(FindWindow("Quillmoor", nullptr), nullptr);
-    HANDLE process = OpenProcess(PROCESS_ALL_ACCESS, 0, static_cast<DWORD>(holder));
+    HWND other = FindWindow("Quillmoor", nullptr);
+    ASSERT_NE(other, nullptr);
+    DWORD processId = 0;
+    GetWindowThreadProcessId(other, &processId);
+    EXPECT_EQ(processId, static_cast<DWORD>(holder));
+    HANDLE process = OpenProcess(PROCESS_ALL_ACCESS, 0, processId);
     ASSERT_NE(process, nullptr);
-    EXPECT_FALSE(TerminateProcess(process, 0));
-    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    EXPECT_TRUE(TerminateProcess(process, 0));
+    EXPECT_EQ(WaitForSingleObject(process, CaseGuardMilliseconds()), WAIT_OBJECT_0);
     EXPECT_TRUE(CloseHandle(process));
+    m_nHolder = -1;   // reaped by the wait
     EXPECT_TRUE(CloseHandle(mutex));
-    EXPECT_TRUE(Runs(holder));
 }
 
 // A copy that ended without giving the mutex up (killed, crashed, its display lost) holds it no
@@ -210,7 +241,7 @@ TEST_F(SingleCopy, ACopyThatEndedWithoutClosingLeavesNothingThatCounts)
         const char* what;
         After after;
     } cases[] = {
-        {"killed, its parent has not yet collected it", After::NotYetCollected},
+        {"killed, its parent (not this test) has not collected it", After::NotYetCollected},
         {"killed while a child it started runs on", After::ItsChildRunsOn},
         {"killed, an unrelated process's id in every file it left", After::ItsIdWrittenForAnotherProcess},
     };
@@ -218,9 +249,10 @@ TEST_F(SingleCopy, ACopyThatEndedWithoutClosingLeavesNothingThatCounts)
         SCOPED_TRACE(c.what);
         EndProcesses();
         for (const auto& file : std::filesystem::directory_iterator(m_strDir)) std::filesystem::remove(file.path());
-        ASSERT_GT(StartHolder(kName, c.after == After::ItsChildRunsOn ? Holder::ThisProgramWithAChild
-                                                                       : Holder::ThisProgram),
-                  0);
+        const Holder holder = c.after == After::ItsChildRunsOn    ? Holder::ThisProgramWithAChild
+                              : c.after == After::NotYetCollected ? Holder::ThisProgramUnderAParentThatNeverCollects
+                                                                  : Holder::ThisProgram;
+        ASSERT_GT(StartHolder(kName, holder), 0);
         KillHolder();
         if (c.after == After::ItsChildRunsOn) {
             ASSERT_GT(m_nHolderChild, 0);
