@@ -931,6 +931,42 @@ TEST(PlayerRun, SdlHostEndsOnAWindowCloseAtEveryStepOfStartUp)
     }
 }
 
+// A run of the SDL host stopped where its window is made and not yet shown, sent a close there as a
+// tool that addresses windows by id may send it, and let go on: what it ended with, and its project
+// folder. The close reaches a window made once; one made anew underneath would lose it.
+struct HiddenWindowCloseRun {
+    PlayerResult result;
+    std::string folder;
+};
+
+HiddenWindowCloseRun RunWithACloseToTheHiddenWindow(const std::string& name, const VirtualDisplay& display,
+                                                    PlayerEnvironment env, std::vector<std::string> args = {})
+{
+    // This machine may have no sound card; the sound is not what the run is about.
+    env.set.emplace_back("SDL_AUDIODRIVER", "dummy");
+    HiddenWindowCloseRun run;
+    run.folder = MakeTempFolder("project " + name);
+    WriteTestProject(run.folder, TestProjectSpec{});
+    const std::string errors = MakeTempFolder("errors " + name) + "/stderr.txt";
+    args.insert(args.begin(), {"--stop-at=hidden-window", "--frames=" + std::to_string(kPlayedOn),
+                               "--frame-log=frames.txt"});
+    const int pid = StartPlayer(run.folder, args, MakeTempFolder("runtime"), errors, env);
+    EXPECT_GT(pid, 0);
+    if (pid <= 0) return run;
+    const bool bStopped = StopsAtItsStep(pid);
+    EXPECT_TRUE(bStopped) << "the run did not reach the step: " << ReadWholeFile(errors);
+    if (bStopped) {
+        EXPECT_EQ(SendWindowClose(display.Name(), true), 1) << "the player's window is not there";
+        kill(pid, SIGCONT);
+    }
+    run.result = WaitPlayer(pid, errors);
+    EXPECT_FALSE(run.result.timedOut);
+    EXPECT_EQ(run.result.exitCode, 0) << run.result.errorText;
+    EXPECT_LT(ReadFrameLog(run.folder + "/frames.txt").size(), kPlayedOn) << "the close was lost: the player played on";
+    EXPECT_EQ(run.result.errorText.find("Sanitizer"), std::string::npos) << run.result.errorText;
+    return run;
+}
+
 // A close sent to the SDL host's window after it is made and before it is shown, as a tool that
 // addresses windows by id may send it, when the window is about to get what draws in it. The run
 // ends as a close ends it, during start-up, on a display with OpenGL and on one without; a close
@@ -946,29 +982,8 @@ TEST(PlayerRun, SdlHostEndsOnACloseSentToItsWindowBeforeItIsShown)
         SCOPED_TRACE(c.name);
         const VirtualDisplay display(c.displayOptions);
         ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start (scripts/install-deps.sh installs it)";
-        PlayerEnvironment env = UserEnvironment(display.Name());
-        // This machine may have no sound card; the sound is not what the run is about.
-        env.set.emplace_back("SDL_AUDIODRIVER", "dummy");
-        const std::string folder = MakeTempFolder(std::string("project ") + c.name);
-        WriteTestProject(folder, TestProjectSpec{});
-        const std::string errors = MakeTempFolder(std::string("errors ") + c.name) + "/stderr.txt";
-        const int pid = StartPlayer(folder,
-                                    {"--stop-at=hidden-window", "--frames=" + std::to_string(kPlayedOn),
-                                     "--frame-log=frames.txt"},
-                                    MakeTempFolder("runtime"), errors, env);
-        ASSERT_GT(pid, 0);
-        const bool bStopped = StopsAtItsStep(pid);
-        EXPECT_TRUE(bStopped) << "the run did not reach the step: " << ReadWholeFile(errors);
-        if (bStopped) {
-            EXPECT_EQ(SendWindowClose(display.Name(), true), 1) << "the player's window is not there";
-            kill(pid, SIGCONT);
-        }
-        const PlayerResult result = WaitPlayer(pid, errors);
-        ASSERT_FALSE(result.timedOut);
-        EXPECT_EQ(result.exitCode, 0) << result.errorText;
-        EXPECT_LT(ReadFrameLog(folder + "/frames.txt").size(), kPlayedOn) << "the close was lost: the player played on";
-        EXPECT_EQ(result.errorText.find("Sanitizer"), std::string::npos) << result.errorText;
-        EXPECT_EQ(result.errorText.find("start-up failed"), std::string::npos) << result.errorText;
+        const HiddenWindowCloseRun run = RunWithACloseToTheHiddenWindow(c.name, display, UserEnvironment(display.Name()));
+        EXPECT_EQ(run.result.errorText.find("start-up failed"), std::string::npos) << run.result.errorText;
     }
 }
 
@@ -1017,33 +1032,14 @@ TEST(PlayerRun, SdlHostShowsTheFramesThroughTheRendererSdlRenderDriverNames)
         const VirtualDisplay display(c.displayOptions);
         ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start (scripts/install-deps.sh installs it)";
         PlayerEnvironment env = UserEnvironment(display.Name());
-        // This machine may have no sound card; the sound is not what the run is about.
-        env.set.emplace_back("SDL_AUDIODRIVER", "dummy");
         env.set.insert(env.set.end(), c.driver.begin(), c.driver.end());
         if (c.named != nullptr) env.set.emplace_back("SDL_RENDER_DRIVER", c.named);
-        const std::string folder = MakeTempFolder(std::string("project ") + c.name);
-        WriteTestProject(folder, TestProjectSpec{});
-        const std::string errors = MakeTempFolder(std::string("errors ") + c.name) + "/stderr.txt";
-        const int pid = StartPlayer(folder,
-                                    {"--stop-at=hidden-window", "--frames=" + std::to_string(kPlayedOn),
-                                     "--frame-log=frames.txt", "--renderer-log=renderer.txt"},
-                                    MakeTempFolder("runtime"), errors, env);
-        ASSERT_GT(pid, 0);
-        const bool bStopped = StopsAtItsStep(pid);
-        EXPECT_TRUE(bStopped) << "the run did not reach the step: " << ReadWholeFile(errors);
-        if (bStopped) {
-            EXPECT_EQ(SendWindowClose(display.Name(), true), 1) << "the player's window is not there";
-            kill(pid, SIGCONT);
-        }
-        const PlayerResult result = WaitPlayer(pid, errors);
-        ASSERT_FALSE(result.timedOut);
-        EXPECT_EQ(result.exitCode, 0) << result.errorText;
-        EXPECT_EQ(ReadWholeFile(folder + "/renderer.txt"), std::string(c.renderer) + "\n");
-        const std::string& err = result.errorText;
+        const HiddenWindowCloseRun run =
+            RunWithACloseToTheHiddenWindow(c.name, display, env, {"--renderer-log=renderer.txt"});
+        EXPECT_EQ(ReadWholeFile(run.folder + "/renderer.txt"), std::string(c.renderer) + "\n");
+        const std::string& err = run.result.errorText;
         const size_t line = err.find("SDL_RENDER_DRIVER");
         EXPECT_EQ(line == std::string::npos ? "" : err.substr(line, err.find('\n', line) + 1 - line), c.line) << err;
-        EXPECT_LT(ReadFrameLog(folder + "/frames.txt").size(), kPlayedOn) << "the close was lost: the player played on";
-        EXPECT_EQ(result.errorText.find("Sanitizer"), std::string::npos) << result.errorText;
     }
 }
 
