@@ -153,14 +153,17 @@ void Sleep(DWORD milliseconds)
     KernelThread& self = KernelSelf(lock);
     const DWORD driver = HostClockDriver();
     if (IsHeadless() && (driver == 0 || driver == self.id)) {
-        // The virtual clock moves instead of the thread waiting; yielding lets the others run.
+        // The virtual clock moves instead of the thread waiting, and the thread goes straight on:
+        // a frame's wait is a score of these sleeps, and giving the processor away at each (a
+        // yield) would cost a whole time slice of every other busy program each time, so a run
+        // would slow down with the machine's load many times more than its work does. The
+        // other threads run beside it meanwhile, as they would beside a frame's work.
         KernelCheckpoint(lock, self);
         KernelRunEventPump(lock, self);
         KernelServeSends(lock, self);
         if (self.queue.empty()) KernelNoteRest(self);
         lock.unlock();
         HostAdvanceVirtualTime(milliseconds);
-        std::this_thread::yield();
         return;
     }
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
