@@ -1,6 +1,8 @@
 // The shared state of threads, queues and windows, and the waits every blocking call runs.
 #include "platform/win/WinKernel.h"
 
+#include "platform/host/Host.h"
+
 namespace {
 
 // A thread's slot: a thread the layer did not start is registered on first use and ended when
@@ -173,6 +175,7 @@ void KernelThreadEnded(KernelThread& thread)
 {
     Kernel& k = TheKernel();
     thread.ended = true;
+    if (thread.clockLender != 0 && HostClockDriver() == thread.id) HostSetClockDriver(thread.clockLender);
     auto it = k.threadsById.find(thread.id);
     if (it != k.threadsById.end() && it->second.get() == &thread) k.threadsById.erase(it);
     for (auto& send : thread.sends) send->done = true;   // result 0

@@ -47,6 +47,9 @@ struct KernelThread {
     uint64_t postCount = 0;
     uint64_t restAfterPost = 0;
     int restWatchers = 0;
+    // The headless clock's driver that lent this thread the clock while it waited for it (see
+    // WaitForSingleObject); the clock goes back to it when this thread ends. 0: none.
+    DWORD clockLender = 0;
 };
 
 struct KernelWindow {
@@ -136,8 +139,8 @@ void KernelNoteRest(KernelThread& self);
 // (lock held).
 void KernelAwaitRest(KernelLock& lock, KernelThread& self, const std::shared_ptr<KernelThread>& thread);
 
-// A thread has ended (or was given up): it takes no more posts, its windows are gone, and every
-// send to them, pending or later, returns 0.
+// A thread has ended (or was given up): it takes no more posts, its windows are gone, every send
+// to them, pending or later, returns 0, and a headless clock it was lent goes back to its lender.
 void KernelThreadEnded(KernelThread& thread);
 [[noreturn]] void KernelPark(KernelLock& lock, KernelThread& self);   // a given-up thread stops here
 

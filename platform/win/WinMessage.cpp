@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/host/Host.h"
 #include "platform/win/HostInput.h"
 #include "platform/win/WinKernel.h"
 #include "platform/win/WinTime.h"
@@ -242,7 +243,12 @@ LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     auto send = std::make_shared<KernelSend>(KernelSend{hwnd, message, wParam, lParam});
     window->owner->sends.push_back(send);
     k.changed.notify_all();
+    const bool bDriving = HostClockDriver() == self.id;
     KernelWait(lock, self, [&] { return send->done; }, std::nullopt);
+    // A procedure that showed frames of its own meanwhile (a dialog over the game) took the
+    // headless clock; the sender, which drove it before, drives it again, so the clock stands
+    // still until the sender's next sleep instead of running on with the other thread's polls.
+    if (bDriving && HostClockDriver() == window->owner->id) HostSetClockDriver(self.id);
     return send->result;
 }
 

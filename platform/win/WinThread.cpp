@@ -68,6 +68,16 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds)
         deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     bool ended;
     if (std::shared_ptr<KernelThread> thread = entry->thread) {
+        // The headless clock's driver that waits for a thread (a display thread it started and
+        // polls until it ends) lends it the clock meanwhile: the thread's own sleeps move it, and
+        // its frames fall at the same virtual times however the two are scheduled. Were the
+        // waiter to keep it, its polls would run the clock on at their own pace, as far as the
+        // machine let them while the other thread got going. The clock comes back when the
+        // thread ends, or when the waiter presents a frame again.
+        if (IsHeadless() && !thread->ended && HostClockDriver() == self.id) {
+            thread->clockLender = self.id;
+            HostSetClockDriver(thread->id);
+        }
         ended = KernelWait(lock, self, [&] { return thread->ended; }, deadline);
         // The headless clock moves only with its driver's sleeps: when the driver has ended, the
         // thread that waited for it carries the clock on, or no thread's frame would ever come.

@@ -311,6 +311,56 @@ TEST(Threads, TheClockDriversSleepsKeepTheProcessorBesideABusyThread)
     HostSetClockDriver(0);
 }
 
+// A display thread: once let go, three frames of 16 ms on the clock, the time of each kept.
+std::vector<DWORD> g_frameTimes;
+std::atomic<bool> g_holdFrames{false};
+
+unsigned ShowThreeFrames(void*)
+{
+    while (g_holdFrames) std::this_thread::sleep_for(1ms);   // no sleep of the clock's
+    for (int i = 0; i < 3; ++i) {
+        Sleep(16);
+        g_frameTimes.push_back(timeGetTime());
+    }
+    return 0;
+}
+
+TEST(Threads, AThreadTheClockDriverWaitsForMovesTheClockWithItsOwnSleeps)
+{
+    // The driver looks once whether the thread has ended, lets it go, and waits on: however the
+    // two are scheduled, the thread's frames fall at the times its own sleeps give them, the
+    // waiter's polls move the clock no further, and the clock is the waiter's again once the
+    // thread has ended, whether or not the waiter still looks.
+    const std::vector<std::pair<const char*, std::function<void(HANDLE)>>> ways = {
+        {"polls and sleeps, as the thread object's join does",
+         [](HANDLE thread) {
+             while (WaitForSingleObject(thread, 0) == WAIT_TIMEOUT) Sleep(1);
+         }},
+        {"one wait", [](HANDLE thread) { EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0); }},
+        {"no more looks",
+         [](HANDLE) { EXPECT_TRUE(WaitUntilOrGuard([] { return HostClockDriver() == GetCurrentThreadId(); })); }},
+    };
+    HostSelect(HostKind::Headless);
+    for (const auto& [name, waitOn] : ways) {
+        SCOPED_TRACE(name);
+        HostSetClockDriver(GetCurrentThreadId());
+        HostSetVirtualTime(1000);
+        g_frameTimes.clear();
+        g_holdFrames = true;
+        HANDLE thread = BeginThread(ShowThreeFrames, nullptr, nullptr);
+        ASSERT_NE(thread, nullptr);
+        EXPECT_EQ(WaitForSingleObject(thread, 0), WAIT_TIMEOUT);
+        g_holdFrames = false;
+        waitOn(thread);
+        EXPECT_EQ(WaitForSingleObject(thread, CaseGuardMilliseconds()), WAIT_OBJECT_0);
+        CloseHandle(thread);
+        EXPECT_EQ(g_frameTimes, (std::vector<DWORD>{1016, 1032, 1048}));
+        EXPECT_EQ(timeGetTime(), 1048u);
+        EXPECT_EQ(HostClockDriver(), GetCurrentThreadId());
+    }
+    HostSetClockDriver(0);
+}
+
 std::atomic<HANDLE> g_ownHandle{nullptr};
 std::atomic<bool> g_pastTerminate{false};
 
