@@ -119,6 +119,9 @@ void KernelServeSends(KernelLock& lock, KernelThread& self)
             lock.lock();
             send->result = result;
         }
+        // A dialog shown by the procedure took the clock; the sender drives it again from the
+        // moment its send is done, before this thread's loop can sleep on as the driver.
+        if (send->clockBack != 0 && HostClockDriver() == self.id) HostSetClockDriver(send->clockBack);
         send->done = true;
         k.changed.notify_all();
     }

@@ -28,6 +28,9 @@ struct KernelSend {
     LRESULT result = 0;
     bool done = false;
     std::function<LRESULT()> call{};
+    // The sender, when it drove the headless clock as it sent: a procedure that takes the clock
+    // meanwhile (by showing frames) gives it back as the send is done. 0: none.
+    DWORD clockBack = 0;
 };
 
 struct KernelThread {
@@ -123,7 +126,8 @@ void KernelRunEventPump(KernelLock& lock, KernelThread& self);
 // blocks while the calling thread is suspended; stops a given-up thread for good.
 void KernelCheckpoint(KernelLock& lock, KernelThread& self);
 // Runs the procedures (or calls) of sends waiting for the calling thread, releasing the lock
-// around each.
+// around each; a sender that drove the headless clock drives it again once its send is done
+// (KernelSend::clockBack).
 void KernelServeSends(KernelLock& lock, KernelThread& self);
 // Waits until done() holds, serving sends meanwhile; false when the deadline passes first.
 // With a poll interval, done() is also tested that often (for changes nobody announces).

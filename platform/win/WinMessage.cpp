@@ -241,14 +241,13 @@ LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     }
     if (window->destroying || window->owner->ended) return 0;
     auto send = std::make_shared<KernelSend>(KernelSend{hwnd, message, wParam, lParam});
+    // A procedure that shows frames of its own (a dialog over the game) takes the headless clock;
+    // the sender, which drove it, gets it back as the send is done, so the clock stands still
+    // until the sender's next sleep instead of running on with the other thread's loop.
+    if (HostClockDriver() == self.id) send->clockBack = self.id;
     window->owner->sends.push_back(send);
     k.changed.notify_all();
-    const bool bDriving = HostClockDriver() == self.id;
     KernelWait(lock, self, [&] { return send->done; }, std::nullopt);
-    // A procedure that showed frames of its own meanwhile (a dialog over the game) took the
-    // headless clock; the sender, which drove it before, drives it again, so the clock stands
-    // still until the sender's next sleep instead of running on with the other thread's polls.
-    if (bDriving && HostClockDriver() == window->owner->id) HostSetClockDriver(self.id);
     return send->result;
 }
 
