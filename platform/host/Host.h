@@ -40,7 +40,10 @@ void HostSetVirtualTime(uint32_t milliseconds);
 void HostAdvanceVirtualTime(uint32_t milliseconds);
 // The one thread whose sleeps drive the virtual clock (a thread id of the window layer; 0: every
 // thread's sleeps do, the default). While one is named, other threads' sleeps wait in real time,
-// so a run with the same input gives the same frames however the threads are scheduled.
+// so a run with the same input gives the same frames however the threads are scheduled. The
+// driver's sleeps never wait, nor give the processor away. While the driver waits for a thread
+// (WaitForSingleObject), that thread drives the clock, until it ends; a thread that took the clock
+// while it served the driver's send gives it back when the send returns.
 // HostClockDriverNone names no thread: the clock stands still until a driver is named.
 constexpr uint32_t HostClockDriverNone = 0xFFFFFFFFu;
 void HostSetClockDriver(uint32_t threadId);

@@ -1,6 +1,8 @@
 // The shared state of threads, queues and windows, and the waits every blocking call runs.
 #include "platform/win/WinKernel.h"
 
+#include "platform/host/Host.h"
+
 namespace {
 
 // A thread's slot: a thread the layer did not start is registered on first use and ended when
@@ -117,6 +119,9 @@ void KernelServeSends(KernelLock& lock, KernelThread& self)
             lock.lock();
             send->result = result;
         }
+        // A dialog shown by the procedure took the clock; the sender drives it again from the
+        // moment its send is done, before this thread's loop can sleep on as the driver.
+        if (send->clockBack != 0 && HostClockDriver() == self.id) HostSetClockDriver(send->clockBack);
         send->done = true;
         k.changed.notify_all();
     }
@@ -173,6 +178,7 @@ void KernelThreadEnded(KernelThread& thread)
 {
     Kernel& k = TheKernel();
     thread.ended = true;
+    if (thread.clockLender != 0 && HostClockDriver() == thread.id) HostSetClockDriver(thread.clockLender);
     auto it = k.threadsById.find(thread.id);
     if (it != k.threadsById.end() && it->second.get() == &thread) k.threadsById.erase(it);
     for (auto& send : thread.sends) send->done = true;   // result 0

@@ -28,6 +28,9 @@ struct KernelSend {
     LRESULT result = 0;
     bool done = false;
     std::function<LRESULT()> call{};
+    // The sender, when it drove the headless clock as it sent: a procedure that takes the clock
+    // meanwhile (by showing frames) gives it back as the send is done. 0: none.
+    DWORD clockBack = 0;
 };
 
 struct KernelThread {
@@ -47,6 +50,9 @@ struct KernelThread {
     uint64_t postCount = 0;
     uint64_t restAfterPost = 0;
     int restWatchers = 0;
+    // The headless clock's driver that lent this thread the clock while it waited for it (see
+    // WaitForSingleObject); the clock goes back to it when this thread ends. 0: none.
+    DWORD clockLender = 0;
 };
 
 struct KernelWindow {
@@ -120,7 +126,8 @@ void KernelRunEventPump(KernelLock& lock, KernelThread& self);
 // blocks while the calling thread is suspended; stops a given-up thread for good.
 void KernelCheckpoint(KernelLock& lock, KernelThread& self);
 // Runs the procedures (or calls) of sends waiting for the calling thread, releasing the lock
-// around each.
+// around each; a sender that drove the headless clock drives it again once its send is done
+// (KernelSend::clockBack).
 void KernelServeSends(KernelLock& lock, KernelThread& self);
 // Waits until done() holds, serving sends meanwhile; false when the deadline passes first.
 // With a poll interval, done() is also tested that often (for changes nobody announces).
@@ -136,8 +143,8 @@ void KernelNoteRest(KernelThread& self);
 // (lock held).
 void KernelAwaitRest(KernelLock& lock, KernelThread& self, const std::shared_ptr<KernelThread>& thread);
 
-// A thread has ended (or was given up): it takes no more posts, its windows are gone, and every
-// send to them, pending or later, returns 0.
+// A thread has ended (or was given up): it takes no more posts, its windows are gone, every send
+// to them, pending or later, returns 0, and a headless clock it was lent goes back to its lender.
 void KernelThreadEnded(KernelThread& thread);
 [[noreturn]] void KernelPark(KernelLock& lock, KernelThread& self);   // a given-up thread stops here
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/host/Host.h"
 #include "platform/win/HostInput.h"
 #include "platform/win/WinKernel.h"
 #include "platform/win/WinTime.h"
@@ -240,6 +241,10 @@ LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     }
     if (window->destroying || window->owner->ended) return 0;
     auto send = std::make_shared<KernelSend>(KernelSend{hwnd, message, wParam, lParam});
+    // A procedure that shows frames of its own (a dialog over the game) takes the headless clock;
+    // the sender, which drove it, gets it back as the send is done, so the clock stands still
+    // until the sender's next sleep instead of running on with the other thread's loop.
+    if (HostClockDriver() == self.id) send->clockBack = self.id;
     window->owner->sends.push_back(send);
     k.changed.notify_all();
     KernelWait(lock, self, [&] { return send->done; }, std::nullopt);

@@ -68,6 +68,16 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds)
         deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     bool ended;
     if (std::shared_ptr<KernelThread> thread = entry->thread) {
+        // The headless clock's driver that waits for a thread (a display thread it started and
+        // polls until it ends) lends it the clock meanwhile: the thread's own sleeps move it, and
+        // its frames fall at the same virtual times however the two are scheduled. Were the
+        // waiter to keep it, its polls would run the clock on at their own pace, as far as the
+        // machine let them while the other thread got going. The clock comes back when the
+        // thread ends, or when the waiter presents a frame again.
+        if (IsHeadless() && !thread->ended && HostClockDriver() == self.id) {
+            thread->clockLender = self.id;
+            HostSetClockDriver(thread->id);
+        }
         ended = KernelWait(lock, self, [&] { return thread->ended; }, deadline);
         // The headless clock moves only with its driver's sleeps: when the driver has ended, the
         // thread that waited for it carries the clock on, or no thread's frame would ever come.
@@ -153,14 +163,17 @@ void Sleep(DWORD milliseconds)
     KernelThread& self = KernelSelf(lock);
     const DWORD driver = HostClockDriver();
     if (IsHeadless() && (driver == 0 || driver == self.id)) {
-        // The virtual clock moves instead of the thread waiting; yielding lets the others run.
+        // The virtual clock moves instead of the thread waiting, and the thread goes straight on:
+        // a frame's wait is a score of these sleeps, and giving the processor away at each (a
+        // yield) would cost a whole time slice of every other busy program each time, so a run
+        // would slow down with the machine's load many times more than its work does. The
+        // other threads run beside it meanwhile, as they would beside a frame's work.
         KernelCheckpoint(lock, self);
         KernelRunEventPump(lock, self);
         KernelServeSends(lock, self);
         if (self.queue.empty()) KernelNoteRest(self);
         lock.unlock();
         HostAdvanceVirtualTime(milliseconds);
-        std::this_thread::yield();
         return;
     }
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);

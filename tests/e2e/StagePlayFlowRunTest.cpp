@@ -459,6 +459,51 @@ TEST_F(StagePlayFlowRun, RunawayLoopIsReportedAndThePlayerCloses)
 
 // Two runs with the same input give the same frames, checked frame by frame through the frame
 // log's picture hashes, on each back end and colour depth.
+// A stage whose goal holds the game in a message until the decision key, then its results, a
+// ranking entry whose name the dialog takes, and free play's new start: the message and the
+// ranking table run on threads of their own, and the dialog on the window's. Every frame falls at
+// the same virtual time in every run, one frame's time after the one before, however the threads
+// were scheduled while one handed the screen to another.
+TEST_F(StagePlayFlowRun, AMessageWaitAndARankingEntryLeaveEveryFrameAtTheSameTime)
+{
+    WriteStage("Note", kArena, [](cEdStage& s) {
+        for (cEdItem& item : s.m_vItem) item.m_vCommand.insert(item.m_vCommand.begin(), KeyWaitMessage("GOAL!"));
+    });
+    // The message from frame 443 to the decision key at 470, the results from 495, F3 and the
+    // table until 620, the results left at 660.
+    const std::string input = WalkAndShoot(kFreePlayStart, 440) + "450 up RIGHT\n" + Press(470, "Z") + Press(560, "F3") +
+                              Press(620, "Z") + Press(660, "Z");
+    constexpr int kFrames = 740;
+    std::vector<std::vector<std::pair<uint64_t, uint32_t>>> times;
+    std::vector<std::vector<uint64_t>> pictures, plays;
+    for (const char* run : {"one.bmp", "two.bmp"}) {
+        SCOPED_TRACE(run);
+        fs::remove(m_Folder + "/user_data/free/Note.rkg");
+        const PlayerResult result = RunFreePlay(kFrames, "Note", input, run, "type abc\nclick 1000\n");
+        ASSERT_FALSE(result.timedOut);
+        ASSERT_EQ(result.exitCode, 0) << result.errorText;
+        const std::string ranking = ReadWholeFile(m_Folder + "/user_data/free/Note.rkg");
+        EXPECT_NE(ranking.find("abc"), std::string::npos);
+        const Frame frame = Dump(run);
+        ASSERT_EQ(frame.pixels.size(), 640u * 480u);
+        EXPECT_GT(StartBanner(frame), 50);
+        const std::string log = m_Folder + "/" + run + ".log";
+        times.push_back(ReadFrameLog(log));
+        pictures.push_back(ReadFrameHashes(log));
+        plays.push_back(ReadPlayStateHashes(log));
+        ASSERT_GE(times.back().size(), size_t(kFrames));
+        // The frames shown while the close runs after the limit are not part of the run.
+        times.back().resize(kFrames);
+        pictures.back().resize(kFrames);
+        plays.back().resize(kFrames);
+        for (int i = 1; i < kFrames; ++i)
+            EXPECT_LE(times.back()[size_t(i)].second - times.back()[size_t(i - 1)].second, 17u) << "frame " << i + 1;
+    }
+    EXPECT_EQ(times[0], times[1]);
+    EXPECT_EQ(pictures[0], pictures[1]);
+    EXPECT_EQ(plays[0], plays[1]);
+}
+
 class StagePlayDeterminism : public StagePlayFlowRun, public ::testing::WithParamInterface<std::pair<int, int>> {
 };
 

@@ -13,6 +13,9 @@
 #include "platform/win/WinKernel.h"
 #include "platform/win/WinMessage.h"
 #include "platform/win/WinThread.h"
+#include "platform/win/WinTime.h"
+#include "tests/CaseGuard.h"
+#include "tests/platform/TestWindow.h"
 
 namespace {
 
@@ -176,6 +179,43 @@ TEST_F(Messages, SendsToWindowsOfAnEndedThreadReturnAtOnce)
     EXPECT_FALSE(IsWindow(hwnd));
     EXPECT_EQ(SendMessage(hwnd, WM_USER, 4, 0), 0);
     EXPECT_FALSE(PostMessage(hwnd, WM_USER, 0, 0));
+}
+
+LRESULT TakeTheClockOnUser(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    // As a frame shown by the procedure (a dialog over the game) does.
+    if (message == WM_USER) HostSetClockDriver(GetCurrentThreadId());
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+TEST_F(Messages, AProcedureThatShowedFramesDuringASendLeavesTheClockToTheSender)
+{
+    // The window's thread runs the program's own loop: a message, then a millisecond's sleep.
+    HostSelect(HostKind::Headless);
+    HostSetClockDriver(GetCurrentThreadId());
+    HostSetVirtualTime(1000);
+    std::atomic<HWND> hwnd{nullptr};
+    std::atomic<int> passes{0};
+    std::atomic<bool> stop{false};
+    Worker owner([&] {
+        hwnd = CreateTestWindow("ClockTaker", TakeTheClockOnUser);
+        while (!stop) {
+            MSG m;
+            if (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+            ++passes;
+            Sleep(1);
+        }
+    });
+    ASSERT_TRUE(WaitUntilOrGuard([&] { return hwnd.load() != nullptr; }));
+    SendMessage(hwnd, WM_USER, 0, 0);
+    EXPECT_EQ(HostClockDriver(), GetCurrentThreadId());
+    // The clock stands still until the sender sleeps, however many passes the loop makes.
+    const int seen = passes;
+    EXPECT_TRUE(WaitUntilOrGuard([&] { return passes >= seen + 20; }));
+    EXPECT_EQ(timeGetTime(), 1000u);
+    stop = true;
+    WaitForSingleObject(owner.handle, INFINITE);
+    HostSetClockDriver(0);
 }
 
 HWND g_peerA = nullptr;

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/resource.h>
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/host/Host.h"
 #include "platform/win/WinMessage.h"
@@ -254,6 +258,107 @@ TEST(Threads, ThreadThatWaitedForTheClockDriverCarriesTheClockOn)
     EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
     CloseHandle(thread);
     EXPECT_EQ(HostClockDriver(), 0u);
+}
+
+// Runs the body with the calling thread and a neighbour that spins without a pause held to one
+// processor, as on a machine whose every processor is busy, and counts the times the calling
+// thread gave the processor away meanwhile.
+long HandOversBesideABusyNeighbour(const std::function<void()>& body)
+{
+    cpu_set_t all;
+    EXPECT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    int cpu = 0;
+    while (cpu < CPU_SETSIZE - 1 && !CPU_ISSET(cpu, &all)) ++cpu;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    EXPECT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    std::atomic<bool> spinning{false};
+    std::atomic<bool> stop{false};
+    std::thread neighbour([&] {
+        sched_setaffinity(0, sizeof one, &one);
+        spinning = true;
+        while (!stop) {
+        }
+    });
+    while (!spinning) std::this_thread::sleep_for(1ms);
+    rusage before{};
+    getrusage(RUSAGE_THREAD, &before);
+    body();
+    rusage after{};
+    getrusage(RUSAGE_THREAD, &after);
+    stop = true;
+    neighbour.join();
+    sched_setaffinity(0, sizeof all, &all);
+    return after.ru_nivcsw - before.ru_nivcsw;
+}
+
+TEST(Threads, TheClockDriversSleepsKeepTheProcessorBesideABusyThread)
+{
+    // A frame's wait on the headless host is a score of one-millisecond sleeps of the clock's
+    // driver. Were each to give the processor away, each would cost the busy neighbour's whole
+    // time slice, and a run would slow down with the machine's load many times more than its
+    // work does.
+    HostSelect(HostKind::Headless);
+    HostSetClockDriver(GetCurrentThreadId());
+    HostSetVirtualTime(1000);
+    constexpr int kSleeps = 500;
+    const long handOvers = HandOversBesideABusyNeighbour([] {
+        for (int i = 0; i < kSleeps; ++i) Sleep(1);
+    });
+    EXPECT_EQ(timeGetTime(), 1000u + kSleeps);
+    EXPECT_LT(handOvers, kSleeps / 10);
+    HostSetClockDriver(0);
+}
+
+// A display thread: once let go, three frames of 16 ms on the clock, the time of each kept.
+std::vector<DWORD> g_frameTimes;
+std::atomic<bool> g_holdFrames{false};
+
+unsigned ShowThreeFrames(void*)
+{
+    while (g_holdFrames) std::this_thread::sleep_for(1ms);   // no sleep of the clock's
+    for (int i = 0; i < 3; ++i) {
+        Sleep(16);
+        g_frameTimes.push_back(timeGetTime());
+    }
+    return 0;
+}
+
+TEST(Threads, AThreadTheClockDriverWaitsForMovesTheClockWithItsOwnSleeps)
+{
+    // The driver looks once whether the thread has ended, lets it go, and waits on: however the
+    // two are scheduled, the thread's frames fall at the times its own sleeps give them, the
+    // waiter's polls move the clock no further, and the clock is the waiter's again once the
+    // thread has ended, whether or not the waiter still looks.
+    const std::vector<std::pair<const char*, std::function<void(HANDLE)>>> ways = {
+        {"polls and sleeps, as the thread object's join does",
+         [](HANDLE thread) {
+             while (WaitForSingleObject(thread, 0) == WAIT_TIMEOUT) Sleep(1);
+         }},
+        {"one wait", [](HANDLE thread) { EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0); }},
+        {"no more looks",
+         [](HANDLE) { EXPECT_TRUE(WaitUntilOrGuard([] { return HostClockDriver() == GetCurrentThreadId(); })); }},
+    };
+    HostSelect(HostKind::Headless);
+    for (const auto& [name, waitOn] : ways) {
+        SCOPED_TRACE(name);
+        HostSetClockDriver(GetCurrentThreadId());
+        HostSetVirtualTime(1000);
+        g_frameTimes.clear();
+        g_holdFrames = true;
+        HANDLE thread = BeginThread(ShowThreeFrames, nullptr, nullptr);
+        ASSERT_NE(thread, nullptr);
+        EXPECT_EQ(WaitForSingleObject(thread, 0), WAIT_TIMEOUT);
+        g_holdFrames = false;
+        waitOn(thread);
+        EXPECT_EQ(WaitForSingleObject(thread, CaseGuardMilliseconds()), WAIT_OBJECT_0);
+        CloseHandle(thread);
+        EXPECT_EQ(g_frameTimes, (std::vector<DWORD>{1016, 1032, 1048}));
+        EXPECT_EQ(timeGetTime(), 1048u);
+        EXPECT_EQ(HostClockDriver(), GetCurrentThreadId());
+    }
+    HostSetClockDriver(0);
 }
 
 std::atomic<HANDLE> g_ownHandle{nullptr};
