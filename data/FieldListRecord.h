@@ -143,8 +143,9 @@ FILE* OpenRecordFileForWrite(const char* path);
 // renamed over the file once complete, and the folder is flushed after the rename. A write that
 // fails or is cut short never leaves a half-written file under the file's name, and the new file
 // is made only where nothing stands, so a temporary left by an earlier, interrupted run is never
-// taken or removed by a write, and no number of them keeps a write from being made. False when the file was
-// not replaced, or its folder could not be flushed after it was; RecordWriteError says why.
+// taken or removed by a write, and no number of them keeps a write from being made. False when
+// the file was not replaced, or its folder could not be flushed after it was; RecordWriteError
+// says why.
 bool WriteRecordFileWhole(const char* path, const std::function<bool(FILE*)>& write);
 // Why the calling thread's last WriteRecordFileWhole (or SaveToFile) failed: the errno value of
 // the step that failed (making the temporary, writing, flushing, renaming); 0 after one that

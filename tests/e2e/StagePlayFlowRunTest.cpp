@@ -457,8 +457,6 @@ TEST_F(StagePlayFlowRun, RunawayLoopIsReportedAndThePlayerCloses)
     EXPECT_LT(Frames("runaway.bmp"), 600u);
 }
 
-// Two runs with the same input give the same frames, checked frame by frame through the frame
-// log's picture hashes, on each back end and colour depth.
 // A stage whose goal holds the game in a message until the decision key, then its results, a
 // ranking entry whose name the dialog takes, and free play's new start: the message and the
 // ranking table run on threads of their own, and the dialog on the window's. Every frame falls at
@@ -504,6 +502,8 @@ TEST_F(StagePlayFlowRun, AMessageWaitAndARankingEntryLeaveEveryFrameAtTheSameTim
     EXPECT_EQ(plays[0], plays[1]);
 }
 
+// Two runs with the same input give the same frames, checked frame by frame through the frame
+// log's picture hashes, on each back end and colour depth.
 class StagePlayDeterminism : public StagePlayFlowRun, public ::testing::WithParamInterface<std::pair<int, int>> {
 };
 
