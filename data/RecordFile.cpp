@@ -69,26 +69,27 @@ bool TemporaryNumber(const std::string& name, uint64_t& nNumber)
 // A new file for the write, made where nothing stands, under the lowest number that no name in
 // the folder holds; null, errno saying why, when none can be made. Temporaries left by
 // interrupted runs are passed over however many there are: with n names in the folder one of
-// the numbers 0 to n is free. The folder is read once, so that a write beside thousands of them
-// costs no more than a look at each; a name made since (a write on another thread) is passed
-// over as it turns up, and so is everything in a folder that cannot be read.
+// the numbers 0 to n is free. Most writes find "~0.tmp" free and never read the folder; one that
+// finds it taken reads the folder once, so that a write beside thousands of temporaries costs no
+// more than a look at each. A name made since (a write on another thread) is
+// passed over as it turns up, and so is everything in a folder that cannot be read.
 FILE* CreateTemporary(const char* path, std::string& temporary)
 {
-    std::vector<std::string> names;
     std::vector<bool> taken;
-    if (ListDirectory(FolderOf(path).c_str(), &names)) {
-        taken.resize(names.size() + 1);
-        for (const std::string& name : names) {
-            uint64_t nNumber = 0;
-            if (TemporaryNumber(name, nNumber) && nNumber < taken.size()) taken[nNumber] = true;
-        }
-    }
     for (uint64_t nNumber = 0;; ++nNumber) {
         if (nNumber < taken.size() && taken[nNumber]) continue;
         temporary = RecordTemporaryPath(path, nNumber);
         FILE* fp = PlatformFopen(temporary.c_str(), "wbx");
         if (fp != nullptr) return fp;
         if (errno != EEXIST || nNumber == kLastTemporaryNumber) break;
+        if (nNumber > 0) continue;
+        std::vector<std::string> names;
+        if (!ListDirectory(FolderOf(path).c_str(), &names)) continue;
+        taken.resize(names.size() + 1);
+        for (const std::string& name : names) {
+            uint64_t nTaken = 0;
+            if (TemporaryNumber(name, nTaken) && nTaken < taken.size()) taken[nTaken] = true;
+        }
     }
     temporary.clear();
     return nullptr;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Text.h"
 #include "data/EdStage.h"
 #include "data/EdSystem.h"
 #include "data/ProjectPaths.h"
@@ -235,17 +236,6 @@ TEST_F(DemoFairStartRun, EveryWindowOnAStagesFirstScreenStandsWholeWithItsTextOf
     EXPECT_EQ(nWindows, 17);
 }
 
-// The characters of a text in code page 932, a lead byte and its trail byte one character.
-int32_t CountChars(const std::string& text)
-{
-    int32_t n = 0;
-    for (size_t i = 0; i < text.size(); ++i, ++n) {
-        const uint8_t lead = uint8_t(text[i]);
-        if ((lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC)) ++i;
-    }
-    return n;
-}
-
 // What the player draws over a stage at its start and at its clear, where the screen puts it: at
 // the start, START, the replay's banner, a part's banner and its number, and GAME OVER for the
 // last life lost there; at the clear, CLEAR over the whole width it slides in over, the results'
@@ -273,10 +263,10 @@ std::vector<Window> DrawnAtTheClear(const cEdStage& stage, const cEdSystem& syst
     for (size_t k = 0; k < 5 && k < stage.m_vResultKind.size(); ++k)
         if (stage.m_vResultKind[k] != 0) {
             ++nShown;
-            nLabel = std::max(nLabel, CountChars(system.m_vText.at(5 + k)));
+            nLabel = std::max(nLabel, CountChars(system.m_vText.at(5 + k).c_str()));
         }
     if (nShown > 0) drawn.push_back({"the results", 336 - 1, 224 - 1, (kMostDigits + nLabel + 3) * 16 + 2, 16 * nShown + 2});
-    const int32_t nHint = CountChars(system.m_vText.at(27));
+    const int32_t nHint = CountChars(system.m_vText.at(27).c_str());
     drawn.push_back({"the ranking's hint", 320 - 8 * nHint, 456, 16 * nHint, 16});
     return drawn;
 }

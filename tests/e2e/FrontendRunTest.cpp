@@ -130,10 +130,6 @@ TEST(FrontendRun, OptionsAreWrittenWhenLeftByBackAndEscKeepsTheOldOnes)
     }
 }
 
-}  // namespace
-
-namespace {
-
 // What a save cut short leaves in each folder the player writes its files in, and what stands
 // beside them that is no temporary of the player's: a name of another form, a folder and a link
 // of a temporary's name, and a temporary's name in folders the player does not write in.
@@ -166,8 +162,6 @@ std::vector<std::string> TemporariesLeft(const std::string& folder)
     EXPECT_TRUE(std::filesystem::is_symlink(folder + "/user_data/~4.tmp"));
     return left;
 }
-
-}  // namespace
 
 TEST(FrontendRun, AStartThatHoldsTheCopyLockRemovesTheTemporariesOfCutSavesAndNothingElse)
 {
@@ -222,3 +216,5 @@ TEST(FrontendRun, AStartThatHoldsTheCopyLockRemovesTheTemporariesOfCutSavesAndNo
         EXPECT_EQ(TemporariesLeft(folder), all);
     }
 }
+
+}  // namespace
