@@ -187,6 +187,24 @@ protected:
 // "ゲーム" in code page 932.
 const char kName[] = "\x83\x51\x81\x5B\x83\x80";
 
+// A start that finds no running copy: it holds the mutex alone, finds no other copy's window, and
+// cannot end the bystander (when there is one), which runs on.
+void ExpectAloneBeside(pid_t bystander)
+{
+    HANDLE mutex = CreateMutex(nullptr, 0, kName);
+    ASSERT_NE(mutex, nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+    EXPECT_EQ(FindWindow("Quillmoor", nullptr), nullptr);
+    if (bystander > 0) {
+        HANDLE process = OpenProcess(PROCESS_ALL_ACCESS, 0, static_cast<DWORD>(bystander));
+        ASSERT_NE(process, nullptr);
+        EXPECT_FALSE(TerminateProcess(process, 0));
+        EXPECT_TRUE(CloseHandle(process));
+        EXPECT_TRUE(Runs(bystander));
+    }
+    EXPECT_TRUE(CloseHandle(mutex));
+}
+
 TEST_F(SingleCopy, SecondCopyFindsTheFirstAndEndsIt)
 {
     pid_t first = StartHolder(kName, Holder::ThisProgram);
@@ -281,18 +299,7 @@ TEST_F(SingleCopy, ACopyThatEndedWithoutClosingLeavesNothingThatCounts)
                 std::ofstream(file.path()) << m_nBystander << "\n";
         }
 
-        HANDLE mutex = CreateMutex(nullptr, 0, kName);
-        ASSERT_NE(mutex, nullptr);
-        EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
-        EXPECT_EQ(FindWindow("Quillmoor", nullptr), nullptr);
-        if (m_nBystander > 0) {
-            HANDLE process = OpenProcess(PROCESS_ALL_ACCESS, 0, static_cast<DWORD>(m_nBystander));
-            ASSERT_NE(process, nullptr);
-            EXPECT_FALSE(TerminateProcess(process, 0));
-            EXPECT_TRUE(CloseHandle(process));
-            EXPECT_TRUE(Runs(m_nBystander));
-        }
-        EXPECT_TRUE(CloseHandle(mutex));
+        ExpectAloneBeside(m_nBystander);
         // What the dead copy left is gone with this copy's own hold: only the lock file stays.
         EXPECT_EQ(FilesInRuntimeFolder(), 1u);
     }
@@ -394,16 +401,7 @@ TEST_F(SingleCopy, AFileNotLeftAsAnEntryIsNeitherCountedNorRemoved)
         m_nBystander = HoldRecordLock(planted.front());
         ASSERT_GT(m_nBystander, 0);
 
-        HANDLE mutex = CreateMutex(nullptr, 0, kName);
-        ASSERT_NE(mutex, nullptr);
-        EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
-        EXPECT_EQ(FindWindow("Quillmoor", nullptr), nullptr);
-        HANDLE process = OpenProcess(PROCESS_ALL_ACCESS, 0, static_cast<DWORD>(m_nBystander));
-        ASSERT_NE(process, nullptr);
-        EXPECT_FALSE(TerminateProcess(process, 0));
-        EXPECT_TRUE(CloseHandle(process));
-        EXPECT_TRUE(Runs(m_nBystander));
-        EXPECT_TRUE(CloseHandle(mutex));
+        ExpectAloneBeside(m_nBystander);
         for (const std::string& entry : planted) EXPECT_TRUE(std::filesystem::exists(entry)) << entry;
     }
 }
