@@ -313,7 +313,7 @@ TEST(PlayerRun, ACopyLockThatCannotBeTrustedNeitherStopsNorMisleadsThePlayer)
     // own, one the user may not write, or none. In the user's own folder only the user (or root)
     // can put something: there root plants it, as the other user's.
     enum class Where { SharedRuntimeFolder, OwnRuntimeFolder, UnwritableRuntimeFolder, NoRuntimeFolder };
-        // Another user's file or named pipe (its flock held where the other user can hold it), or
+    // Another user's file or named pipe (its flock held where the other user can hold it), or
     // folder, or a link into another user's folder; or a link, made by the other user, to a file
     // of the player's user that another program of that user holds under a record lock, at an
     // entry's name.
@@ -372,11 +372,12 @@ TEST(PlayerRun, ACopyLockThatCannotBeTrustedNeitherStopsNorMisleadsThePlayer)
         const char* at = planted.c_str();
         const std::string target = theirs + (c.where == Where::NoRuntimeFolder ? "" : "/lock");
         // The file of the player's user, and the program of that user that holds it locked.
-        const std::string data = MakeTempFolder(std::string("data ") + c.what);
-        ASSERT_TRUE(own(data, player, 0755));
-        const std::string notes = data + "/notes.db";
+        std::string notes;
         pid_t locker = 0;
         if (c.planted == What::LinkedLockedFile) {
+            const std::string data = MakeTempFolder(std::string("data ") + c.what);
+            ASSERT_TRUE(own(data, player, 0755));
+            notes = data + "/notes.db";
             locker = AsUser(player, true, [&] {
                 struct flock hold{};
                 hold.l_type = F_WRLCK;
