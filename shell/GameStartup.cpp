@@ -565,6 +565,7 @@ int WinMain(HINSTANCE instance, HINSTANCE, char* lpCmdLine, int nCmdShow)
                                                                                    : LayerLanguage::Japanese);
         // "No" is the default: Enter, or a run that nobody answers, ends this start and never the
         // copy that is running (and may hold an unsaved game).
+        HostStartupStep("question");
         const int answer = MessageBoxA(nullptr,
                                        "既に起動しています。\n実行中のプログラムを閉じて再起動しますか？\n\nRunning this program now. Restart?",
                                        "二重起動", MB_YESNO | MB_DEFBUTTON2);

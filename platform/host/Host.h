@@ -22,11 +22,13 @@ std::string HostTakeOption(int* argc, char** argv, const char* name);
 
 // Named steps of start-up, in the order a run reaches them: "hidden-window" (the SDL host's window
 // is made but not shown yet, and nothing draws in it yet), "window" (it is shown; the program's main
-// window does not exist yet), "main-window" (the main window is made, before the services start),
-// "graphics" (the graphics have started; the window is not yet shown in its mode), "game-thread"
-// (start-up is done; the game thread is not started yet), "game-thread-started" (it runs; the
-// window's message loop has not begun) and "first-frame" (the first picture is handed to the host,
-// before the SDL host shows it and before any frame is logged or dumped). The headless host has no window of its own, so it has every step but the
+// window does not exist yet), "question" (only a start that finds a running copy reaches it: the
+// question whether to end that copy is about to be asked), "main-window" (the main window is made,
+// before the services start), "graphics" (the graphics have started; the window is not yet shown
+// in its mode), "game-thread" (start-up is done; the game thread is not started yet),
+// "game-thread-started" (it runs; the window's message loop has not begun) and "first-frame" (the
+// first picture is handed to the host, before the SDL host shows it and before any frame is logged
+// or dumped). The headless host has no window of its own, so it has every step but the
 // first two. A run told to stop at one (the player's --stop-at=STEP) stops its whole process there
 // once, as if suspended from outside (SIGSTOP), until it is continued (SIGCONT): a test acts on
 // the program at exactly that step, as a user could at that moment (closes its window), however

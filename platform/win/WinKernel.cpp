@@ -195,3 +195,11 @@ std::shared_ptr<KernelWindow> KernelFindWindow(HWND hwnd)
     auto it = k.windows.find(reinterpret_cast<uintptr_t>(hwnd));
     return it == k.windows.end() ? nullptr : it->second;
 }
+
+std::string KernelLowerAscii(const char* text)
+{
+    std::string out = text ? text : "";
+    for (auto& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}

@@ -149,11 +149,17 @@ void KernelThreadEnded(KernelThread& thread);
 [[noreturn]] void KernelPark(KernelLock& lock, KernelThread& self);   // a given-up thread stops here
 
 std::shared_ptr<KernelWindow> KernelFindWindow(HWND hwnd);   // null when gone; lock held
+// Class names compare without regard to the case of ASCII letters: the lower-case form.
+std::string KernelLowerAscii(const char* text);
 
 // The single running copy (WinProcess.cpp); lock held.
 void KernelCloseMutex(KernelMutex& mutex);
 bool KernelProcessEnded(int processId);
-// A stand-in window for the main window of a copy running in another process that holds one of
-// the named mutexes this process has opened; null when there is none.
-HWND KernelFindOtherCopyWindow();
+// A stand-in window for the top-level window of the class (any class when null) of a copy running
+// in another process that holds one of the named mutexes this process has opened; null when no
+// such process has a window of that class.
+HWND KernelFindOtherCopyWindow(const char* className);
 int KernelOtherCopyProcess(HWND hwnd);   // its process id, 0 when hwnd is not such a window
+// Tells the other processes that hold this process's named mutexes which classes of top-level
+// windows this process has now; called once a top-level window is made or destroyed (lock held).
+void KernelAnnounceWindows();

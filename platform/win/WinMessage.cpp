@@ -17,14 +17,6 @@ namespace {
 // A queue that nobody reads must not grow without end.
 constexpr size_t kMaximumQueuedMessages = 10000;
 
-std::string LowerAscii(const char* text)
-{
-    std::string out = text ? text : "";
-    for (auto& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 std::shared_ptr<KernelWindow> LiveWindow(HWND hwnd)
 {
     std::shared_ptr<KernelWindow> window = KernelFindWindow(hwnd);
@@ -273,7 +265,7 @@ ATOM RegisterClassEx(const WNDCLASSEX* windowClass)
     if (!windowClass || !windowClass->lpfnWndProc || !windowClass->lpszClassName) return 0;
     Kernel& k = TheKernel();
     KernelLock lock(k.lock);
-    std::string name = LowerAscii(windowClass->lpszClassName);
+    std::string name = KernelLowerAscii(windowClass->lpszClassName);
     if (k.classes.count(name)) return 0;
     k.classes[name] = windowClass->lpfnWndProc;
     return k.nextAtom++;
@@ -287,7 +279,7 @@ HWND CreateWindowEx(DWORD, const char* className, const char* caption, DWORD sty
     WNDPROC proc;
     {
         KernelLock lock(k.lock);
-        auto cls = k.classes.find(LowerAscii(className));
+        auto cls = k.classes.find(KernelLowerAscii(className));
         if (cls == k.classes.end()) return nullptr;
         if (parent && !LiveWindow(parent)) return nullptr;
         auto window = std::make_shared<KernelWindow>();
@@ -309,8 +301,12 @@ HWND CreateWindowEx(DWORD, const char* className, const char* caption, DWORD sty
         DestroyWindow(hwnd);
         return nullptr;
     }
-    // The program's main window receives the host's key messages.
-    if (parent == nullptr && HostKeyMessageWindow() == nullptr) HostSetKeyMessageWindow(hwnd);
+    if (parent == nullptr) {
+        // The program's main window receives the host's key messages.
+        if (HostKeyMessageWindow() == nullptr) HostSetKeyMessageWindow(hwnd);
+        KernelLock lock(k.lock);
+        KernelAnnounceWindows();
+    }
     return hwnd;
 }
 
@@ -347,6 +343,7 @@ BOOL DestroyWindow(HWND hwnd)
     for (auto& w : doomed) w->proc(w->handle, WM_DESTROY, 0, 0);
     KernelLock lock(k.lock);
     for (auto& w : doomed) k.windows.erase(reinterpret_cast<uintptr_t>(w->handle));
+    if (doomed.front()->parent == nullptr) KernelAnnounceWindows();
     return 1;
 }
 
@@ -361,16 +358,16 @@ HWND FindWindow(const char* className, const char* caption)
 {
     Kernel& k = TheKernel();
     KernelLock lock(k.lock);
-    std::string cls = LowerAscii(className);
+    std::string cls = KernelLowerAscii(className);
     for (auto& [key, window] : k.windows) {
         if (window->parent || window->destroying) continue;
-        if (className && LowerAscii(window->className.c_str()) != cls) continue;
+        if (className && KernelLowerAscii(window->className.c_str()) != cls) continue;
         if (caption && window->text != caption) continue;
         return window->handle;
     }
     // A copy of the program running in another process is found through its process id; its
     // window's caption is not known here.
-    return caption ? nullptr : KernelFindOtherCopyWindow();
+    return caption ? nullptr : KernelFindOtherCopyWindow(className);
 }
 
 BOOL SetWindowText(HWND hwnd, const char* text)

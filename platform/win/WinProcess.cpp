@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,9 +30,20 @@ namespace {
 // How long a look at a mutex's entries waits for another process that is looking at them. A look
 // takes a moment; a lock file busy for longer is held by a process that was stopped in the middle
 // of one, or by someone who means to keep this program from starting or closing: the caller goes
-// on without the look rather than wait for ever.
+// on without the look rather than wait for ever. A process that has once waited that long in vain
+// waits no more, but looks only if the lock file is free at that moment: whoever keeps it busy
+// would otherwise hold up each later window and the close by as long again.
 constexpr auto kGuardWait = std::chrono::seconds(3);
 constexpr auto kGuardPoll = std::chrono::milliseconds(2);
+std::atomic<bool> g_bGuardWaitedInVain{false};
+
+// An entry file as its maker leaves it: a plain file with this mode and one link, named after the
+// lock file, a full stop and the six letters or digits mkostemp puts in place of XXXXXX.
+constexpr mode_t kEntryMode = 0600;
+constexpr char kEntryPattern[] = "XXXXXX";
+
+// How much of what an entry says (the classes of its holder's top-level windows) is read.
+constexpr size_t kEntryTextLimit = 4096;
 
 // Why the lock file of a named mutex cannot be used: the line on standard error, and the last
 // error the caller is given.
@@ -44,36 +57,46 @@ std::string SystemReason()
     return std::strerror(errno);
 }
 
+// Why the folder at dir cannot hold the lock files (empty when it can): only a real folder of this
+// user's that no other user may write, and that this user may write, does. Another user who could
+// write it could plant something at the lock file's name, or a link to one of this user's files
+// where an entry goes; what this user makes there, nobody else may open.
+std::string FolderProblem(const std::string& dir)
+{
+    struct stat st;
+    if (lstat(dir.c_str(), &st) != 0) return "the folder " + dir + " cannot be read: " + SystemReason();
+    if (S_ISLNK(st.st_mode)) return dir + " is a symbolic link, not a folder";
+    if (!S_ISDIR(st.st_mode)) return dir + " is not a folder";
+    if (st.st_uid != geteuid()) return "the folder " + dir + " belongs to another user";
+    if ((st.st_mode & 022) != 0) return "other users may write the folder " + dir;
+    if (faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+        return "the folder " + dir + " cannot be written: " + SystemReason();
+    return {};
+}
+
 // The folder of the lock files: the user's runtime folder, or else a folder of the user's own in
-// /tmp. The name of that folder is known to every user of the machine, and /tmp lets any of them
-// make it first: what stands there is used only when it is a real folder of this user's that no
-// other user may enter, so nobody else can plant or hold a file beside the lock. Empty, with the
-// problem, when it is not.
+// /tmp. Either is used only when it passes the same checks: the runtime folder that a session
+// gives may be one that others share (a folder open to all, or the first user's, which su leaves
+// in place). The name of the folder in /tmp is known to every user of the machine, and /tmp lets
+// any of them make it first. Empty, with the problem, when neither can be used.
 std::string LockFolder(LockProblem& problem)
 {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    struct stat st;
-    if (runtime && *runtime && stat(runtime, &st) == 0 && S_ISDIR(st.st_mode)) return runtime;
-    const std::string dir = "/tmp/player-" + std::to_string(geteuid());
     problem.error = ERROR_ACCESS_DENIED;
+    std::string passedOver;   // why the runtime folder is not used
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && *runtime) {
+        passedOver = FolderProblem(runtime);
+        if (passedOver.empty()) return runtime;
+        passedOver += ", and ";
+    }
+    const std::string dir = "/tmp/player-" + std::to_string(geteuid());
     if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
-        problem.text = "the folder " + dir + " cannot be made: " + SystemReason();
+        problem.text = passedOver + "the folder " + dir + " cannot be made: " + SystemReason();
         return {};
     }
-    if (lstat(dir.c_str(), &st) != 0) {
-        problem.text = "the folder " + dir + " cannot be read: " + SystemReason();
-        return {};
-    }
-    if (S_ISLNK(st.st_mode))
-        problem.text = dir + " is a symbolic link, not a folder";
-    else if (!S_ISDIR(st.st_mode))
-        problem.text = dir + " is not a folder";
-    else if (st.st_uid != geteuid())
-        problem.text = "the folder " + dir + " belongs to another user";
-    else if ((st.st_mode & 077) != 0)
-        problem.text = "the folder " + dir + " is open to other users";
-    else
-        return dir;
+    problem.text = FolderProblem(dir);
+    if (problem.text.empty()) return dir;
+    problem.text = passedOver + problem.text;
     return {};
 }
 
@@ -116,7 +139,8 @@ public:
             close(fd);
             return;
         }
-        const auto deadline = std::chrono::steady_clock::now() + kGuardWait;
+        const bool bWaits = !g_bGuardWaitedInVain.load();
+        const auto deadline = std::chrono::steady_clock::now() + (bWaits ? kGuardWait : std::chrono::seconds(0));
         while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
             if (errno != EWOULDBLOCK && errno != EINTR) {
                 m_Problem.text = "the lock file " + path + " cannot be locked: " + SystemReason();
@@ -124,9 +148,12 @@ public:
                 return;
             }
             if (std::chrono::steady_clock::now() >= deadline) {
-                m_Problem.text = "the lock file " + path + " stayed locked by another process for " +
-                                 std::to_string(std::chrono::seconds(kGuardWait).count()) + " s";
+                m_Problem.text = "the lock file " + path +
+                                 (bWaits ? " stayed locked by another process for " +
+                                               std::to_string(std::chrono::seconds(kGuardWait).count()) + " s"
+                                         : " is still locked by another process");
                 m_Problem.error = ERROR_TIMEOUT;
+                g_bGuardWaitedInVain = true;
                 close(fd);
                 return;
             }
@@ -154,38 +181,90 @@ void SayLockProblem(const LockProblem& problem, const char* consequence)
     std::fprintf(stderr, "single-copy check: %s; %s\n", problem.text.c_str(), consequence);
 }
 
+// What an entry says: the classes of its holder's top-level windows (lower-case), each ended by a
+// null byte, so that another copy can tell a copy whose main window exists from one that is still
+// starting (asking whether to end the running copy, say), which has none.
+std::string EntryText()
+{
+    std::set<std::string> classes;
+    for (auto& [key, window] : TheKernel().windows)
+        if (!window->parent && !window->destroying) classes.insert(KernelLowerAscii(window->className.c_str()));
+    std::string text;
+    for (const std::string& name : classes) text += name + '\0';
+    return text;
+}
+
+std::set<std::string> WindowClassesOf(const std::string& text)
+{
+    std::set<std::string> classes;
+    for (size_t at = 0, end; (end = text.find('\0', at)) != std::string::npos; at = end + 1)
+        classes.insert(text.substr(at, end - at));
+    return classes;
+}
+
+void WriteEntry(int fd, const std::string& path, const std::string& text)
+{
+    const ssize_t written = pwrite(fd, text.data(), text.size(), 0);
+    if (written == static_cast<ssize_t>(text.size()) && ftruncate(fd, static_cast<off_t>(text.size())) == 0) return;
+    const std::string reason = written >= 0 && written < static_cast<ssize_t>(text.size())
+                                   ? "the disk took only part of it"
+                                   : SystemReason();
+    SayLockProblem({"the entry " + path + " cannot be written: " + reason}, "another start may not find this copy's window");
+}
+
+// Whether name is that of an entry of the lock file whose name is lockName.
+bool IsEntryName(const std::string& name, const std::string& lockName)
+{
+    if (name.size() != lockName.size() + 1 + std::strlen(kEntryPattern) || name.compare(0, lockName.size(), lockName) != 0 ||
+        name[lockName.size()] != '.')
+        return false;
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(lockName.size() + 1), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    });
+}
+
+// A process that holds a mutex, and the classes of its top-level windows as its entry says.
+struct Holder {
+    int id = 0;
+    std::set<std::string> windowClasses;
+};
+
 // Guard held. The processes that hold the mutex of the lock file at path: each holds a record lock
 // on an entry file "<path>.<unique>" for as long as it has the mutex open, and the kernel names the
 // holder of that lock. A record lock is never inherited by a child and ends with its process however
 // the process ends, so an entry nobody holds was left by a holder that ended without closing: it is
-// removed. A holder seen from another process-id space has id 0. ownEntry (this process's own
-// entry, if any) is never opened: closing any descriptor of a file lets go of this process's record
-// locks on it.
-std::vector<int> HoldersOf(const std::string& path, const std::string& ownEntry)
+// removed. Only a file that stands as an entry's maker left it counts, or goes: any other process of
+// the user's may hold a record lock on a file of the user's, and a link to such a file (which
+// another user may make where others can write) holds that lock too. A holder seen from another
+// process-id space has id 0. ownEntry (this process's own entry, if any) is never opened: closing
+// any descriptor of a file lets go of this process's record locks on it.
+std::vector<Holder> HoldersOf(const std::string& path, const std::string& ownEntry)
 {
-    std::vector<int> holders;
+    std::vector<Holder> holders;
     const size_t slash = path.rfind('/');
     const std::string dir = path.substr(0, slash);
-    const std::string prefix = path.substr(slash + 1) + ".";
+    const std::string lockName = path.substr(slash + 1);
     DIR* folder = opendir(dir.c_str());
     if (!folder) return holders;
     while (const dirent* item = readdir(folder)) {
         const std::string name = item->d_name;
         const std::string entry = dir + "/" + name;
-        if (name.compare(0, prefix.size(), prefix) != 0 || entry == ownEntry) continue;
+        if (!IsEntryName(name, lockName) || entry == ownEntry) continue;
         int fd = open(entry.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         if (fd < 0) continue;
         struct stat st;
-        // In a runtime folder shared by several users, files of another user are none of ours.
-        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid()) {
-            struct flock query{};
-            query.l_type = F_WRLCK;
-            query.l_whence = SEEK_SET;
-            if (fcntl(fd, F_GETLK, &query) == 0) {
-                if (query.l_type == F_UNLCK)
-                    unlink(entry.c_str());
-                else
-                    holders.push_back(query.l_pid);
+        struct flock query{};
+        query.l_type = F_WRLCK;
+        query.l_whence = SEEK_SET;
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && st.st_nlink == 1 &&
+            (st.st_mode & 07777) == kEntryMode && fcntl(fd, F_GETLK, &query) == 0) {
+            if (query.l_type == F_UNLCK) {
+                unlink(entry.c_str());
+            } else {
+                std::string text(kEntryTextLimit, '\0');
+                const ssize_t n = pread(fd, text.data(), text.size(), 0);
+                text.resize(n > 0 ? static_cast<size_t>(n) : 0);
+                holders.push_back({query.l_pid, WindowClassesOf(text)});
             }
         }
         close(fd);
@@ -218,6 +297,15 @@ struct KernelMutexEntry {
     }
     KernelMutexEntry(const KernelMutexEntry&) = delete;
     KernelMutexEntry& operator=(const KernelMutexEntry&) = delete;
+
+    // Under the guard when it can be had, so that no other process reads half of it; without it
+    // the entry still says what is true.
+    void Write(const std::string& text)
+    {
+        EntriesGuard guard(lockPath);
+        if (!guard.Held()) SayLockProblem(guard.Problem(), "this copy's windows are written into its entry without it");
+        WriteEntry(fd, path, text);
+    }
 };
 
 namespace {
@@ -225,22 +313,23 @@ namespace {
 // The other processes that hold the mutex: those that hold an entry's lock at this moment. Which
 // program file a holder runs does not matter: a copy started from a copy of the program, or from
 // a file that has since been replaced by a newer build, is as much a running copy as any.
-std::vector<int> RunningCopies(const KernelMutex& mutex)
+std::vector<Holder> RunningCopies(const KernelMutex& mutex)
 {
-    std::vector<int> copies;
+    std::vector<Holder> copies;
     EntriesGuard guard(mutex.path);
     if (!guard.Held()) {
         SayLockProblem(guard.Problem(), "no running copy is found");
         return copies;
     }
     const int self = getpid();
-    for (int id : HoldersOf(mutex.path, mutex.entry->path))
-        if (id > 0 && id != self) copies.push_back(id);
+    for (Holder& holder : HoldersOf(mutex.path, mutex.entry->path))
+        if (holder.id > 0 && holder.id != self) copies.push_back(std::move(holder));
     return copies;
 }
 
-// Takes an entry of the mutex of the lock file at path; existed tells whether another process
-// held the mutex already. Null, with the problem, when the files cannot be used.
+// Takes an entry of the mutex of the lock file at path, saying what windows this process has;
+// existed tells whether another process held the mutex already. Null, with the problem, when the
+// files cannot be used. Kernel lock held.
 std::shared_ptr<KernelMutexEntry> TakeEntry(const std::string& path, bool& existed, LockProblem& problem)
 {
     EntriesGuard guard(path);
@@ -249,7 +338,7 @@ std::shared_ptr<KernelMutexEntry> TakeEntry(const std::string& path, bool& exist
         return nullptr;
     }
     existed = !HoldersOf(path, "").empty();
-    std::string entry = path + ".XXXXXX";
+    std::string entry = path + "." + kEntryPattern;
     int fd = mkostemp(entry.data(), O_CLOEXEC);
     problem.error = ERROR_ACCESS_DENIED;
     if (fd < 0) {
@@ -259,12 +348,14 @@ std::shared_ptr<KernelMutexEntry> TakeEntry(const std::string& path, bool& exist
     struct flock hold{};
     hold.l_type = F_WRLCK;
     hold.l_whence = SEEK_SET;
-    if (fcntl(fd, F_SETLK, &hold) != 0) {
+    // The mode as entries have it whatever the umask: another start counts only such a file.
+    if (fchmod(fd, kEntryMode) != 0 || fcntl(fd, F_SETLK, &hold) != 0) {
         problem.text = "the entry " + entry + " cannot be locked: " + SystemReason();
         unlink(entry.c_str());
         close(fd);
         return nullptr;
     }
+    WriteEntry(fd, entry, EntryText());
     return std::make_shared<KernelMutexEntry>(path, entry, fd);
 }
 
@@ -302,17 +393,20 @@ void KernelCloseMutex(KernelMutex& mutex)
     mutex.path.clear();
 }
 
-HWND KernelFindOtherCopyWindow()
+HWND KernelFindOtherCopyWindow(const char* className)
 {
     Kernel& k = TheKernel();
+    const std::string wanted = KernelLowerAscii(className);
     for (auto& [value, entry] : k.handles) {
         if (!entry.mutex || !entry.mutex->entry) continue;
-        for (int id : RunningCopies(*entry.mutex)) {
+        for (const Holder& copy : RunningCopies(*entry.mutex)) {
+            // A copy still starting has no window yet: it is not the copy a second start ends.
+            if (className ? copy.windowClasses.count(wanted) == 0 : copy.windowClasses.empty()) continue;
             for (auto& [hwnd, process] : k.otherCopyWindows)
-                if (process == id) return reinterpret_cast<HWND>(hwnd);
+                if (process == copy.id) return reinterpret_cast<HWND>(hwnd);
             uintptr_t hwnd = k.nextOtherCopyWindow;
             k.nextOtherCopyWindow += 0x10;
-            k.otherCopyWindows[hwnd] = id;
+            k.otherCopyWindows[hwnd] = copy.id;
             return reinterpret_cast<HWND>(hwnd);
         }
     }
@@ -324,6 +418,15 @@ int KernelOtherCopyProcess(HWND hwnd)
     Kernel& k = TheKernel();
     auto it = k.otherCopyWindows.find(reinterpret_cast<uintptr_t>(hwnd));
     return it == k.otherCopyWindows.end() ? 0 : it->second;
+}
+
+void KernelAnnounceWindows()
+{
+    const std::string text = EntryText();
+    std::set<KernelMutexEntry*> written;   // this process's handles on one name share one entry
+    for (auto& [value, handle] : TheKernel().handles)
+        if (handle.mutex && handle.mutex->entry && written.insert(handle.mutex->entry.get()).second)
+            handle.mutex->entry->Write(text);
 }
 
 HANDLE CreateMutex(void*, BOOL initialOwner, const char* name)
@@ -401,8 +504,9 @@ BOOL TerminateProcess(HANDLE handle, UINT)
     const bool ended = KillChecked(id, [&] {
         for (auto& [value, entry] : k.handles) {
             if (!entry.mutex || !entry.mutex->entry) continue;
-            const std::vector<int> copies = RunningCopies(*entry.mutex);
-            if (std::find(copies.begin(), copies.end(), id) != copies.end()) return true;
+            const std::vector<Holder> copies = RunningCopies(*entry.mutex);
+            if (std::any_of(copies.begin(), copies.end(), [&](const Holder& copy) { return copy.id == id; }))
+                return true;
         }
         return false;
     });

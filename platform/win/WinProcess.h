@@ -2,12 +2,15 @@
 // The single running copy of the program, and ending another copy.
 //
 // A process holds a named mutex by a record lock on an entry file beside the mutex's lock file in
-// the user's runtime directory; the kernel lets the lock go however the process ends, so a holder
-// that ended without closing the mutex holds nothing. A second copy learns of the first through
-// it: CreateMutex reports ERROR_ALREADY_EXISTS, and FindWindow with a class name and no caption then
-// yields a stand-in for the other copy's window, whose process GetWindowThreadProcessId names and
-// OpenProcess and TerminateProcess can end. A process counts as such a copy only while it holds the
-// lock, whatever program file it runs.
+// the user's runtime directory (or, where that is not a folder of the user's alone, in a folder of
+// the user's in /tmp); the kernel lets the lock go however the process ends, so a holder that ended
+// without closing the mutex holds nothing. The entry says which classes of top-level windows its
+// holder has. A second copy learns of the first through it: CreateMutex reports
+// ERROR_ALREADY_EXISTS, and FindWindow with a class name and no caption then yields a stand-in for
+// the window of that class of another holder, whose process GetWindowThreadProcessId names and
+// OpenProcess and TerminateProcess can end; a holder that has no such window yet (a copy still
+// starting) is not found. A process counts as such a copy only while it holds the lock, whatever
+// program file it runs.
 #include "platform/win/WinError.h"
 #include "platform/win/WinTypes.h"
 

@@ -1,5 +1,6 @@
 // Whole-program runs of the single running copy's lock: which running copies a second start ends,
 // and a lock the player cannot trust, or cannot have for a while.
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -10,10 +11,12 @@
 
 #include <grp.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -63,7 +66,122 @@ private:
     int m_nPid;
 };
 
+// The entries of the copy lock in the order the folder lists them, which is the order in which a
+// start looks at them, each with the process that holds its lock (0: none).
+std::vector<std::pair<std::string, int>> EntriesInFolderOrder(const std::string& folder)
+{
+    std::vector<std::pair<std::string, int>> entries;
+    DIR* listing = opendir(folder.c_str());
+    if (!listing) return entries;
+    const std::string prefix = std::string(kLockName) + ".";
+    while (const dirent* item = readdir(listing)) {
+        const std::string name = item->d_name;
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        const int fd = open((folder + "/" + name).c_str(), O_RDONLY | O_CLOEXEC);
+        struct flock query{};
+        query.l_type = F_WRLCK;
+        query.l_whence = SEEK_SET;
+        const bool bHeld = fd >= 0 && fcntl(fd, F_GETLK, &query) == 0 && query.l_type != F_UNLCK;
+        if (fd >= 0) close(fd);
+        entries.emplace_back(name, bHeld ? query.l_pid : 0);
+    }
+    closedir(listing);
+    return entries;
+}
+
+// Whether the folder lists the entry of process first before that of process second.
+bool ListedBefore(const std::string& folder, int first, int second)
+{
+    for (const auto& [name, holder] : EntriesInFolderOrder(folder)) {
+        if (holder == first) return true;
+        if (holder == second) return false;
+    }
+    return false;
+}
+
+// Renames the entry of process moved to other names an entry may have until the folder lists the
+// entry of process first before that of process second. Where a folder lists its files depends on
+// the file system: in the order they were made, the other way round, or by a hash of their names;
+// a new name moves an entry to an end of the list in the first two, anywhere in the third. The
+// holder must never look at the entries again: it would take its own entry under the new name for
+// another's.
+bool ListBefore(const std::string& folder, int first, int second, int moved)
+{
+    for (int n = 0; n < 100 && !ListedBefore(folder, first, second); ++n) {
+        for (const auto& [name, holder] : EntriesInFolderOrder(folder)) {
+            if (holder != moved) continue;
+            const std::string to = std::string(kLockName) + ".Mov" + std::to_string(100 + n);
+            if (rename((folder + "/" + name).c_str(), (folder + "/" + to).c_str()) != 0) return false;
+            break;
+        }
+    }
+    return ListedBefore(folder, first, second);
+}
+
 }  // namespace
+
+// Of the copies that hold the lock, a start's "Yes" ends the one whose main window exists (the copy
+// that plays), never a start that is still asking whether to end it (it has no window yet), in
+// whichever order the lock's folder lists them. The start then plays, and the asking start's own
+// "Yes" ends it in turn.
+TEST(PlayerRun, YesEndsTheCopyThatPlaysNotAStartStillAsking)
+{
+    const struct {
+        const char* what;
+        bool bPlayingListedFirst;
+    } cases[] = {
+        {"the folder lists the playing copy first", true},
+        {"the folder lists the asking start first", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string runtime = MakeTempFolder(std::string("runtime ") + c.what);
+        ASSERT_EQ(chmod(runtime.c_str(), 0700), 0);
+        std::string projects[3];
+        for (int i = 0; i < 3; ++i) {
+            projects[i] = MakeTempFolder(std::string(1, static_cast<char>('a' + i)) + " " + c.what);
+            WriteTestProject(projects[i], TestProjectSpec{});
+        }
+        const std::string& playing = projects[0];
+        const std::string& asking = projects[1];
+        const std::string& third = projects[2];
+        const int playingPid = StartPlayer(playing, {"--frame-log=frames.txt"}, runtime, playing + "/stderr.txt");
+        const KilledAtTheEnd playingLeftOver(playingPid);
+        ASSERT_TRUE(WaitUntilOrGuard([&] { return !ReadWholeFile(playing + "/frames.txt").empty(); }, 20));
+        // Asked, it stands still at the question until it is continued, and then answers "Yes".
+        const int askingPid = StartPlayer(asking, {"--stop-at=question", "--box-answers=6", "--frames=5",
+                                                   "--frame-log=frames.txt"},
+                                          runtime, asking + "/stderr.txt");
+        const KilledAtTheEnd askingLeftOver(askingPid);
+        ASSERT_TRUE(StopsAtItsStep(askingPid)) << ReadWholeFile(asking + "/stderr.txt");
+        const bool bOrdered = c.bPlayingListedFirst ? ListBefore(runtime, playingPid, askingPid, playingPid)
+                                                    : ListBefore(runtime, askingPid, playingPid, playingPid);
+        ASSERT_TRUE(bOrdered) << "the folder does not list the entries in the order the case needs";
+
+        const int thirdPid = StartPlayer(third, {"--box-answers=6", "--frame-log=frames.txt"}, runtime,
+                                         third + "/stderr.txt");
+        const KilledAtTheEnd thirdLeftOver(thirdPid);
+        ASSERT_TRUE(WaitUntilOrGuard([&] { return !ReadWholeFile(third + "/frames.txt").empty() || Ended(thirdPid); }, 20));
+        EXPECT_NE(ReadWholeFile(third + "/stderr.txt").find(kAskedLine), std::string::npos);
+        EXPECT_FALSE(Ended(thirdPid)) << ReadWholeFile(third + "/stderr.txt");
+        // The third start ended the copy before it made its own window.
+        EXPECT_TRUE(Ended(playingPid)) << "the playing copy runs on beside the third start";
+        EXPECT_FALSE(Ended(askingPid)) << "the start still asking was ended";
+
+        kill(askingPid, SIGCONT);
+        const PlayerResult asked = WaitPlayer(askingPid, asking + "/stderr.txt");
+        EXPECT_EQ(asked.exitCode, 0) << asked.errorText;
+        EXPECT_NE(asked.errorText.find(kAskedLine), std::string::npos) << asked.errorText;
+        EXPECT_GE(ReadFrameLog(asking + "/frames.txt").size(), 5u) << asked.errorText;
+        EXPECT_TRUE(Ended(thirdPid)) << "the asking start's Yes left the third start running";
+        // Killed, not ended by themselves.
+        for (const auto& [pid, project] : {std::pair{playingPid, playing}, std::pair{thirdPid, third}}) {
+            if (Ended(pid)) {
+                EXPECT_EQ(WaitPlayer(pid, project + "/stderr.txt").exitCode, -1);
+            }
+        }
+    }
+}
 
 // A running copy is a copy of the player whatever file it was started from: a copy of the program
 // file, or the file that an upgrade or a rebuild has replaced since it started. A second start asks
@@ -158,11 +276,12 @@ bool HoldFlock(const char* path)
 }  // namespace
 
 // The copy lock trusts no file it did not make. A local user can plant something where the lock
-// goes: at the lock's name in a runtime folder that users share, or in /tmp where the lock's folder
-// goes when no runtime folder is given. Whatever stands there, the player starts, plays and ends
-// as always, writes nothing through it or into it, and says on standard error and in its report
-// that it plays without the single-copy check. Without a runtime folder the lock lives in a folder
-// of the user's alone, and the check works there.
+// goes: in a runtime folder that users share (one open to all, or the first user's, which su
+// leaves), or in /tmp where the lock's folder goes when the runtime folder is not the user's
+// alone. Such a runtime folder is passed over for the folder in /tmp, where the check works; and
+// whatever stands where the lock goes, the player starts, plays and ends as always, ends no
+// process, writes nothing through it or into it, and says on standard error and in its report when
+// it plays without the single-copy check.
 TEST(PlayerRun, ACopyLockThatCannotBeTrustedNeitherStopsNorMisleadsThePlayer)
 {
     if (geteuid() != 0) GTEST_SKIP() << "only root can run the player and another user side by side";
@@ -190,21 +309,35 @@ TEST(PlayerRun, ACopyLockThatCannotBeTrustedNeitherStopsNorMisleadsThePlayer)
     env0.uid = static_cast<int>(player);
     env0.set = {{"HOME", home}, {"LSAN_OPTIONS", "suppressions=" + bin + "/lsan.txt"}};
 
-    enum class Where { SharedRuntimeFolder, NoRuntimeFolder, UnwritableRuntimeFolder };
-    enum class What { HeldFile, HeldNamedPipe, Folder, Link, Nothing };
+    // Where the runtime folder (XDG_RUNTIME_DIR) is: one that all may write (as /tmp), the user's
+    // own, one the user may not write, or none. In the user's own folder only the user (or root)
+    // can put something: there root plants it, as the other user's.
+    enum class Where { SharedRuntimeFolder, OwnRuntimeFolder, UnwritableRuntimeFolder, NoRuntimeFolder };
+    // Another user's file or named pipe (its flock held where the other user can hold it), or
+    // folder, or a link into another user's folder; or a link, made by the other user, to a file
+    // of the player's user that another program of that user holds under a record lock, at an
+    // entry's name.
+    enum class What { File, NamedPipe, Folder, Link, LinkedLockedFile, Nothing };
     const struct {
         const char* what;
         Where where;
         What planted;
     } cases[] = {
-        {"another user's folder at the lock's name", Where::SharedRuntimeFolder, What::Folder},
-        {"a link at the lock's name into another user's folder", Where::SharedRuntimeFolder, What::Link},
+        {"another user's folder at the lock's name in a shared runtime folder", Where::SharedRuntimeFolder, What::Folder},
+        {"a link at the lock's name in a shared runtime folder", Where::SharedRuntimeFolder, What::Link},
+        {"another user's named pipe at the lock's name in a shared runtime folder, its flock held",
+         Where::SharedRuntimeFolder, What::NamedPipe},
+        {"another user's file at the lock's name in a shared runtime folder, its flock held", Where::SharedRuntimeFolder,
+         What::File},
+        {"a locked file of the user's linked at an entry's name in a shared runtime folder", Where::SharedRuntimeFolder,
+         What::LinkedLockedFile},
+        {"a runtime folder the user may not write", Where::UnwritableRuntimeFolder, What::Nothing},
+        {"another user's folder at the lock's name", Where::OwnRuntimeFolder, What::Folder},
+        {"a link at the lock's name into another user's folder", Where::OwnRuntimeFolder, What::Link},
+        {"another user's named pipe at the lock's name", Where::OwnRuntimeFolder, What::NamedPipe},
+        {"another user's file at the lock's name", Where::OwnRuntimeFolder, What::File},
         {"another user's folder where the lock's folder goes", Where::NoRuntimeFolder, What::Folder},
         {"a link where the lock's folder goes, into another user's folder", Where::NoRuntimeFolder, What::Link},
-        {"a runtime folder the user may not write", Where::UnwritableRuntimeFolder, What::Nothing},
-        {"another user's named pipe at the lock's name, its flock held", Where::SharedRuntimeFolder,
-         What::HeldNamedPipe},
-        {"another user's file at the lock's name, its flock held", Where::SharedRuntimeFolder, What::HeldFile},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -221,6 +354,10 @@ TEST(PlayerRun, ACopyLockThatCannotBeTrustedNeitherStopsNorMisleadsThePlayer)
         switch (c.where) {
         case Where::SharedRuntimeFolder:
             ASSERT_EQ(chmod(runtime.c_str(), 01777), 0);   // as /tmp
+            planted = runtime + "/" + kLockName + (c.planted == What::LinkedLockedFile ? ".Notes1" : "");
+            break;
+        case Where::OwnRuntimeFolder:
+            ASSERT_TRUE(own(runtime, player, 0700));
             planted = runtime + "/" + kLockName;
             break;
         case Where::NoRuntimeFolder:
@@ -229,83 +366,127 @@ TEST(PlayerRun, ACopyLockThatCannotBeTrustedNeitherStopsNorMisleadsThePlayer)
             break;
         case Where::UnwritableRuntimeFolder: ASSERT_TRUE(own(runtime, player, 0500)); break;
         }
+        // A runtime folder that others may write, or that the user may not, is passed over for the
+        // folder in /tmp; the player's own is used, and what stands in it is the lock's.
+        const bool bChecked = c.where == Where::SharedRuntimeFolder || c.where == Where::UnwritableRuntimeFolder;
         const char* at = planted.c_str();
         const std::string target = theirs + (c.where == Where::NoRuntimeFolder ? "" : "/lock");
-        pid_t holder = 0;
-        switch (c.planted) {
-        case What::HeldFile:
-            holder = AsUser(other, true, [&] {
-                return close(open(at, O_WRONLY | O_CREAT | O_EXCL, 0666)) == 0 && chmod(at, 0666) == 0 &&
-                       HoldFlock(at);
+        // The file of the player's user, and the program of that user that holds it locked.
+        std::string notes;
+        pid_t locker = 0;
+        if (c.planted == What::LinkedLockedFile) {
+            const std::string data = MakeTempFolder(std::string("data ") + c.what);
+            ASSERT_TRUE(own(data, player, 0755));
+            notes = data + "/notes.db";
+            locker = AsUser(player, true, [&] {
+                struct flock hold{};
+                hold.l_type = F_WRLCK;
+                hold.l_whence = SEEK_SET;
+                const int fd = open(notes.c_str(), O_RDWR | O_CREAT | O_EXCL, 0666);
+                return fd >= 0 && fchmod(fd, 0666) == 0 && fcntl(fd, F_SETLK, &hold) == 0;
             });
+            ASSERT_GT(locker, 0);
+        }
+        const KilledAtTheEnd lockerLeftOver(locker);
+        std::function<bool()> plant;
+        const bool bHeld = (c.planted == What::File || c.planted == What::NamedPipe) && c.where != Where::OwnRuntimeFolder;
+        switch (c.planted) {
+        case What::File:
+            plant = [&] {
+                return close(open(at, O_WRONLY | O_CREAT | O_EXCL, 0666)) == 0 && chmod(at, 0666) == 0 &&
+                       (!bHeld || HoldFlock(at));
+            };
             break;
-        case What::HeldNamedPipe:
-            holder = AsUser(other, true, [&] { return mkfifo(at, 0666) == 0 && chmod(at, 0666) == 0 && HoldFlock(at); });
+        case What::NamedPipe:
+            plant = [&] { return mkfifo(at, 0666) == 0 && chmod(at, 0666) == 0 && (!bHeld || HoldFlock(at)); };
             break;
-        case What::Folder:
-            holder = AsUser(other, false, [&] { return mkdir(at, 0777) == 0 && chmod(at, 0777) == 0; });
-            break;
-        case What::Link: holder = AsUser(other, false, [&] { return symlink(target.c_str(), at) == 0; }); break;
+        case What::Folder: plant = [&] { return mkdir(at, 0777) == 0 && chmod(at, 0777) == 0; }; break;
+        case What::Link: plant = [&] { return symlink(target.c_str(), at) == 0; }; break;
+        case What::LinkedLockedFile: plant = [&] { return link(notes.c_str(), at) == 0; }; break;
         case What::Nothing: break;
+        }
+        pid_t holder = 0;
+        if (plant && c.where == Where::OwnRuntimeFolder) {
+            holder = plant() && lchown(at, other, other) == 0 ? 0 : -1;
+        } else if (plant) {
+            holder = AsUser(other, bHeld, plant);
         }
         ASSERT_GE(holder, 0) << "the other user could not plant it";
         const KilledAtTheEnd plantedHolder(holder);
 
-        const PlayerResult run = RunPlayer(project, {"--frames=5", "--frame-log=frames.txt"}, runtime, env);
+        // Any question is answered "Yes": nothing must be there to end.
+        const PlayerResult run =
+            RunPlayer(project, {"--frames=5", "--frame-log=frames.txt", "--box-answers=6"}, runtime, env);
         EXPECT_FALSE(run.timedOut);
         EXPECT_EQ(run.exitCode, 0) << run.errorText;
         EXPECT_GE(ReadFrameLog(project + "/frames.txt").size(), 5u) << run.errorText;
-        EXPECT_NE(run.errorText.find("single-copy check:"), std::string::npos) << run.errorText;
-        EXPECT_NE(ReadWholeFile(project + "/Report_Game.txt").find(kUncheckedLine), std::string::npos)
+        EXPECT_EQ(run.errorText.find(kAskedLine), std::string::npos) << run.errorText;
+        if (locker > 0) {
+            EXPECT_FALSE(Ended(locker)) << "the program that held the user's file was ended";
+        }
+        EXPECT_EQ(run.errorText.find("single-copy check:") == std::string::npos, bChecked) << run.errorText;
+        EXPECT_EQ(ReadWholeFile(project + "/Report_Game.txt").find(kUncheckedLine) == std::string::npos, bChecked)
             << run.errorText;
+        if (bChecked) {
+            EXPECT_TRUE(fs::is_regular_file(fallback + "/" + kLockName));
+        }
         // Nothing written into the other user's folder, into what was planted or beside it.
         EXPECT_EQ(EntriesIn(theirs), 0u);
         switch (c.where) {
-        case Where::SharedRuntimeFolder: EXPECT_EQ(EntriesIn(runtime), 1u); break;
+        case Where::SharedRuntimeFolder:
+        case Where::OwnRuntimeFolder: EXPECT_EQ(EntriesIn(runtime), 1u); break;
         case Where::NoRuntimeFolder: break;
         case Where::UnwritableRuntimeFolder: EXPECT_EQ(EntriesIn(runtime), 0u); break;
         }
         struct stat st{};
         ASSERT_EQ(lstat(at, &st), c.planted == What::Nothing ? -1 : 0);
         if (c.planted != What::Nothing) {
-            EXPECT_EQ(st.st_uid, other);
+            EXPECT_EQ(st.st_uid, c.planted == What::LinkedLockedFile ? player : other);
         }
         if (c.planted == What::Folder) {
             EXPECT_EQ(EntriesIn(planted), 0u);
         }
-        if (c.planted == What::HeldFile) {
+        if (c.planted == What::File || c.planted == What::LinkedLockedFile) {
             EXPECT_EQ(st.st_size, 0);
         }
     }
 
-    // Nothing planted, no runtime folder: the lock's folder is made the user's alone, and a second
-    // start sees the running copy.
-    fs::remove_all(fallback);
-    const std::string first = MakeTempFolder("first");
-    const std::string second = MakeTempFolder("second");
-    for (const std::string& folder : {first, second}) {
-        WriteTestProject(folder, TestProjectSpec{});
-        ASSERT_TRUE(own(folder, player, 0755));
+    // Nothing planted, and no runtime folder, or the first user's (as su leaves it): the lock's
+    // folder is made the user's alone, and a second start sees the running copy.
+    const std::string firstUsers = MakeTempFolder("runtime of the first user");
+    ASSERT_TRUE(own(firstUsers, other, 0700));
+    for (const std::string& runtime : {std::string(), firstUsers}) {
+        const std::string what = runtime.empty() ? "no runtime folder" : "another user's runtime folder";
+        SCOPED_TRACE(what);
+        fs::remove_all(fallback);
+        const std::string first = MakeTempFolder("first, " + what);
+        const std::string second = MakeTempFolder("second, " + what);
+        for (const std::string& folder : {first, second}) {
+            WriteTestProject(folder, TestProjectSpec{});
+            ASSERT_TRUE(own(folder, player, 0755));
+        }
+        PlayerEnvironment env = env0;
+        if (runtime.empty()) env.unset.push_back("XDG_RUNTIME_DIR");
+        const std::string firstErr = first + "/stderr.txt";
+        const int pid = StartPlayer(first, {"--frame-log=frames.txt"}, runtime, firstErr, env);
+        const KilledAtTheEnd leftOver(pid);
+        ASSERT_TRUE(WaitUntilOrGuard([&] { return !ReadWholeFile(first + "/frames.txt").empty(); }, 20));
+        const PlayerResult refused =
+            RunPlayer(second, {"--frames=5", "--frame-log=frames.txt", "--box-answers=7"}, runtime, env);
+        EXPECT_EQ(refused.exitCode, 0) << refused.errorText;
+        EXPECT_NE(refused.errorText.find(kAskedLine), std::string::npos) << refused.errorText;
+        EXPECT_TRUE(ReadFrameLog(second + "/frames.txt").empty()) << "the refused start played";
+        kill(pid, SIGKILL);
+        WaitPlayer(pid, firstErr);
+        EXPECT_EQ(ReadWholeFile(first + "/Report_Game.txt").find(kUncheckedLine), std::string::npos);
+        struct stat st{};
+        ASSERT_EQ(lstat(fallback.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_uid, player);
+        EXPECT_EQ(st.st_mode & 07777, 0700u);
+        EXPECT_TRUE(fs::is_regular_file(fallback + "/" + kLockName));
+        EXPECT_EQ(EntriesIn(firstUsers), 0u);
     }
-    PlayerEnvironment env = env0;
-    env.unset.push_back("XDG_RUNTIME_DIR");
-    const std::string firstErr = first + "/stderr.txt";
-    const int pid = StartPlayer(first, {"--frame-log=frames.txt"}, "", firstErr, env);
-    const KilledAtTheEnd leftOver(pid);
-    ASSERT_TRUE(WaitUntilOrGuard([&] { return !ReadWholeFile(first + "/frames.txt").empty(); }, 20));
-    const PlayerResult refused = RunPlayer(second, {"--frames=5", "--frame-log=frames.txt", "--box-answers=7"}, "", env);
-    EXPECT_EQ(refused.exitCode, 0) << refused.errorText;
-    EXPECT_NE(refused.errorText.find(kAskedLine), std::string::npos) << refused.errorText;
-    EXPECT_TRUE(ReadFrameLog(second + "/frames.txt").empty()) << "the refused start played";
-    kill(pid, SIGKILL);
-    WaitPlayer(pid, firstErr);
-    EXPECT_EQ(ReadWholeFile(first + "/Report_Game.txt").find(kUncheckedLine), std::string::npos);
-    struct stat st{};
-    ASSERT_EQ(lstat(fallback.c_str(), &st), 0);
-    EXPECT_TRUE(S_ISDIR(st.st_mode));
-    EXPECT_EQ(st.st_uid, player);
-    EXPECT_EQ(st.st_mode & 07777, 0700u);
-    EXPECT_TRUE(fs::is_regular_file(fallback + "/" + kLockName));
     fs::remove_all(fallback);
 }
 
@@ -315,6 +496,12 @@ TEST(PlayerRun, ACopyLockThatCannotBeTrustedNeitherStopsNorMisleadsThePlayer)
 // copy's own entry.
 TEST(PlayerRun, ACopyLockKeptBusyHoldsUpNeitherStartNorClose)
 {
+    // The wait for the lock file is 3 s; the rest leaves room for a busy machine, which needs more
+    // for what the start does around the wait and the close after it.
+    constexpr auto kHeldUpAtMost = std::chrono::seconds(6);
+    auto milliseconds = [](std::chrono::steady_clock::duration d) {
+        return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(d).count()) + " ms";
+    };
     const std::string runtime = MakeTempFolder("runtime");
     const std::string lock = runtime + "/" + kLockName;
     auto takeLock = [&] {
@@ -326,9 +513,23 @@ TEST(PlayerRun, ACopyLockKeptBusyHoldsUpNeitherStartNorClose)
         SCOPED_TRACE("busy as the player starts");
         const std::string project = MakeTempFolder("project busy at the start");
         WriteTestProject(project, TestProjectSpec{});
+        const std::string errors = project + "/stderr.txt";
         const int fd = takeLock();
-        const PlayerResult run = RunPlayer(project, {"--frames=5", "--frame-log=frames.txt"}, runtime);
+        const int pid = StartPlayer(project, {"--frames=5", "--frame-log=frames.txt"}, runtime, errors);
+        const KilledAtTheEnd leftOver(pid);
+        // The last of the machine's lines in its report log comes just before it looks at the
+        // lock, and it has stopped waiting for the lock file once it says that it goes on without.
+        ASSERT_TRUE(WaitUntilOrGuard([&] {
+            return ReadWholeFile(project + "/Report_Game.txt").find("HD Free : ") != std::string::npos || Ended(pid);
+        }));
+        const auto looking = std::chrono::steady_clock::now();
+        ASSERT_TRUE(WaitUntilOrGuard([&] {
+            return ReadWholeFile(errors).find("single-copy check:") != std::string::npos || Ended(pid);
+        }));
+        const auto heldUp = std::chrono::steady_clock::now() - looking;
+        const PlayerResult run = WaitPlayer(pid, errors);
         close(fd);
+        EXPECT_LE(heldUp, kHeldUpAtMost) << "the start waited " << milliseconds(heldUp);
         EXPECT_FALSE(run.timedOut);
         EXPECT_EQ(run.exitCode, 0) << run.errorText;
         EXPECT_GE(ReadFrameLog(project + "/frames.txt").size(), 5u) << run.errorText;
@@ -350,8 +551,13 @@ TEST(PlayerRun, ACopyLockKeptBusyHoldsUpNeitherStartNorClose)
         EXPECT_EQ(EntriesIn(runtime), 2u);   // the lock file and the copy's entry
         const int fd = takeLock();
         kill(pid, SIGCONT);
+        // Its fifth frame is its last: from there on it closes.
+        ASSERT_TRUE(WaitUntilOrGuard([&] { return ReadFrameLog(project + "/frames.txt").size() >= 5 || Ended(pid); }, 2));
+        const auto closing = std::chrono::steady_clock::now();
         const PlayerResult run = WaitPlayer(pid, errors);
+        const auto heldUp = std::chrono::steady_clock::now() - closing;
         close(fd);
+        EXPECT_LE(heldUp, kHeldUpAtMost) << "the close took " << milliseconds(heldUp);
         EXPECT_FALSE(run.timedOut);
         EXPECT_EQ(run.exitCode, 0) << run.errorText;
         EXPECT_GE(ReadFrameLog(project + "/frames.txt").size(), 5u) << run.errorText;

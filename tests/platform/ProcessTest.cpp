@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,16 +20,21 @@
 #include "platform/win/WinProcess.h"
 #include "platform/win/WinThread.h"
 #include "tests/CaseGuard.h"
+#include "tests/platform/TestWindow.h"
 
 extern char** environ;
 
 namespace {
 
 // This test program, started again with the name of a mutex in this variable, holds that mutex
-// until it is ended: a running copy of the same program. With kHolderForks set it also starts a
+// until it is ended: a running copy of the same program, which makes its main window once it holds
+// the mutex (of the class in kHolderWindowClass; none when that is empty: a copy still starting).
+// With kHolderWindowGone it destroys that window again. With kHolderForks set it also starts a
 // child that runs on without the mutex; with kHolderInAChild a child of it holds the mutex, and it
 // never collects that child. It tells the holder's id and the other child's.
 const char kHolderVariable[] = "PLATFORM_TEST_MUTEX_HOLDER";
+const char kHolderWindowClass[] = "PLATFORM_TEST_MUTEX_HOLDER_WINDOW_CLASS";
+const char kHolderWindowGone[] = "PLATFORM_TEST_MUTEX_HOLDER_WINDOW_GONE";
 const char kHolderForks[] = "PLATFORM_TEST_MUTEX_HOLDER_FORKS";
 const char kHolderInAChild[] = "PLATFORM_TEST_MUTEX_HOLDER_IN_A_CHILD";
 
@@ -38,6 +45,11 @@ const char kHolderInAChild[] = "PLATFORM_TEST_MUTEX_HOLDER_IN_A_CHILD";
         for (;;) pause();
     }
     HANDLE mutex = CreateMutex(nullptr, 0, name);
+    const char* windowClass = std::getenv(kHolderWindowClass);
+    if (windowClass && *windowClass) {
+        HWND window = CreateTestWindow(windowClass);
+        if (std::getenv(kHolderWindowGone)) DestroyWindow(window);
+    }
     pid_t child = 0;
     if (std::getenv(kHolderForks) && (child = fork()) == 0) {
         alarm(PLAYER_TEST_GUARD_SECONDS);
@@ -104,9 +116,11 @@ protected:
         }
     }
     // Starts a process holding the mutex and waits until it does: this test's own program (a
-    // running copy), or another program.
+    // running copy, whose main window is of the class given), or another program (a copy whose
+    // main window is of the program's class).
     enum class Holder { ThisProgram, ThisProgramWithAChild, ThisProgramUnderAParentThatNeverCollects, AnotherProgram };
-    pid_t StartHolder(const std::string& name, Holder holder)
+    pid_t StartHolder(const std::string& name, Holder holder, const std::string& windowClass = "Quillmoor",
+                      bool bWindowGone = false)
     {
         int fds[2];
         if (pipe(fds) != 0) return -1;
@@ -119,6 +133,8 @@ protected:
         std::vector<std::string> settings;
         for (char** e = environ; *e; ++e) settings.emplace_back(*e);
         settings.push_back(std::string(kHolderVariable) + "=" + name);
+        settings.push_back(std::string(kHolderWindowClass) + "=" + windowClass);
+        if (bWindowGone) settings.push_back(std::string(kHolderWindowGone) + "=1");
         if (holder == Holder::ThisProgramWithAChild) settings.push_back(std::string(kHolderForks) + "=1");
         if (holder == Holder::ThisProgramUnderAParentThatNeverCollects)
             settings.push_back(std::string(kHolderInAChild) + "=1");
@@ -170,6 +186,24 @@ protected:
 
 // "ゲーム" in code page 932.
 const char kName[] = "\x83\x51\x81\x5B\x83\x80";
+
+// A start that finds no running copy: it holds the mutex alone, finds no other copy's window, and
+// cannot end the bystander (when there is one), which runs on.
+void ExpectAloneBeside(pid_t bystander)
+{
+    HANDLE mutex = CreateMutex(nullptr, 0, kName);
+    ASSERT_NE(mutex, nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+    EXPECT_EQ(FindWindow("Quillmoor", nullptr), nullptr);
+    if (bystander > 0) {
+        HANDLE process = OpenProcess(PROCESS_ALL_ACCESS, 0, static_cast<DWORD>(bystander));
+        ASSERT_NE(process, nullptr);
+        EXPECT_FALSE(TerminateProcess(process, 0));
+        EXPECT_TRUE(CloseHandle(process));
+        EXPECT_TRUE(Runs(bystander));
+    }
+    EXPECT_TRUE(CloseHandle(mutex));
+}
 
 TEST_F(SingleCopy, SecondCopyFindsTheFirstAndEndsIt)
 {
@@ -265,20 +299,110 @@ TEST_F(SingleCopy, ACopyThatEndedWithoutClosingLeavesNothingThatCounts)
                 std::ofstream(file.path()) << m_nBystander << "\n";
         }
 
-        HANDLE mutex = CreateMutex(nullptr, 0, kName);
-        ASSERT_NE(mutex, nullptr);
-        EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
-        EXPECT_EQ(FindWindow("Quillmoor", nullptr), nullptr);
-        if (m_nBystander > 0) {
-            HANDLE process = OpenProcess(PROCESS_ALL_ACCESS, 0, static_cast<DWORD>(m_nBystander));
-            ASSERT_NE(process, nullptr);
-            EXPECT_FALSE(TerminateProcess(process, 0));
-            EXPECT_TRUE(CloseHandle(process));
-            EXPECT_TRUE(Runs(m_nBystander));
-        }
-        EXPECT_TRUE(CloseHandle(mutex));
+        ExpectAloneBeside(m_nBystander);
         // What the dead copy left is gone with this copy's own hold: only the lock file stays.
         EXPECT_EQ(FilesInRuntimeFolder(), 1u);
+    }
+}
+
+// The copy a second start ends is the one whose main window exists. A holder of the mutex without
+// a window of the program's class is a copy still starting (it asks whether to end the running
+// copy before it makes its window) or one closing: the start is told that the name is taken, but
+// finds no window to end.
+TEST_F(SingleCopy, OnlyAHolderWithAWindowOfTheClassIsFound)
+{
+    const struct {
+        const char* what;
+        const char* windowClass;
+        bool bWindowGone;
+        bool bFound;
+    } cases[] = {
+        {"a copy still starting, with no window yet", "", false, false},
+        {"a copy with a window of another class only", "Quillmoor_Editor", false, false},
+        {"a copy whose window is destroyed", "Quillmoor", true, false},
+        {"a copy with a window of the class in other capitals", "QUILLMOOR", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EndProcesses();
+        const pid_t holder = StartHolder(kName, Holder::ThisProgram, c.windowClass, c.bWindowGone);
+        ASSERT_GT(holder, 0);
+        HANDLE mutex = CreateMutex(nullptr, 0, kName);
+        ASSERT_NE(mutex, nullptr);
+        EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+        HWND other = FindWindow("Quillmoor", nullptr);
+        EXPECT_EQ(other != nullptr, c.bFound);
+        DWORD processId = 0;
+        if (other) GetWindowThreadProcessId(other, &processId);
+        EXPECT_EQ(processId, c.bFound ? static_cast<DWORD>(holder) : 0u);
+        EXPECT_TRUE(CloseHandle(mutex));
+    }
+}
+
+// Holds a record lock on the file at path in a child process until the test ends it.
+pid_t HoldRecordLock(const std::string& path)
+{
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        alarm(PLAYER_TEST_GUARD_SECONDS);
+        struct flock hold{};
+        hold.l_type = F_WRLCK;
+        hold.l_whence = SEEK_SET;
+        const int fd = open(path.c_str(), O_RDWR);
+        const char ok = fd >= 0 && fcntl(fd, F_SETLK, &hold) == 0 ? '1' : '0';
+        if (write(fds[1], &ok, 1) != 1 || ok != '1') _exit(1);
+        for (;;) pause();
+    }
+    close(fds[1]);
+    char ok = '0';
+    const bool bHeld = child > 0 && read(fds[0], &ok, 1) == 1 && ok == '1';
+    close(fds[0]);
+    return bHeld ? child : -1;
+}
+
+// A process of the user's may hold a record lock on any file of the user's (a database, say), and
+// wherever the folder of the lock files is not the user's alone another user may link such a file
+// in at an entry's name. Only a file that stands as a holder of the mutex leaves its entry counts:
+// anything else at an entry-like name is neither taken for a running copy, nor ended, nor removed,
+// held or not, whatever it says.
+TEST_F(SingleCopy, AFileNotLeftAsAnEntryIsNeitherCountedNorRemoved)
+{
+    const std::string lock = m_strDir + "/player-mutex-8351815b8380.lock";
+    const struct {
+        const char* what;
+        int mode;
+        bool bSecondLink;
+        const char* heldName;   // after the lock file's name and a full stop
+        const char* freeName;
+    } cases[] = {
+        {"a second link to a file", 0600, true, "Held01", "Free01"},
+        {"a file of another mode", 0666, false, "Held01", "Free01"},
+        {"a name with a seventh letter", 0600, false, "Held01a", "Free01a"},
+        {"a name with a character a made entry never has", 0600, false, "Held-1", "Free-1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EndProcesses();
+        for (const auto& file : std::filesystem::directory_iterator(m_strDir)) std::filesystem::remove_all(file.path());
+        std::vector<std::string> planted;
+        for (const char* suffix : {c.heldName, c.freeName}) {
+            const std::string entry = lock + "." + suffix;
+            // It says what a copy with its main window says.
+            const std::string made = c.bSecondLink ? m_strDir + "/elsewhere-" + suffix : entry;
+            std::ofstream(made, std::ios::binary) << std::string("quillmoor\0", 10);
+            ASSERT_EQ(chmod(made.c_str(), static_cast<mode_t>(c.mode)), 0);
+            if (c.bSecondLink) {
+                ASSERT_EQ(link(made.c_str(), entry.c_str()), 0);
+            }
+            planted.push_back(entry);
+        }
+        m_nBystander = HoldRecordLock(planted.front());
+        ASSERT_GT(m_nBystander, 0);
+
+        ExpectAloneBeside(m_nBystander);
+        for (const std::string& entry : planted) EXPECT_TRUE(std::filesystem::exists(entry)) << entry;
     }
 }
 
