@@ -20,9 +20,9 @@ const char* RecordPathOrErr(const char* path)
     return (path == nullptr || path[0] == '\0') ? "err" : path;
 }
 
-// Why this thread's last write of a whole record file failed (an errno value); 0 after one that
-// succeeded. Saves run on the game thread and on the window's thread alike, and each reports its
-// own failure right after it.
+// Why this thread's last write of a whole record file failed (an errno value, or a cause of the
+// write's own); 0 after one that succeeded. Saves run on the game thread and on the window's
+// thread alike, and each reports its own failure right after it.
 thread_local int nRecordWriteError = 0;
 
 // The largest number a temporary's name can take: numbers are counted up only past names that
@@ -95,12 +95,12 @@ FILE* CreateTemporary(const char* path, std::string& temporary)
     return nullptr;
 }
 
-// Keeps why the write failed for the lines and boxes that report it; false for the caller.
+// Keeps why the write failed for the lines and boxes that report it; false for the caller. Every
+// call of the file layer says why it failed; only the record's own writing may fail without a
+// reason of the host's, when the record could not be put into bytes.
 bool FailRecordWrite(int nError)
 {
-    // A step that failed without a reason of the host's own (a record that could not be put into
-    // bytes) is still a write the disk did not take.
-    nRecordWriteError = nError != 0 ? nError : EIO;
+    nRecordWriteError = nError != 0 ? nError : kRecordNotPutIntoBytes;
     return false;
 }
 
@@ -184,9 +184,14 @@ bool WriteRecordFileWhole(const char* path, const std::function<bool(FILE*)>& wr
         DeleteFile(temporary.c_str());
         return FailRecordWrite(nError);
     }
-    // The rename itself is on the disk once its folder is. The new file stands under the name
-    // already, and its temporary's name may be another write's by now: nothing is removed.
-    if (!FlushFolderBuffers(FolderOf(path).c_str())) return FailRecordWrite(errno);
+    // The rename itself is on the disk once its folder is. Whatever the disk says to that, the
+    // new file stands under the name: the save is made, and what the player is shown follows the
+    // file; the report log keeps that the disk did not confirm it. The temporary's name may be
+    // another write's by now: nothing is removed.
+    if (!FlushFolderBuffers(FolderOf(path).c_str())) {
+        WriteReportTrace("%s : written, but the disk did not confirm the flush of its folder (%s)", path,
+                         ProjectFormOfText(HostErrorText(errno)).c_str());
+    }
     return true;
 }
 
@@ -197,6 +202,7 @@ int RecordWriteError()
 
 std::string RecordWriteErrorText()
 {
+    if (nRecordWriteError == kRecordNotPutIntoBytes) return "The record could not be put into bytes";
     return HostErrorText(nRecordWriteError);
 }
 

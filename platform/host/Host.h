@@ -76,6 +76,7 @@ enum class HostFault {
     FileOpen,         // PlatformFopen returns null
     CurrentDirectory, // GetCurrentDirectory fails
     FileFlush,        // FlushFileBuffers finds the disk full (ENOSPC)
+    FolderFlush,      // FlushFolderBuffers finds the disk failing (EIO)
 };
 void HostArmFault(HostFault fault, int count = 1);
 void HostDisarmAllFaults();

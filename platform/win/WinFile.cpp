@@ -609,8 +609,14 @@ BOOL MoveFileEx(const char* from, const char* to, DWORD flags)
 {
     std::string source = HostPath(from);
     std::string target = HostPath(to);
-    if (source.empty() || target.empty() || !Exists(source)) return 0;
-    if (!(flags & MOVEFILE_REPLACE_EXISTING) && Exists(target)) return 0;
+    if (source.empty() || target.empty() || !Exists(source)) {
+        errno = ENOENT;
+        return 0;
+    }
+    if (!(flags & MOVEFILE_REPLACE_EXISTING) && Exists(target)) {
+        errno = EEXIST;
+        return 0;
+    }
     const bool record = HostRecordingDiskWrites();
     const std::string line = record ? "move " + AbsoluteHostPath(source) + " " + AbsoluteHostPath(target) : "";
     if (std::rename(source.c_str(), target.c_str()) != 0) return 0;
@@ -647,6 +653,11 @@ BOOL FlushFolderBuffers(const char* projectPath)
     if (fd < 0) {
         // A folder this user may write but not read cannot be opened to flush it.
         return errno == EACCES;
+    }
+    if (HostTakeFault(HostFault::FolderFlush)) {
+        close(fd);
+        errno = EIO;
+        return 0;
     }
     const bool flushed = fsync(fd) == 0 || NothingToFlush(errno);
     const int error = errno;

@@ -79,7 +79,7 @@ BOOL DeleteFile(const char* projectPath);
 // or a device, and never a link, nor what a link points to. False, with nothing removed, otherwise.
 BOOL DeleteRegularFile(const char* projectPath);
 BOOL CopyFile(const char* from, const char* to, BOOL failIfExists);
-BOOL MoveFileEx(const char* from, const char* to, DWORD flags);   // replaces an existing target
+BOOL MoveFileEx(const char* from, const char* to, DWORD flags);   // replaces an existing target; errno on failure
 constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x1;
 
 // A power cut can keep a rename and lose the data written before it, leaving an empty file under

@@ -28,6 +28,12 @@ public:
     std::string m_strText;
 };
 
+// A record whose writing fails with no call of the host's failing: it cannot be put into bytes.
+class cRefusingRecord : public cPairRecord {
+public:
+    bool Save(FILE*) override { return false; }
+};
+
 class cChildRecord : public cFieldListRecord {
 public:
     FIELD_LIST_RECORD_CLONE(cChildRecord)
@@ -609,6 +615,7 @@ TEST_F(RecordFileTest, AFailedSaveSaysWhyInTheHostsWordsAndKeepsTheOldFile)
         void (*arrange)();
         int nError;
         const char* reason;
+        bool bRefused = false;   // the record's own writing fails
     };
     const Case cases[] = {
         {"the temporary cannot be made: the folder is missing", "gone\\rec.dat", [] {}, ENOENT,
@@ -624,6 +631,8 @@ TEST_F(RecordFileTest, AFailedSaveSaysWhyInTheHostsWordsAndKeepsTheOldFile)
          },
          EISDIR, "Is a directory"},
         {"the name is longer than the host takes", "", [] {}, ENAMETOOLONG, "File name too long"},
+        {"the record cannot be put into bytes", "rec.dat", [] {}, kRecordNotPutIntoBytes,
+         "The record could not be put into bytes", true},
     };
     const std::string tooLong = std::string(256, 'n');
     for (const Case& c : cases) {
@@ -637,7 +646,9 @@ TEST_F(RecordFileTest, AFailedSaveSaysWhyInTheHostsWordsAndKeepsTheOldFile)
         ASSERT_TRUE(CreateReportLog("Report_Game.txt"));
         c.arrange();
         const std::vector<std::string> names = FolderNames(".");
-        cPairRecord record;
+        cPairRecord plain;
+        cRefusingRecord refusing;
+        cPairRecord& record = c.bRefused ? refusing : plain;
         record.m_nValue = 2;
         EXPECT_EQ(record.SaveToFile(path.c_str()), 0);
         HostDisarmAllFaults();
@@ -693,4 +704,29 @@ TEST_F(RecordFileTest, TheLeftTemporariesOfAFolderAreRemovedAndNothingElse)
     EXPECT_TRUE(std::filesystem::is_directory("f/~3.tmp"));
     // A folder that is not there has nothing to remove.
     EXPECT_EQ(RemoveRecordTemporaries("missing"), 0);
+}
+
+TEST_F(RecordFileTest, ASaveWhoseFileTakesItsPlaceIsMadeWhenTheDiskDoesNotConfirmItsFolder)
+{
+    // The folder's flush after the rename fails (a failing disk): the new file stands all the
+    // same, so the save is made, and the report log says what the disk did not confirm.
+    ASSERT_TRUE(CreateReportLog("Report_Game.txt"));
+    std::filesystem::create_directories("sub");
+    cPairRecord record;
+    record.m_nValue = 8;
+    HostArmFault(HostFault::FolderFlush);
+    EXPECT_EQ(record.SaveToFile("sub\\rec.dat"), 1);
+    HostDisarmAllFaults();
+    EXPECT_EQ(RecordWriteError(), 0);
+    cPairRecord loaded;
+    ASSERT_EQ(loaded.LoadFromFile("sub\\rec.dat"), 1);
+    EXPECT_EQ(loaded.m_nValue, 8);
+    EXPECT_EQ(FolderNames("sub"), std::vector<std::string>{"rec.dat"});
+    const Bytes log = ReadWholeFile("Report_Game.txt");
+    const std::string text(log.begin(), log.end());
+    EXPECT_NE(text.find("sub\\rec.dat : written, but the disk did not confirm the flush of its folder "
+                        "(Input/output error)"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("could not"), std::string::npos) << text;
 }
