@@ -1,5 +1,8 @@
 // Whole-program runs through the front end's menus on the headless host.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -187,14 +190,24 @@ std::vector<std::string> TemporariesLeft(const std::string& folder)
 TEST(FrontendRun, AStartThatHoldsTheCopyLockRemovesTheTemporariesOfCutSavesAndNothingElse)
 {
     const std::vector<std::string> all(std::begin(kLeftTemporaries), std::end(kLeftTemporaries));
-    // Alone: every one of them goes, and the saves after it are made as ever.
+    // Alone: every one of them goes but those a save in progress holds (of a copy the lock does
+    // not show: another runtime folder, user or machine), and the saves after it are made as ever.
     {
         const std::string folder = MakeTempFolder("alone");
         WriteTestProject(folder, TestProjectSpec{});
         PlantTemporaries(folder);
+        const char* const held[] = {"user_data/~7.tmp", "user_data/story/~0.tmp"};
+        std::vector<int> holds;
+        for (const char* name : held) {
+            WriteWholeFile(folder + "/" + name, "held");
+            holds.push_back(open((folder + "/" + name).c_str(), O_RDWR | O_CLOEXEC));
+            EXPECT_EQ(flock(holds.back(), LOCK_EX | LOCK_NB), 0) << name;
+        }
         const PlayerResult result = RunPlayer(folder, {"--frames=5"}, MakeTempFolder("runtime"));
+        for (const int fd : holds) close(fd);
         EXPECT_EQ(result.exitCode, 0) << result.errorText;
         EXPECT_EQ(TemporariesLeft(folder), std::vector<std::string>{});
+        for (const char* name : held) EXPECT_EQ(ReadWholeFile(folder + "/" + name), "held") << name;
         EXPECT_EQ(ReadWholeFile(folder + "/user_data/Window.dat").size(), 32u);
     }
     // Another copy holds the lock: the start that ends it on "Yes" goes on, yet the other may have
