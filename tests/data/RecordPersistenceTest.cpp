@@ -803,7 +803,8 @@ TEST_F(RecordFileTest, ASaveHoldsItsTemporaryFromItsMakingToItsRename)
             nError = RecordWriteError();
             bFirstEnded = true;
         });
-        EXPECT_TRUE(WaitUntilOrGuard([&] { return nFirst == 1; }));
+        EXPECT_TRUE(WaitUntilOrGuard([&] { return nFirst == 1 || bFirstEnded.load(); }));
+        EXPECT_EQ(nFirst, 1) << "the save did not reach the moment";
         if (nFirst == 1) {
             if (c.nCleanedUp >= 0) {
                 EXPECT_EQ(RemoveRecordTemporaries("."), c.nCleanedUp);
