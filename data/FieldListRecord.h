@@ -143,21 +143,30 @@ FILE* OpenRecordFileForWrite(const char* path);
 // renamed over the file once complete, and the folder is flushed after the rename. A write that
 // fails or is cut short never leaves a half-written file under the file's name, and the new file
 // is made only where nothing stands, so a temporary left by an earlier, interrupted run is never
-// taken or removed by a write, and no number of them keeps a write from being made. False when
-// the file was not replaced, or its folder could not be flushed after it was; RecordWriteError
-// says why.
+// taken or removed by a write, and no number of them keeps a write from being made. The write
+// holds its temporary until it has its place (CreateHeldFile), and puts in place no file but the
+// one it wrote. True once the new file stands under the name: a folder the disk did not confirm
+// the flush of after the rename is a line in the report log, not a save lost. False when the file
+// was not replaced; RecordWriteError says why.
 bool WriteRecordFileWhole(const char* path, const std::function<bool(FILE*)>& write);
 // Why the calling thread's last WriteRecordFileWhole (or SaveToFile) failed: the errno value of
-// the step that failed (making the temporary, writing, flushing, renaming); 0 after one that
-// succeeded. The text is the host's own words for it ("No space left on device"), code page 932.
+// the step that failed (making the temporary, writing, flushing, renaming), or one of the two
+// causes below that no call of the host gives; 0 after one that succeeded. The text is the host's
+// own words for it ("No space left on device"), or the write's own for those two, code page 932.
 int RecordWriteError();
 std::string RecordWriteErrorText();
+// The record's own writing failed without a reason of the host's: it could not be put into bytes.
+constexpr int kRecordNotPutIntoBytes = -1;
+// The temporary written was taken away from its name before it could be renamed (by a program
+// that does not hold the temporaries' locks): another file may stand at that name, never to be
+// put in place of this one.
+constexpr int kRecordTemporaryLost = -2;
 // The name of a write's temporary of a given number: "~" and the number, with ".tmp", beside the
 // file. A write takes the lowest number that no name in the folder holds.
 std::string RecordTemporaryPath(const char* path, uint64_t nNumber);
 // Removes from a folder the temporaries that interrupted writes left: plain files of the names
-// RecordTemporaryPath gives, and nothing else. Only for a folder no other copy of the program may
-// be writing in. Returns how many were removed.
+// RecordTemporaryPath gives that nobody holds (DeleteUnheldFile), and nothing else: a save in
+// progress, of this copy or of any other, holds its own. Returns how many were removed.
 int RemoveRecordTemporaries(const char* folder);
 // Whether the host can hold both a record file at path and any temporary file of its: a save under
 // a longer name could never be made.

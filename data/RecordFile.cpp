@@ -20,9 +20,9 @@ const char* RecordPathOrErr(const char* path)
     return (path == nullptr || path[0] == '\0') ? "err" : path;
 }
 
-// Why this thread's last write of a whole record file failed (an errno value); 0 after one that
-// succeeded. Saves run on the game thread and on the window's thread alike, and each reports its
-// own failure right after it.
+// Why this thread's last write of a whole record file failed (an errno value, or a cause of the
+// write's own); 0 after one that succeeded. Saves run on the game thread and on the window's
+// thread alike, and each reports its own failure right after it.
 thread_local int nRecordWriteError = 0;
 
 // The largest number a temporary's name can take: numbers are counted up only past names that
@@ -67,19 +67,20 @@ bool TemporaryNumber(const std::string& name, uint64_t& nNumber)
 }
 
 // A new file for the write, made where nothing stands, under the lowest number that no name in
-// the folder holds; null, errno saying why, when none can be made. Temporaries left by
-// interrupted runs are passed over however many there are: with n names in the folder one of
-// the numbers 0 to n is free. Most writes find "~0.tmp" free and never read the folder; one that
-// finds it taken reads the folder once, so that a write beside thousands of temporaries costs no
-// more than a look at each. A name made since (a write on another thread) is
-// passed over as it turns up, and so is everything in a folder that cannot be read.
+// the folder holds, and held by this write until it closes it; null, errno saying why, when none
+// can be made. Temporaries left by interrupted runs are passed over however many there are: with
+// n names in the folder one of the numbers 0 to n is free. Most writes find "~0.tmp" free and
+// never read the folder; one that finds it taken reads the folder once, so that a write beside
+// thousands of temporaries costs no more than a look at each. A name made since (a write on
+// another thread or in another copy) is passed over as it turns up, and so is a file that a
+// clean-up took before this write held it, and everything in a folder that cannot be read.
 FILE* CreateTemporary(const char* path, std::string& temporary)
 {
     std::vector<bool> taken;
     for (uint64_t nNumber = 0;; ++nNumber) {
         if (nNumber < taken.size() && taken[nNumber]) continue;
         temporary = RecordTemporaryPath(path, nNumber);
-        FILE* fp = PlatformFopen(temporary.c_str(), "wbx");
+        FILE* fp = CreateHeldFile(temporary.c_str());
         if (fp != nullptr) return fp;
         if (errno != EEXIST || nNumber == kLastTemporaryNumber) break;
         if (nNumber > 0) continue;
@@ -95,13 +96,21 @@ FILE* CreateTemporary(const char* path, std::string& temporary)
     return nullptr;
 }
 
-// Keeps why the write failed for the lines and boxes that report it; false for the caller.
+// Keeps why the write failed for the lines and boxes that report it; false for the caller. Every
+// call of the file layer says why it failed; only the record's own writing may fail without a
+// reason of the host's, when the record could not be put into bytes.
 bool FailRecordWrite(int nError)
 {
-    // A step that failed without a reason of the host's own (a record that could not be put into
-    // bytes) is still a write the disk did not take.
-    nRecordWriteError = nError != 0 ? nError : EIO;
+    nRecordWriteError = nError != 0 ? nError : kRecordNotPutIntoBytes;
     return false;
+}
+
+// Gives up a write's temporary that failed before its rename: removed while this write still
+// holds it and its name still stands for it, then closed, which lets its lock go.
+void DropTemporary(FILE* fp, const std::string& temporary)
+{
+    if (PathNamesFile(temporary.c_str(), fp)) DeleteFile(temporary.c_str());
+    std::fclose(fp);
 }
 
 }  // namespace
@@ -167,26 +176,36 @@ bool WriteRecordFileWhole(const char* path, const std::function<bool(FILE*)>& wr
     bool bWritten = WriteU32(fp, g_nDataVersion) && write(fp);
     int nError = errno;
     // The new file's bytes are on the disk before its name replaces the old file's.
-    if (bWritten && !FlushFileBuffers(fp)) {
+    if (bWritten && (!FlushFileBuffers(fp) || std::ferror(fp) != 0)) {
         bWritten = false;
         nError = errno;
     }
-    errno = 0;
-    const bool bClosed = CloseRecordFile(fp);
-    if (bWritten && !bClosed) nError = errno;
-    if (!bWritten || !bClosed) {
-        // The temporary is this write's own: it was made new.
-        DeleteFile(temporary.c_str());
+    if (!bWritten) {
+        DropTemporary(fp, temporary);
         return FailRecordWrite(nError);
+    }
+    // The file is closed only once it has its place, so that it stays held until then: however
+    // long the write stood here (a slow disk), no clean-up took it. A program that holds no locks
+    // may have removed it all the same, and another file may stand at its name since: that one is
+    // never put in place of this write's file, nor removed.
+    if (!PathNamesFile(temporary.c_str(), fp)) {
+        std::fclose(fp);
+        return FailRecordWrite(kRecordTemporaryLost);
     }
     if (!MoveFileEx(temporary.c_str(), path, MOVEFILE_REPLACE_EXISTING)) {
         nError = errno;
-        DeleteFile(temporary.c_str());
+        DropTemporary(fp, temporary);
         return FailRecordWrite(nError);
     }
-    // The rename itself is on the disk once its folder is. The new file stands under the name
-    // already, and its temporary's name may be another write's by now: nothing is removed.
-    if (!FlushFolderBuffers(FolderOf(path).c_str())) return FailRecordWrite(errno);
+    // Flushed already, the stream has nothing left to write: its close lets the lock go.
+    std::fclose(fp);
+    // The rename itself is on the disk once its folder is. Whatever the disk says to that, the
+    // new file stands under the name: the save is made, and what the player is shown follows the
+    // file; the report log keeps that the disk did not confirm it.
+    if (!FlushFolderBuffers(FolderOf(path).c_str())) {
+        WriteReportTrace("%s : written, but the disk did not confirm the flush of its folder (%s)", path,
+                         ProjectFormOfText(HostErrorText(errno)).c_str());
+    }
     return true;
 }
 
@@ -197,6 +216,9 @@ int RecordWriteError()
 
 std::string RecordWriteErrorText()
 {
+    if (nRecordWriteError == kRecordNotPutIntoBytes) return "The record could not be put into bytes";
+    if (nRecordWriteError == kRecordTemporaryLost)
+        return "The file written was removed or replaced before it could take its place";
     return HostErrorText(nRecordWriteError);
 }
 
@@ -209,7 +231,7 @@ int RemoveRecordTemporaries(const char* folder)
         uint64_t nNumber = 0;
         if (!TemporaryNumber(name, nNumber)) continue;
         const std::string path = std::string(folder) + "\\" + name;
-        if (DeleteRegularFile(path.c_str())) ++nRemoved;
+        if (DeleteUnheldFile(path.c_str())) ++nRemoved;
     }
     return nRemoved;
 }

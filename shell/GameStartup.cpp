@@ -405,8 +405,10 @@ bool InitGame(const char* lpCmdLine, int nCmdShow)
     }
     if (MainWindow.ClosedWhileStartingUp()) return false;
     for (const char* lpFolder : StandardFolders) CreateDirectory(lpFolder, nullptr);
-    // A save cut short (a kill, a crash, a power cut) leaves its temporary beside the file. Only
-    // the one copy that runs may clear them: another's could be a save in progress.
+    // A save cut short (a kill, a crash, a power cut) leaves its temporary beside the file. A save
+    // in progress holds its own, and only what nobody holds goes. The clean-up runs still only at
+    // a start that found no other copy through the copy lock: a copy of an older build writes its
+    // temporaries without holding them.
     if (bSoleCopy) {
         for (size_t i = 0; i < kPlayerFileFolders; ++i) RemoveRecordTemporaries(StandardFolders[i]);
     }

@@ -3,6 +3,7 @@
 // the headless host (no window or device, a virtual clock, scripted input, everything recorded).
 // Game code never includes this header; the program's entry, tests, tools and benchmarks do.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,7 @@ enum class HostFault {
     FileOpen,         // PlatformFopen returns null
     CurrentDirectory, // GetCurrentDirectory fails
     FileFlush,        // FlushFileBuffers finds the disk full (ENOSPC)
+    FolderFlush,      // FlushFolderBuffers finds the disk failing (EIO)
 };
 void HostArmFault(HostFault fault, int count = 1);
 void HostDisarmAllFaults();
@@ -92,6 +94,18 @@ std::vector<std::string> HostTakeRecordedDiskWrites();   // and forgets them
 // Used inside the layer, which names the paths only while recording is on.
 bool HostRecordingDiskWrites();
 void HostRecordDiskWrite(const std::string& line);
+
+// Moments inside the file layer at which a test makes happen what another program could do at
+// that moment: Made, a file was just made new (PlatformFopen "wbx", CreateHeldFile) and its maker
+// holds nothing yet; Flushed, a file's data has reached the disk (FlushFileBuffers), where a save
+// stands before its rename; Opened, a clean-up (DeleteUnheldFile) has opened a file and has not
+// locked it yet. The step gets the moment and the file's host path, on the thread that is there;
+// it may use the file layer itself. None at start; an empty step takes the last one away.
+enum class HostFileMoment { Made, Flushed, Opened };
+void HostSetFileStep(std::function<void(HostFileMoment moment, const std::string& hostPath)> step);
+// Used inside the layer, which looks for the file's path only when a step is set.
+bool HostFileStepSet();
+void HostTakeFileStep(HostFileMoment moment, const std::string& hostPath);
 
 // Code page 932 and UTF-8. Bytes that cannot be converted become "?".
 std::string Cp932ToUtf8(const std::string& text);

@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -350,6 +351,7 @@ int OpenRegularFile(const std::string& host, const std::string& hostMode, bool e
     }
     const int fd = open(host.c_str(), flags, 0666);
     if (fd < 0) return -1;
+    if (exclusive && HostFileStepSet()) HostTakeFileStep(HostFileMoment::Made, host);
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         const bool folder = S_ISDIR(st.st_mode);
@@ -364,6 +366,24 @@ int OpenRegularFile(const std::string& host, const std::string& hostMode, bool e
         return -1;
     }
     return fd;
+}
+
+// Whether a host path names the open file itself: the same file, not another put at its name since,
+// nor nothing.
+bool NamesDescriptor(const std::string& host, int fd)
+{
+    struct stat opened {};
+    struct stat named {};
+    return !host.empty() && fstat(fd, &opened) == 0 && lstat(host.c_str(), &named) == 0 &&
+           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+// Takes the lock that says a file is being written, without waiting: false when another open of
+// the file holds it already. A file system that keeps no locks gives none; the file is not held
+// then, and no clean-up can take it for a free one there either.
+bool LockWithoutWaiting(int fd)
+{
+    return flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
 }
 
 // A file system that keeps nothing to flush (or cannot) refuses fsync with these.
@@ -585,12 +605,59 @@ BOOL DeleteFile(const char* projectPath)
     return !host.empty() && unlink(host.c_str()) == 0;
 }
 
-BOOL DeleteRegularFile(const char* projectPath)
+FILE* CreateHeldFile(const char* projectPath)
+{
+    if (!projectPath || HostTakeFault(HostFault::FileOpen)) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    const std::string host = HostPath(projectPath);
+    const int fd = OpenRegularFile(host, "w", true);
+    if (fd < 0) return nullptr;
+    // Between the make and the lock a clean-up may have taken the file for a leftover and removed
+    // it, and the name may stand for another file by now: either is a name taken, not a file of
+    // this writer's.
+    if (!LockWithoutWaiting(fd) || !NamesDescriptor(host, fd)) {
+        close(fd);
+        errno = EEXIST;
+        return nullptr;
+    }
+    FILE* file = fdopen(fd, "w");
+    if (!file) {
+        const int error = errno;
+        if (NamesDescriptor(host, fd)) unlink(host.c_str());   // its own still: nobody may take it
+        close(fd);
+        errno = error;
+    }
+    return file;
+}
+
+BOOL PathNamesFile(const char* projectPath, FILE* stream)
+{
+    const int fd = stream ? fileno(stream) : -1;
+    return fd >= 0 && NamesDescriptor(HostPath(projectPath), fd);
+}
+
+BOOL DeleteUnheldFile(const char* projectPath)
 {
     const std::string host = HostPath(projectPath);
     struct stat st {};
     if (host.empty() || lstat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
-    return unlink(host.c_str()) == 0;
+    // Opened for writing where it may be, as a lock of a network file system asks; the local lock
+    // takes either. Never through a link, and without waiting for whatever the name stands for now.
+    constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int fd = open(host.c_str(), O_RDWR | kFlags);
+    if (fd < 0 && errno == EACCES) fd = open(host.c_str(), O_RDONLY | kFlags);
+    if (fd < 0) return 0;
+    if (HostFileStepSet()) HostTakeFileStep(HostFileMoment::Opened, host);
+    // Removed only while this holds its lock, so that no writer holds it, and only while the name
+    // still stands for the file locked: another clean-up may have removed it since it was opened,
+    // and a new save have taken its name.
+    struct stat opened {};
+    const bool bFree = fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0;
+    const bool bRemoved = bFree && NamesDescriptor(host, fd) && unlink(host.c_str()) == 0;
+    close(fd);
+    return bRemoved ? 1 : 0;
 }
 
 BOOL CopyFile(const char* from, const char* to, BOOL failIfExists)
@@ -609,8 +676,14 @@ BOOL MoveFileEx(const char* from, const char* to, DWORD flags)
 {
     std::string source = HostPath(from);
     std::string target = HostPath(to);
-    if (source.empty() || target.empty() || !Exists(source)) return 0;
-    if (!(flags & MOVEFILE_REPLACE_EXISTING) && Exists(target)) return 0;
+    if (source.empty() || target.empty() || !Exists(source)) {
+        errno = ENOENT;
+        return 0;
+    }
+    if (!(flags & MOVEFILE_REPLACE_EXISTING) && Exists(target)) {
+        errno = EEXIST;
+        return 0;
+    }
     const bool record = HostRecordingDiskWrites();
     const std::string line = record ? "move " + AbsoluteHostPath(source) + " " + AbsoluteHostPath(target) : "";
     if (std::rename(source.c_str(), target.c_str()) != 0) return 0;
@@ -637,6 +710,7 @@ BOOL FlushFileBuffers(FILE* stream)
     }
     if (fsync(fd) != 0 && !NothingToFlush(errno)) return 0;
     if (HostRecordingDiskWrites()) HostRecordDiskWrite("flush " + DescriptorPath(fd));
+    if (HostFileStepSet()) HostTakeFileStep(HostFileMoment::Flushed, DescriptorPath(fd));
     return 1;
 }
 
@@ -647,6 +721,11 @@ BOOL FlushFolderBuffers(const char* projectPath)
     if (fd < 0) {
         // A folder this user may write but not read cannot be opened to flush it.
         return errno == EACCES;
+    }
+    if (HostTakeFault(HostFault::FolderFlush)) {
+        close(fd);
+        errno = EIO;
+        return 0;
     }
     const bool flushed = fsync(fd) == 0 || NothingToFlush(errno);
     const int error = errno;

@@ -75,11 +75,26 @@ HostEntryKind HostEntryKindOf(const char* projectPath);
 BOOL HostMayWrite(const char* projectPath);
 BOOL CreateDirectory(const char* projectPath, void* securityAttributes);
 BOOL DeleteFile(const char* projectPath);
-// Deletes the entry at a project path only when it is a plain file itself: never a folder, a pipe
-// or a device, and never a link, nor what a link points to. False, with nothing removed, otherwise.
-BOOL DeleteRegularFile(const char* projectPath);
+
+// A file being written whole, before it takes the place of the file it replaces, is held: its
+// writer holds a lock on it from the moment it is made until it closes it, so that anyone may
+// tell it from a file left by a write cut short, another copy of the program, another user or
+// another machine on a shared folder alike. Locks are taken without waiting, never held up by
+// anyone else's. A file system that keeps no locks holds nothing, and gives no file up either.
+// CreateHeldFile makes a new file for binary writing ("wbx") and takes its lock. Null, errno
+// EEXIST, when anything stands at the name, and when the file made there was taken away before
+// its lock was (a clean-up that took it for a leftover): the writer takes another name then.
+FILE* CreateHeldFile(const char* projectPath);
+// Whether a project path still names the file of an open binary stream: not nothing, nor
+// another file put at its name since.
+BOOL PathNamesFile(const char* projectPath, FILE* stream);
+// Deletes the entry at a project path only when it is a plain file itself (never a folder, a
+// pipe, a device or a link, nor what a link points to) that nobody holds: it takes the file's
+// lock and removes the file while it holds it and the path still names it. False, with nothing
+// removed, otherwise.
+BOOL DeleteUnheldFile(const char* projectPath);
 BOOL CopyFile(const char* from, const char* to, BOOL failIfExists);
-BOOL MoveFileEx(const char* from, const char* to, DWORD flags);   // replaces an existing target
+BOOL MoveFileEx(const char* from, const char* to, DWORD flags);   // replaces an existing target; errno on failure
 constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x1;
 
 // A power cut can keep a rename and lose the data written before it, leaving an empty file under

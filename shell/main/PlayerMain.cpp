@@ -114,6 +114,7 @@ void ArmFailures(const std::string& list)
         if (name == "directdraw") ArmGraphicsFault(GraphicsFault::DirectDrawCreate);
         if (name == "sound") SoundArmFault(SoundFault::AudioDevice);
         if (name == "thread") HostArmFault(HostFault::ThreadCreate);   // the next thread started
+        if (name == "folder-flush") HostArmFault(HostFault::FolderFlush);   // the next folder flushed
         start = end + 1;
     }
 }

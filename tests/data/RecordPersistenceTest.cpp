@@ -1,14 +1,19 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cerrno>
 #include <limits>
 #include <string>
+#include <thread>
 
 #include "core/Log.h"
 #include "data/FieldListRecord.h"
 #include "data/RecordStream.h"
 #include "platform/host/Host.h"
+#include "tests/CaseGuard.h"
 #include "tests/data/RecordTestUtil.h"
 
 namespace {
@@ -26,6 +31,12 @@ public:
     }
     int32_t m_nValue = 0;
     std::string m_strText;
+};
+
+// A record whose writing fails with no call of the host's failing: it cannot be put into bytes.
+class cRefusingRecord : public cPairRecord {
+public:
+    bool Save(FILE*) override { return false; }
 };
 
 class cChildRecord : public cFieldListRecord {
@@ -609,6 +620,7 @@ TEST_F(RecordFileTest, AFailedSaveSaysWhyInTheHostsWordsAndKeepsTheOldFile)
         void (*arrange)();
         int nError;
         const char* reason;
+        bool bRefused = false;   // the record's own writing fails
     };
     const Case cases[] = {
         {"the temporary cannot be made: the folder is missing", "gone\\rec.dat", [] {}, ENOENT,
@@ -624,6 +636,8 @@ TEST_F(RecordFileTest, AFailedSaveSaysWhyInTheHostsWordsAndKeepsTheOldFile)
          },
          EISDIR, "Is a directory"},
         {"the name is longer than the host takes", "", [] {}, ENAMETOOLONG, "File name too long"},
+        {"the record cannot be put into bytes", "rec.dat", [] {}, kRecordNotPutIntoBytes,
+         "The record could not be put into bytes", true},
     };
     const std::string tooLong = std::string(256, 'n');
     for (const Case& c : cases) {
@@ -637,7 +651,9 @@ TEST_F(RecordFileTest, AFailedSaveSaysWhyInTheHostsWordsAndKeepsTheOldFile)
         ASSERT_TRUE(CreateReportLog("Report_Game.txt"));
         c.arrange();
         const std::vector<std::string> names = FolderNames(".");
-        cPairRecord record;
+        cPairRecord plain;
+        cRefusingRecord refusing;
+        cPairRecord& record = c.bRefused ? refusing : plain;
         record.m_nValue = 2;
         EXPECT_EQ(record.SaveToFile(path.c_str()), 0);
         HostDisarmAllFaults();
@@ -693,4 +709,163 @@ TEST_F(RecordFileTest, TheLeftTemporariesOfAFolderAreRemovedAndNothingElse)
     EXPECT_TRUE(std::filesystem::is_directory("f/~3.tmp"));
     // A folder that is not there has nothing to remove.
     EXPECT_EQ(RemoveRecordTemporaries("missing"), 0);
+}
+
+TEST_F(RecordFileTest, ACleanUpRemovesOnlyTemporariesNobodyHolds)
+{
+    // One held by a save in progress (another copy's: the lock is on another open of the file),
+    // one left by a cut save, and one that another clean-up removes between this one's open and
+    // its lock, whose name a new save then takes.
+    WriteWholeFile("~0.tmp", {'h'});
+    WriteWholeFile("~1.tmp", {'l'});
+    WriteWholeFile("~2.tmp", {'l'});
+    const int held = open("~0.tmp", O_RDWR | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+    bool bTaken = false;
+    HostSetFileStep([&bTaken](HostFileMoment moment, const std::string& hostPath) {
+        if (moment != HostFileMoment::Opened || bTaken || std::filesystem::path(hostPath).filename() != "~2.tmp") return;
+        bTaken = true;
+        std::filesystem::remove(hostPath);
+        WriteWholeFile(hostPath, {'n'});
+    });
+    EXPECT_EQ(RemoveRecordTemporaries("."), 1);
+    HostSetFileStep(nullptr);
+    EXPECT_EQ(FolderNames("."), (std::vector<std::string>{"~0.tmp", "~2.tmp"}));
+    EXPECT_EQ(ReadWholeFile("~0.tmp"), Bytes{'h'});
+    EXPECT_EQ(ReadWholeFile("~2.tmp"), Bytes{'n'});
+    // Once the save holding it has ended without renaming it (it was cut short), it is a leftover too.
+    close(held);
+    EXPECT_EQ(RemoveRecordTemporaries("."), 2);
+    EXPECT_EQ(FolderNames("."), std::vector<std::string>{});
+}
+
+TEST_F(RecordFileTest, ASaveHoldsItsTemporaryFromItsMakingToItsRename)
+{
+    // Window.dat is saved anew while, at one moment of that save, another copy of the player that
+    // the copy lock does not show (another runtime folder, another user or machine) cleans the
+    // folder up at its start and may save a file of its own; or a program that holds no lock
+    // puts a file of its own at the temporary's name. Every file keeps its own bytes.
+    struct Case {
+        const char* name;
+        HostFileMoment moment;   // of the save of Window.dat, at which the others act
+        int nCleanedUp;          // what the start's clean-up of the folder removes; -1: no clean-up
+        bool bPlanted;           // a file put at the temporary's name, after whatever stood there is removed
+        bool bSecondSave;        // Option.dat saved, and held at its rename until the first save has ended
+        int nError;              // why the save of Window.dat fails, 0 when it is made
+    };
+    const Case cases[] = {
+        {"a clean-up while the save stands before its rename", HostFileMoment::Flushed, 0, false, false, 0},
+        {"a clean-up, and a save that takes the first free name up to its rename", HostFileMoment::Flushed, 0,
+         false, true, 0},
+        // Not held yet, the new file is removed; the save takes another.
+        {"a clean-up between the make and the lock, and a file made at the name", HostFileMoment::Made, 1, true,
+         false, 0},
+        {"a file put at the name of the temporary before its rename", HostFileMoment::Flushed, -1, true, false,
+         kRecordTemporaryLost},
+    };
+    const Bytes planted = {'p', 'l', 'a', 'n', 't', 'e', 'd'};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::string& name : FolderNames(".")) std::filesystem::remove_all(name);
+        cPairRecord old;
+        old.m_strText = "old window";
+        ASSERT_EQ(old.SaveToFile("Window.dat"), 1);
+        const Bytes oldWindow = ReadWholeFile("Window.dat");
+        cPairRecord window;
+        window.m_nValue = 1;
+        window.m_strText = "window";
+        cPairRecord options;
+        options.m_nValue = 2;
+        options.m_strText = "options";
+
+        // 0: the first save runs; 1: it waits at the moment; 2: it goes on.
+        std::atomic<int> nFirst{0};
+        std::atomic<bool> bFirstEnded{false};
+        std::string temporary;   // the host path of the first save's temporary, at that moment
+        const std::thread::id main = std::this_thread::get_id();
+        HostSetFileStep([&](HostFileMoment moment, const std::string& hostPath) {
+            if (std::this_thread::get_id() != main) {
+                if (moment != c.moment || nFirst != 0) return;
+                temporary = hostPath;
+                nFirst = 1;
+                WaitUntilOrGuard([&] { return nFirst == 2; });
+            } else if (moment == HostFileMoment::Flushed) {
+                // The second save at its rename: the first one goes on and ends first.
+                nFirst = 2;
+                WaitUntilOrGuard([&] { return bFirstEnded.load(); });
+            }
+        });
+        bool bMade = false;
+        int nError = 0;
+        std::thread first([&] {
+            bMade = window.SaveToFile("Window.dat") != 0;
+            nError = RecordWriteError();
+            bFirstEnded = true;
+        });
+        EXPECT_TRUE(WaitUntilOrGuard([&] { return nFirst == 1 || bFirstEnded.load(); }));
+        EXPECT_EQ(nFirst, 1) << "the save did not reach the moment";
+        if (nFirst == 1) {
+            if (c.nCleanedUp >= 0) {
+                EXPECT_EQ(RemoveRecordTemporaries("."), c.nCleanedUp);
+            }
+            if (c.bPlanted) {
+                std::filesystem::remove(temporary);
+                WriteWholeFile(temporary, planted);
+            }
+            if (c.bSecondSave) {
+                EXPECT_EQ(options.SaveToFile("Option.dat"), 1);
+            }
+        }
+        nFirst = 2;
+        first.join();
+        HostSetFileStep(nullptr);
+        EXPECT_EQ(bMade, c.nError == 0);
+        EXPECT_EQ(nError, c.nError);
+        cPairRecord loaded;
+        EXPECT_EQ(loaded.LoadFromFile("Window.dat"), 1);
+        EXPECT_EQ(loaded.m_strText, c.nError == 0 ? "window" : "old window");
+        if (c.nError != 0) {
+            EXPECT_EQ(ReadWholeFile("Window.dat"), oldWindow);
+        }
+        std::vector<std::string> want = {"Window.dat"};
+        if (c.bSecondSave) {
+            cPairRecord loadedOptions;
+            EXPECT_EQ(loadedOptions.LoadFromFile("Option.dat"), 1);
+            EXPECT_EQ(loadedOptions.m_strText, "options");
+            want.push_back("Option.dat");
+        }
+        // What another program put at a temporary's name is its own: never renamed, never removed.
+        if (c.bPlanted) {
+            EXPECT_EQ(ReadWholeFile(temporary), planted);
+            want.push_back(std::filesystem::path(temporary).filename().string());
+        }
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(FolderNames("."), want);
+    }
+}
+
+TEST_F(RecordFileTest, ASaveWhoseFileTakesItsPlaceIsMadeWhenTheDiskDoesNotConfirmItsFolder)
+{
+    // The folder's flush after the rename fails (a failing disk): the new file stands all the
+    // same, so the save is made, and the report log says what the disk did not confirm.
+    ASSERT_TRUE(CreateReportLog("Report_Game.txt"));
+    std::filesystem::create_directories("sub");
+    cPairRecord record;
+    record.m_nValue = 8;
+    HostArmFault(HostFault::FolderFlush);
+    EXPECT_EQ(record.SaveToFile("sub\\rec.dat"), 1);
+    HostDisarmAllFaults();
+    EXPECT_EQ(RecordWriteError(), 0);
+    cPairRecord loaded;
+    ASSERT_EQ(loaded.LoadFromFile("sub\\rec.dat"), 1);
+    EXPECT_EQ(loaded.m_nValue, 8);
+    EXPECT_EQ(FolderNames("sub"), std::vector<std::string>{"rec.dat"});
+    const Bytes log = ReadWholeFile("Report_Game.txt");
+    const std::string text(log.begin(), log.end());
+    EXPECT_NE(text.find("sub\\rec.dat : written, but the disk did not confirm the flush of its folder "
+                        "(Input/output error)"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("could not"), std::string::npos) << text;
 }

@@ -1,5 +1,8 @@
 // Whole-program runs through the front end's menus on the headless host.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -19,9 +22,10 @@ struct MenuRun {
 };
 
 // Runs the test project with an input script; the menus fade in for about 26 frames first.
-// arrange, when given, prepares the project folder before the run.
+// arrange, when given, prepares the project folder before the run; options go to the player too.
 MenuRun RunWithInput(const std::string& script, int frameLimit,
-                     void (*arrange)(const std::string& folder) = nullptr)
+                     void (*arrange)(const std::string& folder) = nullptr,
+                     const std::vector<std::string>& options = {})
 {
     MenuRun run;
     run.folder = MakeTempFolder("menus");
@@ -29,9 +33,10 @@ MenuRun RunWithInput(const std::string& script, int frameLimit,
     WriteTestProject(run.folder, TestProjectSpec{});
     if (arrange != nullptr) arrange(run.folder);
     WriteWholeFile(run.folder + "/input.txt", script);
-    run.result = RunPlayer(run.folder,
-                           {"--input=input.txt", "--frame-log=frames.txt", "--frames=" + std::to_string(frameLimit)},
-                           runtime);
+    std::vector<std::string> args = {"--input=input.txt", "--frame-log=frames.txt",
+                                     "--frames=" + std::to_string(frameLimit)};
+    args.insert(args.end(), options.begin(), options.end());
+    run.result = RunPlayer(run.folder, args, runtime);
     run.frames = ReadFrameLog(run.folder + "/frames.txt").size();
     return run;
 }
@@ -57,11 +62,30 @@ std::string RaisePatternAndLeave()
 
 TEST(FrontendRun, OptionsChangeAndAreWrittenWhenLeft)
 {
-    const MenuRun run = RunWithInput(RaisePatternAndLeave(), 300);
-    ASSERT_FALSE(run.result.timedOut);
-    EXPECT_EQ(run.result.exitCode, 0) << run.result.errorText;
-    const std::string want("\xEF\x02\0\0\x04\0\0\0\x01\0\0\0\x01\0\0\0\x07\0\0\0\0\0\0\0\x01\0\0\0\x04\0\0\0aaa\0", 36);
-    EXPECT_EQ(ReadWholeFile(run.folder + "/user_data/Option.dat"), want);
+    // Also when the disk does not confirm the flush of the folder after the rename (a failing
+    // disk): the new file stands, so the options are saved, no box says otherwise, and the
+    // report log says what the disk did not confirm.
+    const std::string kUnconfirmed =
+        "user_data\\Option.dat : written, but the disk did not confirm the flush of its folder (Input/output error)";
+    struct Case {
+        const char* name;
+        std::vector<std::string> options;
+        bool bUnconfirmed;
+    };
+    const Case cases[] = {{"the disk confirms it", {}, false},
+                          {"the folder's flush fails", {"--fail=folder-flush"}, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MenuRun run = RunWithInput(RaisePatternAndLeave(), 300, nullptr, c.options);
+        ASSERT_FALSE(run.result.timedOut);
+        EXPECT_EQ(run.result.exitCode, 0) << run.result.errorText;
+        const std::string want("\xEF\x02\0\0\x04\0\0\0\x01\0\0\0\x01\0\0\0\x07\0\0\0\0\0\0\0\x01\0\0\0\x04\0\0\0aaa\0", 36);
+        EXPECT_EQ(ReadWholeFile(run.folder + "/user_data/Option.dat"), want);
+        EXPECT_EQ(run.result.errorText.find("[box]"), std::string::npos) << run.result.errorText;
+        const std::string report = ReadWholeFile(run.folder + "/Report_Game.txt");
+        EXPECT_EQ(report.find(kUnconfirmed) != std::string::npos, c.bUnconfirmed) << report;
+        EXPECT_EQ(report.find("could not"), std::string::npos) << report;
+    }
 }
 
 TEST(FrontendRun, OptionsThatCannotBeWrittenAreShownAndWhatStandsAtTheirNameStays)
@@ -166,14 +190,24 @@ std::vector<std::string> TemporariesLeft(const std::string& folder)
 TEST(FrontendRun, AStartThatHoldsTheCopyLockRemovesTheTemporariesOfCutSavesAndNothingElse)
 {
     const std::vector<std::string> all(std::begin(kLeftTemporaries), std::end(kLeftTemporaries));
-    // Alone: every one of them goes, and the saves after it are made as ever.
+    // Alone: every one of them goes but those a save in progress holds (of a copy the lock does
+    // not show: another runtime folder, user or machine), and the saves after it are made as ever.
     {
         const std::string folder = MakeTempFolder("alone");
         WriteTestProject(folder, TestProjectSpec{});
         PlantTemporaries(folder);
+        const char* const held[] = {"user_data/~7.tmp", "user_data/story/~0.tmp"};
+        std::vector<int> holds;
+        for (const char* name : held) {
+            WriteWholeFile(folder + "/" + name, "held");
+            holds.push_back(open((folder + "/" + name).c_str(), O_RDWR | O_CLOEXEC));
+            EXPECT_EQ(flock(holds.back(), LOCK_EX | LOCK_NB), 0) << name;
+        }
         const PlayerResult result = RunPlayer(folder, {"--frames=5"}, MakeTempFolder("runtime"));
+        for (const int fd : holds) close(fd);
         EXPECT_EQ(result.exitCode, 0) << result.errorText;
         EXPECT_EQ(TemporariesLeft(folder), std::vector<std::string>{});
+        for (const char* name : held) EXPECT_EQ(ReadWholeFile(folder + "/" + name), "held") << name;
         EXPECT_EQ(ReadWholeFile(folder + "/user_data/Window.dat").size(), 32u);
     }
     // Another copy holds the lock: the start that ends it on "Yes" goes on, yet the other may have

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <map>
 
@@ -431,6 +432,58 @@ TEST_F(SaveDataTest, AFailedSaveOfAPlayerFileIsShownAndKeepsTheOldFile)
     // A game mode that keeps no rankings has no file to fail.
     EXPECT_EQ(SaveRankingFile(g_RankingFile, 3, "data\\stg4\\Forest."), 0);
     EXPECT_TRUE(HostRecordedMessageBoxes().empty());
+}
+
+// The folder's flush after the rename fails (a failing disk): the new file stands in place of the
+// old one, so the save is made. What the player sees follows the file: no box says it failed, and
+// the slot list shows the time the slot's file holds; the report log keeps what the disk did not
+// confirm.
+TEST_F(SaveDataTest, ASaveWhoseFileTakesItsPlaceIsShownAsMadeWhenTheDiskDoesNotConfirmItsFolder)
+{
+    struct Writer {
+        const char* name;
+        const char* hostPath;
+        const char* projectPath;
+        int (*save)();
+    };
+    const Writer writers[] = {
+        {"story slot", "user_data/story/Story03.dat", "user_data\\story\\Story03.dat", [] { return SaveStorySlot(2); }},
+        {"challenge save", "user_data/challenge/Challenge.dat", "user_data\\challenge\\Challenge.dat",
+         [] { return SaveChallengeSave(); }},
+        {"rankings", "user_data/story/Forest.rkg", "user_data\\story\\Forest.rkg",
+         [] { return SaveRankingFile(g_RankingFile, 0, "data\\stg4\\Forest."); }},
+    };
+    const Bytes old = {'o', 'l', 'd'};
+    // The slot list as a save of long ago left it.
+    SaveSlots.assign(99, cSaveSlotInfo{});
+    SaveSlots[2].bValid = 1;
+    SaveSlots[2].SaveTime.wYear = 2001;
+    for (const Writer& w : writers) {
+        SCOPED_TRACE(w.name);
+        std::filesystem::remove("Report_Game.txt");
+        ASSERT_TRUE(CreateReportLog("Report_Game.txt"));
+        WriteWholeFile(w.hostPath, old);
+        HostClearRecordedMessageBoxes();
+        HostArmFault(HostFault::FolderFlush);
+        EXPECT_EQ(w.save(), 1);
+        HostDisarmAllFaults();
+        EXPECT_NE(ReadWholeFile(w.hostPath), old);
+        EXPECT_TRUE(HostRecordedMessageBoxes().empty());
+        const Bytes bytes = ReadWholeFile("Report_Game.txt");
+        const std::string log(bytes.begin(), bytes.end());
+        EXPECT_NE(log.find(std::string(w.projectPath) +
+                           " : written, but the disk did not confirm the flush of its folder (Input/output error)"),
+                  std::string::npos)
+            << log;
+        EXPECT_EQ(log.find("could not"), std::string::npos) << log;
+    }
+    // The story slot's line in the list is the one its file gives.
+    std::vector<cSaveSlotInfo> listed;
+    LoadSaveSlotList(listed);
+    ASSERT_EQ(listed[2].bValid, 1);
+    EXPECT_NE(listed[2].SaveTime.wYear, 2001);
+    EXPECT_EQ(SaveSlots[2].bValid, 1);
+    EXPECT_EQ(std::memcmp(&SaveSlots[2].SaveTime, &listed[2].SaveTime, sizeof(SAVETIME)), 0);
 }
 
 TEST_F(SaveDataTest, ChallengeSaveMissingLeavesTheRecordAndLoadsWithItsLivesRule)
