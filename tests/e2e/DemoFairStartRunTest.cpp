@@ -2,15 +2,18 @@
 // who stands still after START, reading the screen, is left unhurt for five seconds of play; each
 // stage that has robots says how they are beaten on a sign of its first screen; every window
 // of the first screen, sign or greeting, stands whole on it, its text clear of its frame, on both
-// back ends, and over none of the blocks, the items and the hero; and no window stands where the
-// player draws its banners or the results while it stands.
+// back ends, and over none of the blocks, the items and the hero; the greeting stays off them for
+// its whole time as the hero walks or jumps from the start; and no window stands where the player
+// draws its banners or the results while it stands.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Text.h"
@@ -67,6 +70,23 @@ public:
 // Every stage of the story and every challenge.
 const std::vector<const Route*> kEveryStage = {&kMeadow,     &kRiversidePart1, &kRiversidePart2, &kCastle,
                                                &kSlimeField, &kBatValley,      &kCastleChallenge};
+
+// Those that greet the hero.
+const std::vector<const Route*> kGreetingStages = {&kRiversidePart1, &kCastle, &kSlimeField, &kBatValley,
+                                                   &kCastleChallenge};
+
+// The hero's greeting: the message of his flows that stands at no place of the stage.
+cEdCommand* GreetingOf(cEdStage& stage)
+{
+    const int32_t hero = stage.FindHero();
+    if (hero < 0) return nullptr;
+    for (cEdFlow& flow : stage.m_vChara[size_t(hero)].m_vFlow)
+        for (cEdCommand& cmd : flow.m_vCommand)
+            if (cmd.m_nFamily == 0 && cmd.m_nKind == 19 && cmd.m_vParam.size() > 15 && cmd.m_vParam[15] == 0 &&
+                cmd.m_vParam[0] != 8)
+                return &cmd;
+    return nullptr;
+}
 
 class StandStillRun : public DemoFairStartRun, public ::testing::WithParamInterface<const Route*> {};
 
@@ -171,6 +191,21 @@ constexpr int32_t kHeldJumpRise = 139;
 // cell free from each of the frame's four lines, on both back ends.
 TEST_F(DemoFairStartRun, EveryWindowOnAStagesFirstScreenStandsWholeWithItsTextOffItsFrame)
 {
+    // The stages are every stage file, those of the story's places and of the challenges, which
+    // are the files free play offers; the greeted among them are those walked along below.
+    std::vector<std::string> files, greeted, every, expected;
+    for (const auto& entry : std::filesystem::directory_iterator(m_Folder + "/data/stg4")) {
+        files.push_back("data\\stg4\\" + entry.path().filename().string());
+        cEdStage stage = LoadStage(files.back().c_str());
+        if (GreetingOf(stage) != nullptr) greeted.push_back(files.back());
+    }
+    for (const Route* lpRoute : kEveryStage) every.push_back(lpRoute->lpStageFile);
+    for (const Route* lpRoute : kGreetingStages) expected.push_back(lpRoute->lpStageFile);
+    for (std::vector<std::string>* lpList : {&files, &greeted, &every, &expected})
+        std::sort(lpList->begin(), lpList->end());
+    EXPECT_EQ(files, every);
+    EXPECT_EQ(greeted, expected);
+
     int32_t nWindows = 0;
     for (const Route* lpRoute : kEveryStage) {
         SCOPED_TRACE(lpRoute->lpStageFile);
@@ -235,6 +270,192 @@ TEST_F(DemoFairStartRun, EveryWindowOnAStagesFirstScreenStandsWholeWithItsTextOf
     // and of two challenges, and the pits' of the riverside path's first part.
     EXPECT_EQ(nWindows, 17);
 }
+
+// ---- the greeting along the way ----
+
+// Colours no picture of the demo has, in which the runs below draw the blocks, the items and the
+// hero.
+constexpr uint32_t kBlockMark = 0x20F810, kItemMark = 0x1020F8, kHeroMark = 0xF8F010;
+
+// Rows of a picture from the first to before the second.
+using Band = std::pair<int32_t, int32_t>;
+
+// Paints every drawn pixel of the bands of a picture of the project (an 8-bit bitmap on the demo's
+// palette) in one colour: the last entry of its colour table, which the demo's pictures leave
+// unused, takes the colour, and those pixels take that entry. What is drawn where, and what is
+// transparent, stay as they were: the play cannot tell.
+void PaintOver(const std::string& file, uint32_t colour, const std::vector<Band>& bands)
+{
+    constexpr uint8_t kEntry = 255;
+    std::string b = ReadWholeFile(file);
+    ASSERT_GE(b.size(), 54u) << file;
+    const uint32_t offset = U32At(b, 10);
+    const int32_t w = int32_t(U32At(b, 18)), h = int32_t(U32At(b, 22));
+    ASSERT_EQ(uint8_t(b[28]), 8) << file;
+    ASSERT_GT(h, 0) << file;
+    const size_t stride = (size_t(w) + 3) & ~size_t(3);
+    ASSERT_GE(b.size(), offset + stride * size_t(h)) << file;
+    const size_t entry = 14 + U32At(b, 14) + 4 * kEntry;
+    for (int32_t k = 0; k < 3; ++k) b[entry + size_t(k)] = char(colour >> (8 * k) & 0xFF);
+    for (int32_t y = 0; y < h; ++y) {
+        const bool bPainted = std::any_of(bands.begin(), bands.end(),
+                                          [y](const Band& band) { return band.first <= y && y < band.second; });
+        for (int32_t x = 0; x < w; ++x) {
+            char& p = b[offset + stride * size_t(h - 1 - y) + size_t(x)];
+            ASSERT_NE(uint8_t(p), kEntry) << file << " uses its last colour";
+            if (bPainted && p != 0) p = char(kEntry);
+        }
+    }
+    WriteWholeFile(file, b);
+}
+
+// The rectangle around the pixels in which two frames differ; w is 0 where none does.
+Window Difference(const Frame& a, const Frame& b)
+{
+    int32_t x0 = a.width, y0 = a.height, x1 = -1, y1 = -1;
+    for (int32_t y = 0; y < a.height; ++y)
+        for (int32_t x = 0; x < a.width; ++x) {
+            const size_t at = size_t(y) * size_t(a.width) + size_t(x);
+            if (a.pixels[at] == b.pixels[at]) continue;
+            x0 = std::min(x0, x);
+            y0 = std::min(y0, y);
+            x1 = std::max(x1, x);
+            y1 = std::max(y1, y);
+        }
+    if (x1 < 0) return Window{};
+    return Window{"", x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
+// Ways from a stage's start: a walk, the arrow held from the first frame of play, or a run-up
+// jump, Z held for a high jump after some steps, the arrow held on.
+constexpr int32_t kRunUp = 24, kHighJump = 16;
+
+struct WayFromTheStart {
+    const Route* lpStage;
+    const char* lpWay;
+    int32_t nJumpAfter;   // frames of play before Z goes down; -1: none
+};
+
+std::vector<WayFromTheStart> WaysFromTheStart()
+{
+    std::vector<WayFromTheStart> ways;
+    for (const Route* lpStage : kGreetingStages) {
+        ways.push_back({lpStage, "Walk", -1});
+        ways.push_back({lpStage, "RunUpJump", kRunUp});
+    }
+    return ways;
+}
+
+class GreetingAlongTheWayRun : public DemoFairStartRun, public ::testing::WithParamInterface<WayFromTheStart> {};
+
+// The greeting, for its whole time, never stands over a block, an item or the hero, wherever the
+// hero goes from the start: every frame from the stage's start to the greeting's end is played
+// twice with the same keys, once with the greeting and once with it showing nothing, in pictures
+// that draw the blocks, the items and the hero each in a colour of its own. The two runs play
+// alike; where their frames differ is the greeting's window (whole, as its text lays it out), and
+// the frame without it shows none of those colours there.
+TEST_P(GreetingAlongTheWayRun, TheGreetingNeverStandsOverABlockAnItemOrTheHero)
+{
+    const WayFromTheStart& way = GetParam();
+    const Route& route = *way.lpStage;
+    cEdStage stage = LoadStage(route.lpStageFile);
+    const std::vector<Window> greetings = WindowsAtTheStart(stage).greetings;
+    ASSERT_EQ(greetings.size(), 1u);
+    const Window& greeting = greetings[0];
+    cEdCommand* lpGreeting = GreetingOf(stage);
+    ASSERT_NE(lpGreeting, nullptr);
+
+    struct Kind {
+        const char* lpWhat;
+        uint32_t mark;
+        int64_t nSeen = 0;   // its pixels in the frames looked at
+        // The frames that show it under the greeting, and the first of them with its pixels there.
+        int32_t nFrames = 0, nFirst = -1, nPixels = 0;
+    };
+    Kind kinds[3] = {{"a block", kBlockMark}, {"an item", kItemMark}, {"the hero", kHeroMark}};
+    for (int32_t i = 0; i < 256; ++i)
+        for (const Kind& kind : kinds) ASSERT_NE(DemoRgb(uint8_t(i)), kind.mark) << i;
+    ASSERT_NO_FATAL_FAILURE(PaintOver(m_Folder + "/bmp/Block.bmp", kBlockMark, {{0, 480}}));
+    ASSERT_NO_FATAL_FAILURE(PaintOver(m_Folder + "/bmp/Item.bmp", kItemMark, {{0, 480}}));
+    // The hero's rows of the character sheet: the empty graphic's and his, and the second player's.
+    ASSERT_NO_FATAL_FAILURE(PaintOver(m_Folder + "/bmp/Character1.bmp", kHeroMark, {{0, 64}, {288, 320}}));
+
+    const int32_t nPlay = PlayStart(route);
+    const int32_t nEnd = nPlay + lpGreeting->m_vParam[7] * 6 + 10;
+    std::string input = std::to_string(nPlay) + " down RIGHT\n";
+    if (way.nJumpAfter >= 0)
+        input += std::to_string(nPlay + way.nJumpAfter) + " down Z\n" +
+                 std::to_string(nPlay + way.nJumpAfter + kHighJump) + " up Z\n";
+    const auto play = [&](const std::string& stem) {
+        const PlayerResult result = RunWithInput(nEnd, input, stem + ".bmp",
+                                                 {"--dump-every=1", "--frame-log=" + stem + ".txt", route.lpStageFile});
+        ASSERT_FALSE(result.timedOut);
+        ASSERT_EQ(result.exitCode, 0) << result.errorText;
+    };
+    ASSERT_NO_FATAL_FAILURE(play("with"));
+    lpGreeting->m_strText.clear();
+    ASSERT_TRUE(InFolder(m_Folder, [&] { return stage.SaveToFile(route.lpStageFile) != 0; }));
+    ASSERT_NO_FATAL_FAILURE(play("without"));
+    const std::vector<std::pair<uint64_t, uint32_t>> frames = ReadFrameLog(m_Folder + "/with.txt");
+    const std::vector<uint64_t> picturesWith = ReadFrameHashes(m_Folder + "/with.txt");
+    const std::vector<uint64_t> picturesWithout = ReadFrameHashes(m_Folder + "/without.txt");
+    std::vector<uint64_t> statesWith = ReadPlayStateHashes(m_Folder + "/with.txt");
+    std::vector<uint64_t> statesWithout = ReadPlayStateHashes(m_Folder + "/without.txt");
+    ASSERT_GE(frames.size(), size_t(nEnd));
+    ASSERT_GE(picturesWithout.size(), size_t(nEnd));
+    ASSERT_GE(statesWithout.size(), size_t(nEnd));
+    statesWith.resize(size_t(nEnd));
+    statesWithout.resize(size_t(nEnd));
+    EXPECT_EQ(statesWith, statesWithout);
+
+    // A frame whose pictures are the same in both runs shows no greeting and is not read, but
+    // every half second, to see the three colours drawn.
+    int32_t nShown = 0, nNotWhole = 0, nFirstNotWhole = -1;
+    for (size_t i = 0; i < size_t(nEnd); ++i) {
+        const int32_t n = int32_t(frames[i].first);
+        const std::string with = "with_" + std::to_string(n) + ".bmp";
+        const std::string without = "without_" + std::to_string(n) + ".bmp";
+        const bool bSame = picturesWith[i] == picturesWithout[i];
+        const bool bLooked = n >= kDirectBanners && (!bSame || n % 30 == 0);
+        const Frame a = bLooked && !bSame ? Dump(with) : Frame{};
+        const Frame b = bLooked ? Dump(without) : Frame{};
+        std::filesystem::remove(m_Folder + "/" + with);
+        std::filesystem::remove(m_Folder + "/" + without);
+        if (!bLooked) continue;
+        ASSERT_EQ(b.pixels.size(), 640u * 480u) << n;
+        for (Kind& kind : kinds)
+            kind.nSeen += CountPixels(b, 0, 0, 640, 480, [&](uint32_t p) { return p == kind.mark; });
+        if (bSame) continue;
+        ASSERT_EQ(a.pixels.size(), 640u * 480u) << n;
+        const Window win = Difference(a, b);
+        if (win.w == 0) continue;
+        ++nShown;
+        if ((win.w != greeting.w || win.h != greeting.h) && nNotWhole++ == 0) nFirstNotWhole = n;
+        for (Kind& kind : kinds) {
+            const int nPixels =
+                CountPixels(b, win.x, win.y, win.x + win.w, win.y + win.h, [&](uint32_t p) { return p == kind.mark; });
+            if (nPixels > 0 && kind.nFrames++ == 0) {
+                kind.nFirst = n;
+                kind.nPixels = nPixels;
+            }
+        }
+    }
+    EXPECT_GT(nShown, 0);
+    EXPECT_EQ(nNotWhole, 0) << "first at frame " << nFirstNotWhole;
+    for (const Kind& kind : kinds) {
+        EXPECT_GT(kind.nSeen, 0) << kind.lpWhat << " is never drawn in its colour";
+        char seconds[16];
+        std::snprintf(seconds, sizeof seconds, "%.2f", double(kind.nFirst - nPlay) / 60);
+        EXPECT_EQ(kind.nFrames, 0) << "the greeting stands over " << kind.lpWhat << " in " << kind.nFrames << " of the "
+                                   << nShown << " frames that show it, first at frame " << kind.nFirst << " ("
+                                   << seconds << " s after START, " << kind.nPixels << " pixels)";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Demo, GreetingAlongTheWayRun, ::testing::ValuesIn(WaysFromTheStart()),
+                         [](const ::testing::TestParamInfo<WayFromTheStart>& info) {
+                             return std::string(info.param.lpStage->lpName) + "_" + info.param.lpWay;
+                         });
 
 // What the player draws over a stage at its start and at its clear, where the screen puts it: at
 // the start, START, the replay's banner, a part's banner and its number, and GAME OVER for the

@@ -133,8 +133,8 @@ inline int BannerPixels(const Frame& f, int32_t x0, int32_t y0, int32_t x1, int3
 inline int StartBanner(const Frame& f) { return BannerPixels(f, 256, 224, 384, 256); }
 
 // The results' panel: the fill of its four rows (the demo's hero has no SP), at (336, 224), 240
-// pixels wide. Only the panel: the greeting, which goes along with the hero in the first seconds
-// of play, may stand just below it.
+// pixels wide. Only the panel: the greeting, which stands over the hero's head at the start of
+// play, may stand just below it.
 inline int ResultsPanel(const Frame& f)
 {
     return CountPixels(f, 336, 224, 576, 288, [](uint32_t p) { return p == 0x090F31u; });

@@ -220,9 +220,9 @@ TEST_F(DemoScreensRun, OnlyTheRankingHintStandsAtTheFootAndBoxesLeaveRoomAfterTh
 }
 
 // The riverside path's first part in free play, as a newcomer plays it: the greeting stands above
-// the hero from the start of play, fully open at frame 300; by 790 the view has come to the part's
-// end, whose ground it shows to the last frame; the results of the part stand at 920, and F3 at 930
-// does nothing, as the part enters no ranking.
+// the hero from the start of play at 258 until Right goes down at 268, fully open at frame 260; by
+// 790 the view has come to the part's end, whose ground it shows to the last frame; the results of
+// the part stand at 920, and F3 at 930 does nothing, as the part enters no ranking.
 TEST_F(DemoScreensRun, TheRiversidePathsFirstPartGreetsWithWhereItsKeyLeadsAndLeavesTheFootBare)
 {
     const Route& route = kRiversidePart1;
@@ -236,11 +236,10 @@ TEST_F(DemoScreensRun, TheRiversidePathsFirstPartGreetsWithWhereItsKeyLeadsAndLe
         ASSERT_FALSE(result.timedOut);
         EXPECT_EQ(result.exitCode, 0) << result.errorText;
 
-        // The greeting's window, gone along with the hero, from y 302 down to his head and whole on
-        // the screen: its lines keep most of a letter's cell free from each of its frame's four
-        // lines.
+        // The greeting's window, from y 302 down to his head and whole on the screen: its lines
+        // keep most of a letter's cell free from each of its frame's four lines.
         {
-            const Frame greeting = Dump("part_300.bmp");
+            const Frame greeting = Dump("part_260.bmp");
             ASSERT_EQ(greeting.pixels.size(), 640u * 480u);
             const Window win = WindowAround(greeting, 320, 340);
             ASSERT_GT(win.w, 0);

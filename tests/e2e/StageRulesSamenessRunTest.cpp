@@ -26,7 +26,8 @@
 // of the hero's jumps (their play states staying the same frame for frame); all when the signs of
 // the meadow and the riverside path's second part moved up out from under the start's banners and
 // the greeting took three short lines a block in from the screen's edge (every play state staying
-// the same frame for frame).
+// the same frame for frame); the crowd's and the castle's when the greeting stayed where it opened
+// and went at the hero's first step (every play state staying the same frame for frame).
 #include <gtest/gtest.h>
 
 #include <cinttypes>
@@ -78,15 +79,15 @@ struct SamenessCase {
 
 const SamenessCase kCases[] = {
     {"CrowdD3D32", "data\\stg4\\Crowd.stg4_000", 1, 32,
-     {0x6a20b7f04384c41dull, 0x814250b56341d752ull, 0xfec2b855f53c5dbcull,
-      0x2b57ed24152c5474ull, 0x3ec3ad4d955e60c6ull, 0x34a7a3308a0f32ceull,
-      0x9f137a224b42cadfull, 0x230f87fea62f2feeull, 0xefcf85c73df27c9full,
-      0x8e35a6af0afd4ef8ull}},
+     {0x6a20b7f04384c41dull, 0x814250b56341d752ull, 0xcdae4f717b909c26ull,
+      0x7d84cba73393ea1aull, 0x51b048309c7327b4ull, 0xf0db99ceff8018c2ull,
+      0xfcbbd71ceca72ba3ull, 0x8b9a75b98d135b82ull, 0x3fac159fb1a31a3bull,
+      0x68f0afa1e165ef9cull}},
     {"CrowdDD16", "data\\stg4\\Crowd.stg4_000", 0, 16,
-     {0x1f63b358c73ee646ull, 0x725d893d5e7d8c24ull, 0x18a3dc65ee963a53ull,
-      0xc09e3a910016286cull, 0x0bb37510b008bb69ull, 0x61ca27b2b288d60eull,
-      0xf1249339a53f0c54ull, 0x0a6348d7ec43e042ull, 0xd25cff048e88cdabull,
-      0xff76a6430dfe2e5bull}},
+     {0x1f63b358c73ee646ull, 0x725d893d5e7d8c24ull, 0xbb54d4a5172efbc9ull,
+      0x7bd7d83ce1c87f49ull, 0x0ba4193d262487deull, 0x0698924df562ce5eull,
+      0xbccb9a28e56bbd24ull, 0x97e799346dca1212ull, 0x621217ce267259bbull,
+      0x735a3395b275450bull}},
     {"Stage1D3D32", "data\\stg4\\Stage1.stg4_000", 1, 32,
      {0x165a17c20f389de2ull, 0xc8cb96a1bd4c73beull, 0x7dec107b95e61debull,
       0x7a8c4fd24a3b9977ull, 0xfb8463a646c9956full, 0x2d9446e3032c4f87ull,
@@ -108,15 +109,15 @@ const SamenessCase kCases[] = {
       0x1537f8400c761f68ull, 0x7628e66757a73016ull, 0xdd321dd54348c11aull,
       0x9dd31723548efcdaull}},
     {"Stage3D3D32", "data\\stg4\\Stage3.stg4_000", 1, 32,
-     {0x712785b82995ed45ull, 0xb997714864391008ull, 0x213d3f2a3537ce0cull,
-      0xc9a2447568d3982bull, 0x26cd30349fa33551ull, 0x5e5ab3702d470891ull,
-      0x6b15e6cb7b40b6beull, 0x0ce0ecb37e61d8c8ull, 0x5c7e77e7ff4acbc9ull,
-      0x2c6f91389dc8d061ull}},
+     {0x712785b82995ed45ull, 0xb997714864391008ull, 0xa28fd324bf16b170ull,
+      0x2987afa1b220afd2ull, 0x50b5611a2b45b806ull, 0xafa05f83636f4eceull,
+      0x63f2b12a46c8c8e9ull, 0xa5eae5a46587dd9bull, 0xeef8de8ce8a9fe0aull,
+      0x38f05b3356e44e72ull}},
     {"Stage3DD16", "data\\stg4\\Stage3.stg4_000", 0, 16,
-     {0x76d0c53a13cd1160ull, 0x66f86e7048ee2275ull, 0x9e51842f9a7b8a47ull,
-      0x2fa8aff3a92aabe7ull, 0xc4fc9d9b8560b752ull, 0xb5e082c174b01f76ull,
-      0xf9a9f0b3791bd600ull, 0xdf3fc6893a303d74ull, 0x6bf206bbb36973b6ull,
-      0x6f149c19f092cb39ull}},
+     {0x76d0c53a13cd1160ull, 0x66f86e7048ee2275ull, 0xa02c0c3b43f87debull,
+      0x3df6a3085534fee6ull, 0xc9783c03e69ec53bull, 0xece37afe36d49dd7ull,
+      0x596b1a4814a5c8bdull, 0xc9934a5a76f47cd5ull, 0xd38cd226a08473b3ull,
+      0xc6eb2bfbdab3762cull}},
 };
 
 class StageRulesSameness : public DemoProjectRun, public ::testing::WithParamInterface<SamenessCase> {

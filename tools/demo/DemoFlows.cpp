@@ -296,20 +296,49 @@ cEdCommand MessageUntilZ(const char* lpText)
     return cmd;
 }
 
-// The hero's greeting above him for four seconds from the stage's start: what taking the key does
-// (nNextPart 0: it clears the stage; otherwise it goes on to that part, whose number the part's
-// banner shows), and the keys. Centred over a hero near the stage's left end, in column nColumn,
-// it would be pushed against the screen's edge: it stands a block in from the edge instead, clear
-// of a castle's wall. It goes along with him over his head, so that it never hides him as he jumps
-// or climbs in its first seconds; as he walks on, the screen's edge holds it inside. Its lines are
-// short, so that it covers no more of the first screen than the sky over him: the ledges a little
-// further on stay in sight, and it stays under START.
+// The greeting's message ID, by which the hero's first step or jump closes it.
+constexpr int32_t kGreetingId = 1;
+
+// The hero's greeting over his head for four seconds from the stage's start: what taking the key
+// does (nNextPart 0: it clears the stage; otherwise it goes on to that part, whose number the
+// part's banner shows), and the keys. Centred over a hero near the stage's left end, in column
+// nColumn, it would be pushed against the screen's edge: it stands a block in from the edge
+// instead, clear of a castle's wall. Its lines are short, so that it covers no more of the first
+// screen than the sky over him: the ledges a little further on stay in sight, and it stays under
+// START. It stays where it opened while he stands and reads it, and goes at his first step or
+// jump (GreetingGoesAtAStepOrJump): carried along with him, it would ride over the ledges and the
+// items ahead, and left standing, the way would scroll under it and a jump would take his head
+// into it.
 cEdFlow Greeting(int32_t nNextPart, int32_t nColumn)
 {
     const std::string what = nNextPart == 0 ? "clear\nthe stage!" : "go on\nto part " + std::to_string(nNextPart) + "!";
     cEdCommand greeting = Message("Take the key to " + what + " Z jump,\nX shoot, C sword", 40);
     greeting.m_vParam[3] = 32 + WindowWidth(greeting.m_strText) / 2 - (nColumn * 32 + 16);
+    greeting.m_vParam[10] = 1;   // fixed on the screen where it opens
+    greeting.m_vParam[12] = 1;   // managed by its ID
+    greeting.m_vParam[13] = kGreetingId;
     return Flow(kBeforeStart, {greeting});
+}
+
+// Closes the greeting as Left, Right or Z goes down, in the step in which he sets off, so that no
+// frame shows it once he has moved.
+cEdFlow GreetingGoesAtAStepOrJump()
+{
+    cEdFlow flow = cEdFlow::Default();
+    flow.m_nTrigger = kAlways;
+    flow.m_nKeyMode = 0;   // once, as the keys go down
+    cEdKeyList step = cEdKeyList::Default();
+    for (const size_t nKey : {kKeyLeft, kKeyRight, kKeyButton1}) step.m_vKeyState[nKey] = 1;
+    step.m_bAnyLength = 1;
+    step.m_nCombine = 1;   // any one of them
+    flow.m_vKeyList.push_back(step);
+    cEdCommand close = Command(19, 0);
+    close.m_vParam = std::vector<int32_t>(18, 0);
+    close.m_vParam[12] = 1;
+    close.m_vParam[13] = kGreetingId;
+    close.m_vParam[15] = 1;   // close it, show nothing new
+    flow.m_vCommand.push_back(close);
+    return flow;
 }
 
 // The hero's flow at the stage's start (a greeting, or the signs) made anew, first in his list;
@@ -343,6 +372,7 @@ void AddDemoFlows(cEdChara& chara)
         chara.m_vFlow.push_back(KeyFlow(kKeyButton1, 0, Jump(9)));
         chara.m_vFlow.push_back(KeyFlow(kKeyButton2, 0, Shoot(1, 80, 20, false)));
         chara.m_vFlow.push_back(KeyFlow(kKeyButton3, 0, Sword()));
+        chara.m_vFlow.push_back(GreetingGoesAtAStepOrJump());
         return;
     }
     switch (chara.m_nGraphicIndex) {

@@ -33,8 +33,8 @@ struct DemoSign {
 // The hero's greeting gives way to the signs, which stand from the stage's start to its end.
 void SetDemoSigns(cEdChara& hero, const std::vector<DemoSign>& signs);
 // The hero's greeting tells what the stage's key does: with nNextPart 0 it clears the stage; in a
-// part that leads on, it goes on to part nNextPart. It is placed for the hero's column, so the hero
-// is placed first.
+// part that leads on, it goes on to part nNextPart. It stands over him until his first step or
+// jump. It is placed for the hero's column, so the hero is placed first.
 void SetDemoGreeting(cEdChara& hero, int32_t nNextPart);
 // Signs that stand beside the hero's greeting, in a flow of their own at the stage's start: a
 // lesson of the stage, in one whose greeting still names the keys.
