@@ -195,7 +195,7 @@ TEST_F(StoryLoopRun, ASlotKeepsTheMapAsItWasLeftAndContinueBringsItBack)
     const Frame castle = RunAndDump(250, walk + Press(175, "UP") + Press(185, "Z"), "castle.bmp");
     EXPECT_GT(StartBanner(castle), 50) << "a stage's start banner";
     // The castle's: its grey stone wall at the left edge, where the riverside stage has sky (the
-    // greeting stands a letter's cell in from the edge).
+    // greeting stands a block in from the edge).
     EXPECT_EQ(CountPixels(castle, 0, 64, 16, 288, [](uint32_t p) { return (p >> 16) == (p & 0xFF) && (p & 0xFF) == ((p >> 8) & 0xFF); }), 16 * 224);
 }
 
