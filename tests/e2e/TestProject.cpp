@@ -25,6 +25,10 @@ std::string MakeTempFolder(const std::string& name)
                     ("player_e2e_" + std::to_string(getpid()) + "_" + info->name() + "_" + name);
     fs::remove_all(path);
     fs::create_directories(path);
+    // As a umask of 022 leaves it, whatever the umask of whoever runs the tests (002 is common): the
+    // player takes a runtime folder that others may write for a shared one and passes it over for
+    // the one folder in /tmp that all the runs of the user share, where each would find the others.
+    fs::permissions(path, fs::perms(0755));
     SweepAtTestEnd(path);
     return path.string();
 }
