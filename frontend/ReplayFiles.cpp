@@ -105,19 +105,26 @@ int ChooseReplaySaveFile(std::string& strOut, const std::string& strStageName)
     return 0;
 }
 
-int SaveReplayViaDialog(int32_t nWhich)
+int SaveReplayFile(const std::string& strPath, int32_t nWhich)
 {
-    std::string strPath;
-    if (!ChooseReplaySaveFile(strPath, g_SaveData.CurrentStageName)) return 0;
     const char* szPath = strPath.c_str();
     cReplay& replay = nWhich == 0 ? ReplayCurrent : ReplayPrevious;
     cSaveData& snapshot = nWhich == 0 ? SaveSnapshotCurrent : SaveSnapshotPrevious;
     if (replay.WriteReplayFile(szPath, g_Stage, g_StageStart, snapshot)) return 1;
-    // A replay is an optional save: the player is told, and the game in progress goes on.
-    const std::string strReason = ProjectFormOfText(RecordWriteErrorText());
-    WriteReportTrace("%s : the replay could not be written (%s)", szPath, strReason.c_str());
-    ErrorBoxF("リプレイファイル %s を保存できませんでした！\n%s", szPath, strReason.c_str());
-    return -1;
+    // A replay is an optional save: the player is told in the box of every other failed save, and
+    // the game in progress goes on.
+    const std::string strReason = RecordWriteErrorText();
+    WriteReportTrace("%s : the replay could not be written (%s)", szPath, ProjectFormOfText(strReason).c_str());
+    ShowSaveFailedBoxNaming("リプレイファイル %s を保存できませんでした！", "Could not save the replay file %s.", strPath,
+                            strReason);
+    return 0;
+}
+
+int SaveReplayViaDialog(int32_t nWhich)
+{
+    std::string strPath;
+    if (!ChooseReplaySaveFile(strPath, g_SaveData.CurrentStageName)) return 0;
+    return SaveReplayFile(strPath, nWhich) ? 1 : -1;
 }
 
 int OpenReplayFile(const char* lpPath)

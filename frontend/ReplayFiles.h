@@ -16,6 +16,10 @@ std::string DefaultReplayFileName(const std::string& strStageName);
 // told in a box, and the report log has a line).
 int ChooseReplaySaveFile(std::string& strOut, const std::string& strStageName);
 
+// Writes the current (nWhich 0) or the previous play's replay, with its progress snapshot, to the
+// file at strPath. 1 written; 0 when it could not be, and the player was told in a box.
+int SaveReplayFile(const std::string& strPath, int32_t nWhich);
+
 // The main window's side of the two replay requests (user-interface thread).
 // Saves the current (nWhich 0) or the previous play's replay where the player chooses: 1 saved,
 // 0 cancelled, -1 the file could not be written (reported; the game goes on).

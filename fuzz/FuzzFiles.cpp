@@ -18,9 +18,10 @@ namespace fuzz {
 
 namespace {
 
-// The process's scratch folder. A folder of its own keeps short the search that the file layer
-// makes through a folder for a name that is not there yet (every save's temporary file).
-char g_szScratchFolder[64];
+// The process's scratch folder, in the system's temporary folder. A folder of its own keeps short
+// the search that the file layer makes through a folder for a name that is not there yet (every
+// save's temporary file).
+char g_szScratchFolder[4096];
 
 void RemoveScratchFolder()
 {
@@ -32,7 +33,11 @@ void RemoveScratchFolder()
 std::string ScratchPath(const char* lpPurpose)
 {
     if (!g_szScratchFolder[0]) {
-        std::snprintf(g_szScratchFolder, sizeof g_szScratchFolder, "/tmp/player_fuzz_%d", static_cast<int>(getpid()));
+        const char* lpTemp = std::getenv("TMPDIR");
+        if (lpTemp == nullptr || lpTemp[0] != '/') lpTemp = "/tmp";
+        const int nLength = std::snprintf(g_szScratchFolder, sizeof g_szScratchFolder, "%s/player_fuzz_%d", lpTemp,
+                                          static_cast<int>(getpid()));
+        if (nLength < 0 || static_cast<size_t>(nLength) >= sizeof g_szScratchFolder) std::abort();
         if (mkdir(g_szScratchFolder, 0700) != 0 && errno != EEXIST) std::abort();
         std::atexit(RemoveScratchFolder);
     }

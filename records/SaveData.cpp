@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <utility>
 
 #include "core/CheckedAccess.h"
 #include "core/Log.h"
@@ -382,13 +383,31 @@ void BuildStorySlotPath(std::string& out, int32_t nSlot)
     FormatString(out, "%s%s.dat", ProjectPathTable[41], number.c_str());
 }
 
-// A lost save must not pass unseen: the player is told, and play goes on.
+namespace {
+
+// A lost save must not pass unseen: the player is told, and play goes on. The text is in the
+// project form, so that a path in it shows as the host names it and the words as written.
+void ShowSaveFailedText(std::string strText, const std::string& strReason)
+{
+    if (!strReason.empty()) strText += "\n" + ProjectFormOfText(strReason);
+    ShowMessageBox(strText.c_str(), SystemIni.English != 0 ? "Save" : "セーブ",
+                   MB_OK | MB_ICONWARNING | MB_PROJECTFORMTEXT);
+}
+
+}  // namespace
+
 void ShowSaveFailedBox(const char* lpJapanese, const char* lpEnglish, const std::string& strReason)
 {
-    const bool bEnglish = SystemIni.English != 0;
-    std::string strText = bEnglish ? lpEnglish : lpJapanese;
-    if (!strReason.empty()) strText += "\n" + strReason;
-    ShowMessageBox(strText.c_str(), bEnglish ? "Save" : "セーブ", MB_OK | MB_ICONWARNING);
+    ShowSaveFailedText(ProjectFormOfText(SystemIni.English != 0 ? lpEnglish : lpJapanese), strReason);
+}
+
+void ShowSaveFailedBoxNaming(const char* lpJapanese, const char* lpEnglish, const std::string& strPath,
+                             const std::string& strReason)
+{
+    std::string strText = ProjectFormOfText(SystemIni.English != 0 ? lpEnglish : lpJapanese);
+    const size_t nAt = strText.find("%s");
+    if (nAt != std::string::npos) strText.replace(nAt, 2, strPath);
+    ShowSaveFailedText(std::move(strText), strReason);
 }
 
 int SaveStorySlot(int32_t nSlot)

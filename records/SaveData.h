@@ -181,6 +181,10 @@ int IsStageOnWorldMap(const std::string& name);
 // and on a line after it why (the host's words, RecordWriteErrorText), unless strReason is empty;
 // the caller goes on playing.
 void ShowSaveFailedBox(const char* lpJapanese, const char* lpEnglish, const std::string& strReason);
+// The same box for a file the player chose: each text holds one "%s", where the file's path (in
+// the project form) goes, shown as the host names it.
+void ShowSaveFailedBoxNaming(const char* lpJapanese, const char* lpEnglish, const std::string& strPath,
+                             const std::string& strReason);
 
 // "user_data\story\StoryNN.dat" of slot 0..98 (NN = slot + 1).
 void BuildStorySlotPath(std::string& out, int32_t nSlot);

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -22,19 +23,19 @@ struct LeakerRun {
 // Runs the leaking program with the given arguments, with the suppressions file or without.
 LeakerRun RunLeaker(const std::string& arguments, bool suppressed)
 {
-    char errorFile[] = "/tmp/leaker_errors_XXXXXX";
-    const int fd = mkstemp(errorFile);
+    std::string errorFile = (std::filesystem::temp_directory_path() / "leaker_errors_XXXXXX").string();
+    const int fd = mkstemp(errorFile.data());
     LeakerRun run;
     if (fd < 0) return run;
     close(fd);
     const std::string options =
         suppressed ? "LSAN_OPTIONS=suppressions=" PLAYER_LSAN_SUPPRESSIONS " " : "LSAN_OPTIONS= ";
-    const std::string command = options + LEAKER_EXE + " " + arguments + " 2>" + errorFile;
+    const std::string command = options + LEAKER_EXE + " " + arguments + " 2>'" + errorFile + "'";
     const int status = std::system(command.c_str());
     if (status != -1 && WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
     std::ifstream in(errorFile);
     run.errors.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    std::remove(errorFile);
+    std::remove(errorFile.c_str());
     return run;
 }
 

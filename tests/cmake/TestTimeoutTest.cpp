@@ -11,9 +11,9 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <system_error>
 
 #include "tests/CaseGuard.h"
+#include "tests/TempFolder.h"
 
 namespace {
 
@@ -45,9 +45,9 @@ void WriteFile(const fs::path& path, const std::string& text)
 
 TEST(TestTimeout, ACaseThatRunsPastItsTimeOutIsStoppedAndCountedFailed)
 {
-    char folderName[] = "/tmp/test_timeout_XXXXXX";
-    ASSERT_NE(mkdtemp(folderName), nullptr);
-    const fs::path folder = folderName;
+    const fs::path folder = MakeScratchFolder("test_timeout_");
+    ASSERT_FALSE(folder.empty());
+    SweepAtTestEnd(folder);
     WriteFile(folder / "Hang.cpp",
               "#include <gtest/gtest.h>\n"
               "#include <unistd.h>\n"
@@ -77,11 +77,6 @@ TEST(TestTimeout, ACaseThatRunsPastItsTimeOutIsStoppedAndCountedFailed)
     EXPECT_NE(tested.exitCode, 0) << tested.output;
     EXPECT_NE(tested.output.find("Hang.NeverEnds"), std::string::npos) << tested.output;
     EXPECT_NE(tested.output.find("Timeout"), std::string::npos) << tested.output;
-
-    if (!HasFailure()) {
-        std::error_code error;
-        fs::remove_all(folder, error);
-    }
 }
 
 }  // namespace

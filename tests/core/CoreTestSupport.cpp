@@ -13,6 +13,7 @@
 #include "platform/host/Host.h"
 #include "platform/win/WinMessage.h"
 #include "tests/platform/TestWindow.h"
+#include "tests/TempFolder.h"
 
 namespace {
 
@@ -28,9 +29,8 @@ void CoreTest::SetUp()
     HostSelect(HostKind::Headless);
     HostDisarmAllFaults();
     HostClearRecordedMessageBoxes();
-    char pattern[] = "/tmp/core_test_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    m_strFolder = pattern;
+    m_strFolder = MakeScratchFolder("core_test_").string();
+    ASSERT_FALSE(m_strFolder.empty());
     m_strOldFolder = std::filesystem::current_path().string();
     std::filesystem::current_path(m_strFolder);
 

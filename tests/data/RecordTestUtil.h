@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "data/FieldListRecord.h"
+#include "tests/TempFolder.h"
 
 using Bytes = std::vector<uint8_t>;
 
@@ -131,9 +132,8 @@ class ScratchFolderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/data_test_XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        m_folder = pattern;
+        m_folder = MakeScratchFolder("data_test_");
+        ASSERT_FALSE(m_folder.empty());
         m_previous = std::filesystem::current_path();
         std::filesystem::current_path(m_folder);
     }

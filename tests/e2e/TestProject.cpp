@@ -14,7 +14,7 @@
 #include "data/EdPalette.h"
 #include "data/EdWorldMap.h"
 #include "data/RecordStream.h"
-#include "tests/platform/TempFolderSweep.h"
+#include "tests/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -22,7 +22,7 @@ std::string MakeTempFolder(const std::string& name)
 {
     const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
     fs::path path = fs::temp_directory_path() /
-                    ("player_e2e_" + std::to_string(getpid()) + "_" + info->name() + "_" + name);
+                    OneFolderName("player_e2e_" + std::to_string(getpid()) + "_" + info->name() + "_" + name);
     fs::remove_all(path);
     fs::create_directories(path);
     // As a umask of 022 leaves it, whatever the umask of whoever runs the tests (002 is common): the

@@ -15,7 +15,8 @@ struct TestProjectSpec {
     std::string gameTitle;       // the title of "data\System.dat" (code page 932); empty: a new project's
 };
 
-// A fresh folder under the test temporary directory.
+// A fresh folder of the running test's own, right in the temporary folder; it goes when the test
+// passes, and a failed test keeps and names it (tests/TempFolder.h).
 std::string MakeTempFolder(const std::string& name);
 void WriteTestProject(const std::string& folder, const TestProjectSpec& spec);
 // The palette the project's "bmp\plt\Palette.bmp" holds: entry i as 0x00RRGGBB.

@@ -34,6 +34,7 @@
 #include "shell/SceneManager.h"
 #include "shell/ShellGlobals.h"
 #include "tests/CaseGuard.h"
+#include "tests/TempFolder.h"
 #include "tests/platform/TestWindow.h"
 #include "tests/platform_graphics/BmpFixture.h"
 
@@ -126,9 +127,8 @@ class ChallengeFolder {
 public:
     ChallengeFolder()
     {
-        char pattern[] = "/tmp/challenge_test_XXXXXX";
-        EXPECT_NE(::mkdtemp(pattern), nullptr);
-        m_folder = pattern;
+        m_folder = MakeScratchFolder("challenge_test_");
+        EXPECT_FALSE(m_folder.empty());
         m_previous = std::filesystem::current_path();
         std::filesystem::current_path(m_folder);
         std::filesystem::create_directories("data/stg4");

@@ -586,4 +586,22 @@ TEST_F(ReplayHotkeyTest, FailedSaveIsReportedAndThePlayGoesOn)
     EXPECT_TRUE(std::filesystem::is_empty("user_data/rpl4"));
 }
 
+// The box names the file the player chose as the host names it, characters that code page 932
+// has not included.
+TEST_F(ReplayFileTest, AFailedSaveNamesItsFileAsTheHostDoes)
+{
+    const int32_t savedEnglish = SystemIni.English;
+    SystemIni.English = 1;
+    {
+        const cFullDisk full(16);
+        EXPECT_EQ(SaveReplayFile("user_data\\rpl4\\Caf?C3?A9.rpl4_751", 0), 0);
+    }
+    SystemIni.English = savedEnglish;
+    const std::vector<RecordedMessageBox> boxes = HostRecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].textUtf8, "Could not save the replay file user_data\\rpl4\\Caf\xC3\xA9.rpl4_751.\nFile too large");
+    EXPECT_EQ(boxes[0].captionUtf8, "Save");
+    EXPECT_TRUE(std::filesystem::is_empty("user_data/rpl4"));
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include "core/Log.h"
 #include "data/EdSystem.h"
 #include "data/EdWorldMap.h"
+#include "frontend/ReplayFiles.h"
 #include "platform/host/Host.h"
 #include "records/RankingFile.h"
 #include "records/SaveData.h"
@@ -108,6 +109,7 @@ protected:
         ScratchFolderTest::SetUp();
         std::filesystem::create_directories("user_data/story");
         std::filesystem::create_directories("user_data/challenge");
+        std::filesystem::create_directories("user_data/rpl4");
         m_savedMap = g_WorldMap;
         m_savedSystem = g_System;
         g_WorldMap.m_nWidth = 20;
@@ -368,8 +370,8 @@ TEST_F(SaveDataTest, EveryFailedSaveIsReportedAlike)
     }
 }
 
-// The story slots, the challenge save and the rankings: a file that cannot be written is shown in
-// the same box, in the dialogs' language, and the file as it was stays.
+// The story slots, the challenge save, the rankings and a replay: a file that cannot be written is
+// shown in the same box, in the dialogs' language, and the file as it was stays.
 TEST_F(SaveDataTest, AFailedSaveOfAPlayerFileIsShownAndKeepsTheOldFile)
 {
     struct Writer {
@@ -387,6 +389,9 @@ TEST_F(SaveDataTest, AFailedSaveOfAPlayerFileIsShownAndKeepsTheOldFile)
         {"rankings", "user_data/story/Forest.rkg",
          [] { return SaveRankingFile(g_RankingFile, 0, "data\\stg4\\Forest."); },
          "ランキングを保存できませんでした！", "Could not save the rankings."},
+        {"replay", "user_data/rpl4/Forest.rpl4_751", [] { return SaveReplayFile("user_data\\rpl4\\Forest.rpl4_751", 0); },
+         "リプレイファイル user_data\\rpl4\\Forest.rpl4_751 を保存できませんでした！",
+         "Could not save the replay file user_data\\rpl4\\Forest.rpl4_751."},
     };
     struct Failure {
         const char* name;
@@ -452,6 +457,8 @@ TEST_F(SaveDataTest, ASaveWhoseFileTakesItsPlaceIsShownAsMadeWhenTheDiskDoesNotC
          [] { return SaveChallengeSave(); }},
         {"rankings", "user_data/story/Forest.rkg", "user_data\\story\\Forest.rkg",
          [] { return SaveRankingFile(g_RankingFile, 0, "data\\stg4\\Forest."); }},
+        {"replay", "user_data/rpl4/Forest.rpl4_751", "user_data\\rpl4\\Forest.rpl4_751",
+         [] { return SaveReplayFile("user_data\\rpl4\\Forest.rpl4_751", 0); }},
     };
     const Bytes old = {'o', 'l', 'd'};
     // The slot list as a save of long ago left it.

@@ -7,6 +7,7 @@
 
 #include "platform/host/Host.h"
 #include "platform/win/HostInput.h"
+#include "tests/TempFolder.h"
 
 void InputTest::SetUp()
 {
@@ -17,9 +18,8 @@ void InputTest::SetUp()
     HostJoystickDetachAll();
     KeyConfig = KeyConfigData{};
     DefaultKeyConfig(KeyConfig);
-    char pattern[] = "/tmp/input_test_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    m_strFolder = pattern;
+    m_strFolder = MakeScratchFolder("input_test_").string();
+    ASSERT_FALSE(m_strFolder.empty());
     m_strOldFolder = std::filesystem::current_path().string();
     std::filesystem::current_path(m_strFolder);
 }

@@ -15,6 +15,7 @@
 
 #include "platform/host/Host.h"
 #include "platform/win/WinFile.h"
+#include "tests/TempFolder.h"
 
 namespace {
 
@@ -29,9 +30,8 @@ class FileLayer : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/platform-files-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_strRoot = pattern;
+        m_strRoot = MakeScratchFolder("platform-files-").string();
+        ASSERT_FALSE(m_strRoot.empty());
         m_strOld = fs::current_path().string();
         fs::current_path(m_strRoot);
         m_strProjectRoot = m_strRoot;

@@ -9,6 +9,7 @@
 
 #include "platform/host/Host.h"
 #include "platform/win/WinMessageBox.h"
+#include "tests/TempFolder.h"
 
 namespace {
 
@@ -79,11 +80,8 @@ protected:
             if (value != nullptr) m_saved.emplace_back(name, value);
             unsetenv(name);
         }
-        char folder[] = "/tmp/boxruntimeXXXXXX";
-        if (mkdtemp(folder) != nullptr) {
-            m_runtime = folder;
-            setenv("XDG_RUNTIME_DIR", folder, 1);
-        }
+        m_runtime = MakeScratchFolder("boxruntime").string();
+        if (!m_runtime.empty()) setenv("XDG_RUNTIME_DIR", m_runtime.c_str(), 1);
         HostSelect(HostKind::Sdl);
     }
     void TearDown() override

@@ -20,6 +20,7 @@
 #include "platform/win/WinProcess.h"
 #include "platform/win/WinThread.h"
 #include "tests/CaseGuard.h"
+#include "tests/TempFolder.h"
 #include "tests/platform/TestWindow.h"
 
 extern char** environ;
@@ -96,10 +97,9 @@ class SingleCopy : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/platform-runtime-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_strDir = pattern;
-        setenv("XDG_RUNTIME_DIR", pattern, 1);
+        m_strDir = MakeScratchFolder("platform-runtime-").string();
+        ASSERT_FALSE(m_strDir.empty());
+        setenv("XDG_RUNTIME_DIR", m_strDir.c_str(), 1);
     }
     void TearDown() override
     {

@@ -7,6 +7,7 @@
 #include "platform/graphics/BitmapFile.h"
 #include "platform/graphics/GraphicsControl.h"
 #include "platform/host/Host.h"
+#include "tests/TempFolder.h"
 
 namespace {
 
@@ -51,8 +52,18 @@ TEST(Presentation, HeadlessHostKeepsFramesOnRequest) {
     KeepPresentedFrames(0);
 }
 
+// A folder for the test's frame files, which goes when the test passes.
+fs::path FrameFolder()
+{
+    const fs::path folder = MakeScratchFolder("frame_");
+    SweepAtTestEnd(folder);
+    return folder;
+}
+
 TEST(Presentation, BmpFileHoldsTheFrame) {
-    const fs::path path = fs::temp_directory_path() / ("frame_" + std::to_string(::getpid()) + ".bmp");
+    const fs::path folder = FrameFolder();
+    ASSERT_FALSE(folder.empty());
+    const fs::path path = folder / "frame.bmp";
     const PresentedFrame frame = TestFrame();
     ASSERT_TRUE(WriteFrameBmp(frame, path.string()));
     const std::vector<uint8_t> bytes = ReadAll(path);
@@ -66,7 +77,9 @@ TEST(Presentation, BmpFileHoldsTheFrame) {
 }
 
 TEST(Presentation, PngFileHoldsTheFrameInStoredBlocks) {
-    const fs::path path = fs::temp_directory_path() / ("frame_" + std::to_string(::getpid()) + ".png");
+    const fs::path folder = FrameFolder();
+    ASSERT_FALSE(folder.empty());
+    const fs::path path = folder / "frame.png";
     const PresentedFrame frame = TestFrame();
     ASSERT_TRUE(WriteFramePng(frame, path.string()));
     const std::vector<uint8_t> b = ReadAll(path);
@@ -98,7 +111,6 @@ TEST(Presentation, PngFileHoldsTheFrameInStoredBlocks) {
         }
     }
     EXPECT_EQ(std::string(b.end() - 8, b.end() - 4), "IEND");
-    fs::remove(path);
 }
 
 }  // namespace

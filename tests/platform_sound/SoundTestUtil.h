@@ -15,7 +15,7 @@
 
 #include "platform/host/Host.h"
 #include "platform/sound/SoundHost.h"
-#include "tests/platform/TempFolderSweep.h"
+#include "tests/TempFolder.h"
 #include "tests/platform_sound/SoundFileFixture.h"
 
 namespace soundtest {

@@ -16,6 +16,7 @@
 #include "records/SaveData.h"
 #include "shell/SceneManager.h"
 #include "stage/CharaList.h"
+#include "tests/TempFolder.h"
 #include "tests/play/FlowTestSupport.h"
 
 namespace {
@@ -45,9 +46,8 @@ class ReplayPlaybackTest : public cFlowFixture {
 public:
     void SetUp() override
     {
-        char pattern[] = "/tmp/replay_play_XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        m_folder = pattern;
+        m_folder = MakeScratchFolder("replay_play_");
+        ASSERT_FALSE(m_folder.empty());
         m_previous = std::filesystem::current_path();
         std::filesystem::current_path(m_folder);
         std::filesystem::create_directories("user_data/rpl4");

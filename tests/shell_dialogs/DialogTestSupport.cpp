@@ -10,13 +10,14 @@
 #include "platform/graphics/DialogGraphics.h"
 #include "platform/host/Host.h"
 #include "platform/win/WinSystem.h"
+#include "tests/TempFolder.h"
 
 cScratchFolder::cScratchFolder()
 {
     char buffer[4096];
     m_strPrevious = getcwd(buffer, sizeof buffer) ? buffer : ".";
-    char pattern[] = "/tmp/dialogs_XXXXXX";
-    m_strPath = mkdtemp(pattern);
+    m_strPath = MakeScratchFolder("dialogs_").string();
+    if (m_strPath.empty()) std::abort();
     if (chdir(m_strPath.c_str()) != 0) std::abort();
 }
 

@@ -13,6 +13,7 @@
 
 #include "platform/host/Host.h"
 #include "platform/win/WinFile.h"
+#include "tests/TempFolder.h"
 #include "tools/demo/DemoProject.h"
 
 namespace demotest {
@@ -38,12 +39,11 @@ protected:
         if (s_bTried) return;
         s_bTried = true;
         HostSelect(HostKind::Headless);
-        char pattern[] = "/tmp/demo_project_test_XXXXXX";
-        if (::mkdtemp(pattern) == nullptr) {
+        s_Folder = MakeScratchFolder("demo_project_test_");
+        if (s_Folder.empty()) {
             s_strError = "no scratch folder";
             return;
         }
-        s_Folder = pattern;
         s_bGenerated = GenerateDemoProject((s_Folder / "game").string(), &s_strError);
     }
     static void TearDownTestSuite()

@@ -1,11 +1,13 @@
 #pragma once
+// The folders the tests make under the system's temporary folder ($TMPDIR, else /tmp). Those a test
+// hands to the sweep go when the test has passed, so a run of the suite leaves nothing behind; a
+// failed test keeps them, and names them, for a look at what the player wrote there.
 
-// The folders a test makes under the system's temporary folder go when the test has passed, so a
-// run of the suite leaves nothing behind; a failed test keeps them, and names them, for a look at
-// what the player wrote there.
+#include <stdlib.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -50,4 +52,25 @@ inline void SweepAtTestEnd(const std::filesystem::path& folder)
 {
     static_cast<void>(temp_folder_sweep::g_bRegistered);
     temp_folder_sweep::Made().push_back(folder);
+}
+
+// A name that stays one folder: a parameterised test's name holds "/", which would put the folder
+// one level down, inside one that nobody removes.
+inline std::string OneFolderName(std::string name)
+{
+    for (char& c : name)
+        if (c == '/') c = '_';
+    return name;
+}
+
+// A fresh, empty folder under the temporary folder, named prefix and six characters of its own.
+// Empty when none can be made.
+inline std::filesystem::path MakeScratchFolder(const std::string& prefix)
+{
+    std::error_code error;
+    const std::filesystem::path base = std::filesystem::temp_directory_path(error);
+    if (error) return {};
+    std::string pattern = (base / (OneFolderName(prefix) + "XXXXXX")).string();
+    if (mkdtemp(pattern.data()) == nullptr) return {};
+    return pattern;
 }
