@@ -593,14 +593,23 @@ TEST(PlayerRun, ACopyLockThatCannotBeTrustedNeitherStopsNorMisleadsThePlayer)
 }
 
 // A lock file of the user's own that another process keeps busy (a copy stopped while it looks at
-// the lock, say) holds up neither the start nor the close: each waits a few seconds for it and then
-// goes on without it. The start plays without the check and says so; the close still removes the
-// copy's own entry.
+// the lock, say) holds up neither the start nor the close: the copy waits once, three seconds, for
+// it and then goes on without it; every later look at it finds it still busy and goes on at once.
+// The start plays without the check and says so; the close still removes the copy's own entry.
 TEST(PlayerRun, ACopyLockKeptBusyHoldsUpNeitherStartNorClose)
 {
-    // The wait for the lock file is 3 s; the rest leaves room for a busy machine, which needs more
-    // for what the start does around the wait and the close after it.
-    constexpr auto kHeldUpAtMost = std::chrono::seconds(6);
+    // What the copy says on standard error of each look at the lock file: after its one wait, and
+    // when it finds the lock file still busy and does not wait again.
+    const char kWaitedLine[] = " stayed locked by another process for 3 s; ";
+    const char kStillBusyLine[] = " is still locked by another process; ";
+    auto count = [](const std::string& text, const char* line) {
+        size_t n = 0;
+        for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++n;
+        return n;
+    };
+    // Only a hang takes this long: the one wait is 3 s, and a busy machine needs a few more for
+    // what the start does around it and the close after it.
+    constexpr auto kHungAfter = std::chrono::seconds(20);
     auto milliseconds = [](std::chrono::steady_clock::duration d) {
         return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(d).count()) + " ms";
     };
@@ -631,7 +640,10 @@ TEST(PlayerRun, ACopyLockKeptBusyHoldsUpNeitherStartNorClose)
         const auto heldUp = std::chrono::steady_clock::now() - looking;
         const PlayerResult run = WaitPlayer(pid, errors);
         close(fd);
-        EXPECT_LE(heldUp, kHeldUpAtMost) << "the start waited " << milliseconds(heldUp);
+        EXPECT_LE(heldUp, kHungAfter) << "the start waited " << milliseconds(heldUp);
+        // The start looks once: it waits, and plays without the copy lock from then on.
+        EXPECT_EQ(count(run.errorText, kWaitedLine), 1u) << run.errorText;
+        EXPECT_EQ(count(run.errorText, kStillBusyLine), 0u) << run.errorText;
         EXPECT_FALSE(run.timedOut);
         EXPECT_EQ(run.exitCode, 0) << run.errorText;
         EXPECT_GE(ReadFrameLog(project + "/frames.txt").size(), 5u) << run.errorText;
@@ -659,7 +671,12 @@ TEST(PlayerRun, ACopyLockKeptBusyHoldsUpNeitherStartNorClose)
         const PlayerResult run = WaitPlayer(pid, errors);
         const auto heldUp = std::chrono::steady_clock::now() - closing;
         close(fd);
-        EXPECT_LE(heldUp, kHeldUpAtMost) << "the close took " << milliseconds(heldUp);
+        EXPECT_LE(heldUp, kHungAfter) << "the close took " << milliseconds(heldUp);
+        // The close looks twice (its window goes, then its entry): the first look waits, the
+        // second finds the lock file still busy and does not wait again.
+        EXPECT_EQ(count(run.errorText, kWaitedLine), 1u) << run.errorText;
+        EXPECT_EQ(count(run.errorText, kStillBusyLine), 1u) << run.errorText;
+        EXPECT_LT(run.errorText.find(kWaitedLine), run.errorText.find(kStillBusyLine)) << run.errorText;
         EXPECT_FALSE(run.timedOut);
         EXPECT_EQ(run.exitCode, 0) << run.errorText;
         EXPECT_GE(ReadFrameLog(project + "/frames.txt").size(), 5u) << run.errorText;

@@ -74,12 +74,32 @@ const char kHolderDiskFull[] = "PLATFORM_TEST_MUTEX_HOLDER_DISK_FULL";
     return false;
 }();
 
+// The state letter in a stat file of /proc; empty when there is none.
+std::string StateIn(const std::string& statFile)
+{
+    std::ifstream stat(statFile);
+    std::string pid, comm, state;
+    return stat >> pid >> comm >> state ? state : std::string();
+}
+
 // The process's state letter ("Z": ended, not yet collected by its parent); empty once it is gone.
 std::string StateOf(pid_t id)
 {
-    std::ifstream stat("/proc/" + std::to_string(id) + "/stat");
-    std::string pid, comm, state;
-    return stat >> pid >> comm >> state ? state : std::string();
+    return StateIn("/proc/" + std::to_string(id) + "/stat");
+}
+
+// Whether every thread of the process has ended. The process's state is its main thread's, which
+// may have ended (a zombie) while others still run, and the kernel lets the process's record
+// locks go only as the last of them ends.
+bool AllThreadsEnded(pid_t id)
+{
+    std::error_code error;
+    std::filesystem::directory_iterator task("/proc/" + std::to_string(id) + "/task", error);
+    for (; !error && task != std::filesystem::directory_iterator(); task.increment(error)) {
+        const std::string state = StateIn(task->path() / "stat");
+        if (!state.empty() && state != "Z" && state != "X") return false;
+    }
+    return true;
 }
 
 // Whether the process has not ended (a zombie has).
@@ -211,12 +231,13 @@ protected:
         return m_nHolder;
     }
     // Ends the holder as SIGKILL does, with no chance to give the mutex up, and waits until it
-    // has ended without being collected: its parent has not looked yet, or never does.
+    // has ended, every thread of it, without being collected: its parent has not looked yet, or
+    // never does.
     void KillHolder()
     {
         kill(m_nHolder, SIGKILL);
         if (m_nHolderParent > 0) {
-            EXPECT_TRUE(WaitUntilOrGuard([&] { return !Runs(m_nHolder); }));
+            EXPECT_TRUE(WaitUntilOrGuard([&] { return AllThreadsEnded(m_nHolder); }));
             EXPECT_EQ(StateOf(m_nHolder), "Z");
             return;
         }
