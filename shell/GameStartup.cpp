@@ -83,11 +83,24 @@ constexpr DWORD MainWindowStyle =
 HANDLE hMutex = nullptr;
 // This start made the copy lock and no other copy held it: none can be writing the player's files.
 bool bSoleCopy = false;
+bool bCopyLockLossReported = false;
 std::string StartupFailureText;
+
+// The copy lock lets go of this copy when it cannot write into its entry which windows it has (a
+// full runtime folder) as a window comes or goes: the report log says so once, as it says of a
+// lock that could not be had at the start.
+void ReportCopyLockLoss()
+{
+    if (hMutex == nullptr || bCopyLockLossReported || MutexStillHeld(hMutex)) return;
+    bCopyLockLossReported = true;
+    WriteReportLog("single-copy check cannot be made any more (its entry cannot be written): "
+                   "a second start will not be noticed");
+}
 
 void CloseMutex()
 {
     if (hMutex == nullptr) return;
+    ReportCopyLockLoss();
     ReleaseMutex(hMutex);
     CloseHandle(hMutex);
     hMutex = nullptr;
@@ -559,8 +572,11 @@ int WinMain(HINSTANCE instance, HINSTANCE, char* lpCmdLine, int nCmdShow)
         // The lock that tells of a running copy cannot be had (what stands where it goes is not
         // the user's own, or it stays busy): playing without it beats not playing, but the user
         // is told that a second start will neither ask nor be asked about.
+        const DWORD dwError = GetLastError();
         WriteReportLog("single-copy check cannot be made (%s): a second start will not be noticed",
-                       GetLastError() == ERROR_TIMEOUT ? "its lock file stayed busy" : "its lock file cannot be used");
+                       dwError == ERROR_TIMEOUT       ? "its lock file stayed busy"
+                       : dwError == ERROR_WRITE_FAULT ? "its entry cannot be written"
+                                                      : "its lock file cannot be used");
     } else if (GetLastError() == ERROR_ALREADY_EXISTS) {
         // Asked before start-up has read anything, yet its buttons speak the player's language.
         SetLayerLanguage(ReadEnglishSetting("System.ini", "data\\System.dat") != 0 ? LayerLanguage::English
@@ -607,6 +623,7 @@ int WinMain(HINSTANCE instance, HINSTANCE, char* lpCmdLine, int nCmdShow)
         return 1;
     }
     MainWindow.m_hWnd = hwnd;
+    ReportCopyLockLoss();   // the entry says from here on that this copy's window exists
     MainWindow.SetStartingUp(true);
     HostStartupStep("main-window");
     MainWindow.CenterOnDesktop();
@@ -650,6 +667,7 @@ int WinMain(HINSTANCE instance, HINSTANCE, char* lpCmdLine, int nCmdShow)
         } else if (bAppActive.load() == 0) {
             WaitMessage();
         }
+        ReportCopyLockLoss();
         Sleep(1);
     }
     UnInitGame();

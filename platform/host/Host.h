@@ -80,6 +80,8 @@ enum class HostFault {
     CurrentDirectory, // GetCurrentDirectory fails
     FileFlush,        // FlushFileBuffers finds the disk full (ENOSPC)
     FolderFlush,      // FlushFolderBuffers finds the disk failing (EIO)
+    CopyEntryWrite,   // the entry of a named mutex, as it is made, takes only part of its text
+    CopyEntryRewrite, // the same entry, rewritten as a top-level window comes or goes
 };
 void HostArmFault(HostFault fault, int count = 1);
 void HostDisarmAllFaults();

@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/host/Host.h"
 #include "platform/win/WinKernel.h"
 
 namespace {
@@ -44,6 +45,14 @@ constexpr char kEntryPattern[] = "XXXXXX";
 
 // How much of what an entry says (the classes of its holder's top-level windows) is read.
 constexpr size_t kEntryTextLimit = 4096;
+
+// What an entry says begins with this word and a null byte, written as the entry is made, before
+// any other process can look at it: an entry without it was made by an earlier build, which wrote
+// nothing into its entries and made its main window without saying so. Such a copy counts as one
+// whose main window exists. The word is never written again: a later rewrite of the classes after
+// it that is cut short cannot make the entry read as an earlier build's.
+constexpr char kEntryForm[] = "window classes";
+constexpr size_t kEntryHead = sizeof kEntryForm;   // the word and its null byte
 
 // Why the lock file of a named mutex cannot be used: the line on standard error, and the last
 // error the caller is given.
@@ -181,10 +190,11 @@ void SayLockProblem(const LockProblem& problem, const char* consequence)
     std::fprintf(stderr, "single-copy check: %s; %s\n", problem.text.c_str(), consequence);
 }
 
-// What an entry says: the classes of its holder's top-level windows (lower-case), each ended by a
-// null byte, so that another copy can tell a copy whose main window exists from one that is still
-// starting (asking whether to end the running copy, say), which has none.
-std::string EntryText()
+// The classes of this process's top-level windows (lower-case), as its entry lists them after the
+// word: each ended by a null byte, so that another copy can tell a copy whose main window exists
+// from one that is still starting (asking whether to end the running copy, say), which has none.
+// A name cut short has no null byte after it and is not read.
+std::string EntryClasses()
 {
     std::set<std::string> classes;
     for (auto& [key, window] : TheKernel().windows)
@@ -202,14 +212,19 @@ std::set<std::string> WindowClassesOf(const std::string& text)
     return classes;
 }
 
-void WriteEntry(int fd, const std::string& path, const std::string& text)
+// Writes text at the offset at of the entry, which ends there. Empty when done; otherwise why not.
+// The file is cut to at first, so that whatever stands in it at any moment (the write cut short
+// by a full disk, or read meanwhile by a process that looks without the guard) is the start of
+// the new text: every class it lists whole is a class this process has.
+std::string WriteEntry(int fd, size_t at, const std::string& text, HostFault fault)
 {
-    const ssize_t written = pwrite(fd, text.data(), text.size(), 0);
-    if (written == static_cast<ssize_t>(text.size()) && ftruncate(fd, static_cast<off_t>(text.size())) == 0) return;
-    const std::string reason = written >= 0 && written < static_cast<ssize_t>(text.size())
-                                   ? "the disk took only part of it"
-                                   : SystemReason();
-    SayLockProblem({"the entry " + path + " cannot be written: " + reason}, "another start may not find this copy's window");
+    if (ftruncate(fd, static_cast<off_t>(at)) != 0) return SystemReason();
+    // A disk that fills up as the text goes in takes only part of it.
+    const size_t size = HostTakeFault(fault) ? text.size() / 2 : text.size();
+    const ssize_t written = pwrite(fd, text.data(), size, static_cast<off_t>(at));
+    if (written < 0) return SystemReason();
+    if (static_cast<size_t>(written) < text.size()) return "the disk took only part of it";
+    return {};
 }
 
 // Whether name is that of an entry of the lock file whose name is lockName.
@@ -223,10 +238,18 @@ bool IsEntryName(const std::string& name, const std::string& lockName)
     });
 }
 
-// A process that holds a mutex, and the classes of its top-level windows as its entry says.
+// A process that holds a mutex, and the classes of its top-level windows as its entry says: any
+// class asked for, when the entry was made by an earlier build, which said nothing of them.
 struct Holder {
     int id = 0;
+    bool bSaysItsWindows = true;
     std::set<std::string> windowClasses;
+
+    bool HasWindowOf(const char* className) const
+    {
+        if (!bSaysItsWindows) return true;
+        return className ? windowClasses.count(KernelLowerAscii(className)) != 0 : !windowClasses.empty();
+    }
 };
 
 // Guard held. The processes that hold the mutex of the lock file at path: each holds a record lock
@@ -264,7 +287,10 @@ std::vector<Holder> HoldersOf(const std::string& path, const std::string& ownEnt
                 std::string text(kEntryTextLimit, '\0');
                 const ssize_t n = pread(fd, text.data(), text.size(), 0);
                 text.resize(n > 0 ? static_cast<size_t>(n) : 0);
-                holders.push_back({query.l_pid, WindowClassesOf(text)});
+                if (text.compare(0, kEntryHead, kEntryForm, kEntryHead) == 0)
+                    holders.push_back({query.l_pid, true, WindowClassesOf(text.substr(kEntryHead))});
+                else
+                    holders.push_back({query.l_pid, false, {}});
             }
         }
         close(fd);
@@ -275,11 +301,12 @@ std::vector<Holder> HoldersOf(const std::string& path, const std::string& ownEnt
 
 }  // namespace
 
-// This process's hold on a named mutex: its entry file, locked through fd.
+// This process's hold on a named mutex: its entry file, locked through fd. A hold given up (its
+// entry could not be rewritten) has neither: the name may be another process's entry by now.
 struct KernelMutexEntry {
     std::string lockPath;
     std::string path;
-    int fd = -1;   // holds the record lock; closed only when the mutex is closed
+    int fd = -1;   // holds the record lock; closed only when the mutex is closed or the hold given up
 
     KernelMutexEntry(std::string lock, std::string entry, int descriptor)
         : lockPath(std::move(lock)), path(std::move(entry)), fd(descriptor)
@@ -287,24 +314,43 @@ struct KernelMutexEntry {
     }
     ~KernelMutexEntry()
     {
+        if (!Held()) return;
         // Under the guard when it can be had; without it the entry still goes, so that no lock
         // file kept busy by another process holds up the close. Another process that looks at the
         // entries meanwhile sees this one locked, or gone.
         EntriesGuard guard(lockPath);
         if (!guard.Held()) SayLockProblem(guard.Problem(), "this copy's entry is removed without it");
-        unlink(path.c_str());
-        close(fd);
+        Remove();
     }
     KernelMutexEntry(const KernelMutexEntry&) = delete;
     KernelMutexEntry& operator=(const KernelMutexEntry&) = delete;
 
-    // Under the guard when it can be had, so that no other process reads half of it; without it
-    // the entry still says what is true.
-    void Write(const std::string& text)
+    bool Held() const { return fd >= 0; }
+
+    // The classes of this process's top-level windows, after the word. Under the guard when it can
+    // be had, so that no other process reads half of it; without it the entry still says what is
+    // true. An entry that cannot say them all is given up, as a lock that cannot be had at the
+    // start is: what it would say (a start of the list) would have a second start ask about this
+    // copy and then play beside it; the user is told instead that this copy is not noticed.
+    void Write(const std::string& classes)
     {
+        if (!Held()) return;
         EntriesGuard guard(lockPath);
         if (!guard.Held()) SayLockProblem(guard.Problem(), "this copy's windows are written into its entry without it");
-        WriteEntry(fd, path, text);
+        const std::string reason = WriteEntry(fd, kEntryHead, classes, HostFault::CopyEntryRewrite);
+        if (reason.empty()) return;
+        SayLockProblem({"the entry " + path + " cannot be written: " + reason},
+                       "this copy lets its entry go, and a second start will not notice it");
+        Remove();
+    }
+
+private:
+    void Remove()
+    {
+        unlink(path.c_str());
+        close(fd);
+        fd = -1;
+        path.clear();
     }
 };
 
@@ -322,7 +368,7 @@ std::vector<Holder> RunningCopies(const KernelMutex& mutex)
         return copies;
     }
     const int self = getpid();
-    for (Holder& holder : HoldersOf(mutex.path, mutex.entry->path))
+    for (Holder& holder : HoldersOf(mutex.path, mutex.entry ? mutex.entry->path : std::string()))
         if (holder.id > 0 && holder.id != self) copies.push_back(std::move(holder));
     return copies;
 }
@@ -355,7 +401,18 @@ std::shared_ptr<KernelMutexEntry> TakeEntry(const std::string& path, bool& exist
         close(fd);
         return nullptr;
     }
-    WriteEntry(fd, entry, EntryText());
+    // Still under the guard: no other process has seen the entry yet, and none ever sees it
+    // without the word. One without it would be taken for an earlier build's copy whose main
+    // window exists, and ended while it still asks.
+    const std::string text = std::string(kEntryForm, kEntryHead) + EntryClasses();
+    const std::string reason = WriteEntry(fd, 0, text, HostFault::CopyEntryWrite);
+    if (!reason.empty()) {
+        problem.text = "the entry " + entry + " cannot be written: " + reason;
+        problem.error = ERROR_WRITE_FAULT;
+        unlink(entry.c_str());
+        close(fd);
+        return nullptr;
+    }
     return std::make_shared<KernelMutexEntry>(path, entry, fd);
 }
 
@@ -396,12 +453,11 @@ void KernelCloseMutex(KernelMutex& mutex)
 HWND KernelFindOtherCopyWindow(const char* className)
 {
     Kernel& k = TheKernel();
-    const std::string wanted = KernelLowerAscii(className);
     for (auto& [value, entry] : k.handles) {
         if (!entry.mutex || !entry.mutex->entry) continue;
         for (const Holder& copy : RunningCopies(*entry.mutex)) {
             // A copy still starting has no window yet: it is not the copy a second start ends.
-            if (className ? copy.windowClasses.count(wanted) == 0 : copy.windowClasses.empty()) continue;
+            if (!copy.HasWindowOf(className)) continue;
             for (auto& [hwnd, process] : k.otherCopyWindows)
                 if (process == copy.id) return reinterpret_cast<HWND>(hwnd);
             uintptr_t hwnd = k.nextOtherCopyWindow;
@@ -422,7 +478,7 @@ int KernelOtherCopyProcess(HWND hwnd)
 
 void KernelAnnounceWindows()
 {
-    const std::string text = EntryText();
+    const std::string text = EntryClasses();
     std::set<KernelMutexEntry*> written;   // this process's handles on one name share one entry
     for (auto& [value, handle] : TheKernel().handles)
         if (handle.mutex && handle.mutex->entry && written.insert(handle.mutex->entry.get()).second)
@@ -447,7 +503,7 @@ HANDLE CreateMutex(void*, BOOL initialOwner, const char* name)
         mutex->path = LockPath(dir, name);
         bool existed = false;
         for (auto& [value, entry] : k.handles) {
-            if (entry.mutex && entry.mutex->path == mutex->path) {
+            if (entry.mutex && entry.mutex->path == mutex->path && entry.mutex->entry && entry.mutex->entry->Held()) {
                 mutex->entry = entry.mutex->entry;   // this process holds it already
                 existed = true;
                 break;
@@ -465,6 +521,14 @@ HANDLE CreateMutex(void*, BOOL initialOwner, const char* name)
         }
     }
     return KernelAddHandle({nullptr, mutex, 0});
+}
+
+BOOL MutexStillHeld(HANDLE handle)
+{
+    KernelLock lock(TheKernel().lock);
+    KernelHandle* entry = KernelFindHandle(handle);
+    if (!entry || !entry->mutex) return 0;
+    return entry->mutex->path.empty() || (entry->mutex->entry && entry->mutex->entry->Held()) ? 1 : 0;
 }
 
 BOOL ReleaseMutex(HANDLE handle)

@@ -89,6 +89,43 @@ std::vector<std::pair<std::string, int>> EntriesInFolderOrder(const std::string&
     return entries;
 }
 
+// Stands in for a running copy of an earlier build of the player, which left its entry beside the
+// copy lock in the runtime folder as it was made (empty, mode 0600, named as entries are) and said
+// nothing of its windows: a child that holds the entry's record lock until it is killed (it dies
+// with the test as well). -1 when it cannot.
+int StartEarlierBuildCopy(const std::string& runtime)
+{
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        alarm(PLAYER_TEST_GUARD_SECONDS);
+        close(fds[0]);
+        const std::string lock = runtime + "/" + kLockName;
+        std::string entry = lock + ".XXXXXX";
+        struct flock hold{};
+        hold.l_type = F_WRLCK;
+        hold.l_whence = SEEK_SET;
+        const int fd = mkstemp(entry.data());
+        const char ok = close(open(lock.c_str(), O_RDWR | O_CREAT, 0600)) == 0 && fd >= 0 && fchmod(fd, 0600) == 0 &&
+                                fcntl(fd, F_SETLK, &hold) == 0
+                            ? '1'
+                            : '0';
+        if (write(fds[1], &ok, 1) != 1 || ok != '1') _exit(1);
+        for (;;) pause();
+    }
+    close(fds[1]);
+    char ok = '0';
+    const bool bHeld = child > 0 && read(fds[0], &ok, 1) == 1 && ok == '1';
+    close(fds[0]);
+    if (child > 0 && !bHeld) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    return bHeld ? child : -1;
+}
+
 // Whether the folder lists the entry of process first before that of process second.
 bool ListedBefore(const std::string& folder, int first, int second)
 {
@@ -184,16 +221,20 @@ TEST(PlayerRun, YesEndsTheCopyThatPlaysNotAStartStillAsking)
 }
 
 // A running copy is a copy of the player whatever file it was started from: a copy of the program
-// file, or the file that an upgrade or a rebuild has replaced since it started. A second start asks
-// about it, ends itself on "No" (nothing played, the copy runs on) and ends the copy on "Yes".
+// file, the file that an upgrade or a rebuild has replaced since it started, or an earlier build,
+// whose entry beside the copy lock says nothing of its windows (it made its main window at once).
+// A second start asks about it, ends itself on "No" (nothing played, the copy runs on) and ends
+// the copy on "Yes".
 TEST(PlayerRun, ASecondStartEndsACopyRunningAnotherFileOfThePlayerOnYes)
 {
+    enum class Running { CopyOfTheFile, ReplacedFile, EarlierBuild };
     const struct {
         const char* what;
-        bool bReplaced;
+        Running running;
     } cases[] = {
-        {"the running copy was started from a copy of the program file", false},
-        {"the running copy's program file was replaced while it runs", true},
+        {"the running copy was started from a copy of the program file", Running::CopyOfTheFile},
+        {"the running copy's program file was replaced while it runs", Running::ReplacedFile},
+        {"the running copy is of an earlier build", Running::EarlierBuild},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -207,11 +248,16 @@ TEST(PlayerRun, ASecondStartEndsACopyRunningAnotherFileOfThePlayerOnYes)
         PlayerEnvironment firstEnv;
         firstEnv.program = program;
         const std::string firstErr = first + "/stderr.txt";
-        const int pid = StartPlayer(first, {"--frame-log=frames.txt"}, runtime, firstErr, firstEnv);
+        const int pid = c.running == Running::EarlierBuild
+                            ? StartEarlierBuildCopy(runtime)
+                            : StartPlayer(first, {"--frame-log=frames.txt"}, runtime, firstErr, firstEnv);
+        ASSERT_GT(pid, 0);
         const KilledAtTheEnd leftOver(pid);
-        ASSERT_TRUE(WaitUntilOrGuard([&] { return !ReadWholeFile(first + "/frames.txt").empty(); }, 20));
+        if (c.running != Running::EarlierBuild) {
+            ASSERT_TRUE(WaitUntilOrGuard([&] { return !ReadWholeFile(first + "/frames.txt").empty(); }, 20));
+        }
         PlayerEnvironment secondEnv;   // the built player: another file than the running copy's
-        if (c.bReplaced) {
+        if (c.running == Running::ReplacedFile) {
             // As an installer or a build replaces a program: a new file renamed over the old name.
             fs::copy_file(PLAYER_EXE, program + ".new");
             fs::rename(program + ".new", program);
@@ -234,6 +280,62 @@ TEST(PlayerRun, ASecondStartEndsACopyRunningAnotherFileOfThePlayerOnYes)
         const PlayerResult ended = WaitPlayer(pid, firstErr);
         EXPECT_FALSE(ended.timedOut) << "the running copy was not ended on Yes";
         EXPECT_EQ(ended.exitCode, -1) << "it ended by itself, not killed: " << ended.errorText;
+    }
+}
+
+// A copy whose disk takes only part of its entry beside the copy lock (a full runtime folder), as
+// it starts or later as its main window comes, lets the entry go and plays without the check, as
+// with a lock it cannot use: standard error and its report log say so, and a second start neither
+// asks about it nor ends it.
+TEST(PlayerRun, ACopyThatCannotWriteItsCopyLockEntryPlaysWithoutTheCheckAndSaysSo)
+{
+    const struct {
+        const char* what;
+        const char* failure;
+        const char* reported;
+    } cases[] = {
+        {"the entry is cut short as it is made", "copy-entry",
+         "single-copy check cannot be made (its entry cannot be written): a second start will not be noticed"},
+        {"the entry is cut short as the main window comes", "copy-entry-rewrite",
+         "single-copy check cannot be made any more (its entry cannot be written): a second start will not be noticed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string runtime = MakeTempFolder(std::string("runtime ") + c.what);
+        ASSERT_EQ(chmod(runtime.c_str(), 0700), 0);
+        const std::string first = MakeTempFolder(std::string("first ") + c.what);
+        const std::string second = MakeTempFolder(std::string("second ") + c.what);
+        WriteTestProject(first, TestProjectSpec{});
+        WriteTestProject(second, TestProjectSpec{});
+        const std::string firstErr = first + "/stderr.txt";
+        // Stopped at its first frame, while a second start runs.
+        const int pid = StartPlayer(first, {std::string("--fail=") + c.failure, "--stop-at=first-frame", "--frames=5",
+                                            "--frame-log=frames.txt"},
+                                    runtime, firstErr);
+        const KilledAtTheEnd leftOver(pid);
+        ASSERT_TRUE(StopsAtItsStep(pid)) << ReadWholeFile(firstErr);
+        EXPECT_NE(ReadWholeFile(firstErr).find("single-copy check: the entry "), std::string::npos)
+            << ReadWholeFile(firstErr);
+        EXPECT_NE(ReadWholeFile(first + "/Report_Game.txt").find(c.reported), std::string::npos)
+            << ReadWholeFile(first + "/Report_Game.txt");
+        EXPECT_EQ(EntriesIn(runtime), 1u) << "an entry was left beside the lock file";
+
+        // Any question is answered "Yes": nothing must be there to end.
+        const PlayerResult run =
+            RunPlayer(second, {"--frames=5", "--frame-log=frames.txt", "--box-answers=6"}, runtime);
+        EXPECT_EQ(run.exitCode, 0) << run.errorText;
+        EXPECT_EQ(run.errorText.find(kAskedLine), std::string::npos) << run.errorText;
+        EXPECT_GE(ReadFrameLog(second + "/frames.txt").size(), 5u) << run.errorText;
+        EXPECT_EQ(ReadWholeFile(second + "/Report_Game.txt").find(kUncheckedLine), std::string::npos);
+        EXPECT_FALSE(Ended(pid)) << "the copy that could not write its entry was ended";
+
+        kill(pid, SIGCONT);
+        const PlayerResult played = WaitPlayer(pid, firstErr);
+        EXPECT_EQ(played.exitCode, 0) << played.errorText;
+        EXPECT_GE(ReadFrameLog(first + "/frames.txt").size(), 5u) << played.errorText;
+        // Said once, however long it plays on without the check.
+        const std::string report = ReadWholeFile(first + "/Report_Game.txt");
+        EXPECT_EQ(report.find(kUncheckedLine), report.rfind(kUncheckedLine)) << report;
     }
 }
 
@@ -491,14 +593,23 @@ TEST(PlayerRun, ACopyLockThatCannotBeTrustedNeitherStopsNorMisleadsThePlayer)
 }
 
 // A lock file of the user's own that another process keeps busy (a copy stopped while it looks at
-// the lock, say) holds up neither the start nor the close: each waits a few seconds for it and then
-// goes on without it. The start plays without the check and says so; the close still removes the
-// copy's own entry.
+// the lock, say) holds up neither the start nor the close: the copy waits once, three seconds, for
+// it and then goes on without it; every later look at it finds it still busy and goes on at once.
+// The start plays without the check and says so; the close still removes the copy's own entry.
 TEST(PlayerRun, ACopyLockKeptBusyHoldsUpNeitherStartNorClose)
 {
-    // The wait for the lock file is 3 s; the rest leaves room for a busy machine, which needs more
-    // for what the start does around the wait and the close after it.
-    constexpr auto kHeldUpAtMost = std::chrono::seconds(6);
+    // What the copy says on standard error of each look at the lock file: after its one wait, and
+    // when it finds the lock file still busy and does not wait again.
+    const char kWaitedLine[] = " stayed locked by another process for 3 s; ";
+    const char kStillBusyLine[] = " is still locked by another process; ";
+    auto count = [](const std::string& text, const char* line) {
+        size_t n = 0;
+        for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++n;
+        return n;
+    };
+    // Only a hang takes this long: the one wait is 3 s, and a busy machine needs a few more for
+    // what the start does around it and the close after it.
+    constexpr auto kHungAfter = std::chrono::seconds(20);
     auto milliseconds = [](std::chrono::steady_clock::duration d) {
         return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(d).count()) + " ms";
     };
@@ -529,7 +640,10 @@ TEST(PlayerRun, ACopyLockKeptBusyHoldsUpNeitherStartNorClose)
         const auto heldUp = std::chrono::steady_clock::now() - looking;
         const PlayerResult run = WaitPlayer(pid, errors);
         close(fd);
-        EXPECT_LE(heldUp, kHeldUpAtMost) << "the start waited " << milliseconds(heldUp);
+        EXPECT_LE(heldUp, kHungAfter) << "the start waited " << milliseconds(heldUp);
+        // The start looks once: it waits, and plays without the copy lock from then on.
+        EXPECT_EQ(count(run.errorText, kWaitedLine), 1u) << run.errorText;
+        EXPECT_EQ(count(run.errorText, kStillBusyLine), 0u) << run.errorText;
         EXPECT_FALSE(run.timedOut);
         EXPECT_EQ(run.exitCode, 0) << run.errorText;
         EXPECT_GE(ReadFrameLog(project + "/frames.txt").size(), 5u) << run.errorText;
@@ -557,7 +671,12 @@ TEST(PlayerRun, ACopyLockKeptBusyHoldsUpNeitherStartNorClose)
         const PlayerResult run = WaitPlayer(pid, errors);
         const auto heldUp = std::chrono::steady_clock::now() - closing;
         close(fd);
-        EXPECT_LE(heldUp, kHeldUpAtMost) << "the close took " << milliseconds(heldUp);
+        EXPECT_LE(heldUp, kHungAfter) << "the close took " << milliseconds(heldUp);
+        // The close looks twice (its window goes, then its entry): the first look waits, the
+        // second finds the lock file still busy and does not wait again.
+        EXPECT_EQ(count(run.errorText, kWaitedLine), 1u) << run.errorText;
+        EXPECT_EQ(count(run.errorText, kStillBusyLine), 1u) << run.errorText;
+        EXPECT_LT(run.errorText.find(kWaitedLine), run.errorText.find(kStillBusyLine)) << run.errorText;
         EXPECT_FALSE(run.timedOut);
         EXPECT_EQ(run.exitCode, 0) << run.errorText;
         EXPECT_GE(ReadFrameLog(project + "/frames.txt").size(), 5u) << run.errorText;

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/host/Host.h"
 #include "platform/win/WinMessage.h"
 #include "platform/win/WinProcess.h"
 #include "platform/win/WinThread.h"
@@ -32,12 +33,15 @@ namespace {
 // the mutex (of the class in kHolderWindowClass; none when that is empty: a copy still starting).
 // With kHolderWindowGone it destroys that window again. With kHolderForks set it also starts a
 // child that runs on without the mutex; with kHolderInAChild a child of it holds the mutex, and it
-// never collects that child. It tells the holder's id and the other child's.
+// never collects that child. kHolderDiskFull "made" or "rewritten" has the disk take only part of
+// its entry as the entry is made, or as its window comes. It tells the holder's id, the other
+// child's, the last error of its CreateMutex and whether it holds the mutex in the end.
 const char kHolderVariable[] = "PLATFORM_TEST_MUTEX_HOLDER";
 const char kHolderWindowClass[] = "PLATFORM_TEST_MUTEX_HOLDER_WINDOW_CLASS";
 const char kHolderWindowGone[] = "PLATFORM_TEST_MUTEX_HOLDER_WINDOW_GONE";
 const char kHolderForks[] = "PLATFORM_TEST_MUTEX_HOLDER_FORKS";
 const char kHolderInAChild[] = "PLATFORM_TEST_MUTEX_HOLDER_IN_A_CHILD";
+const char kHolderDiskFull[] = "PLATFORM_TEST_MUTEX_HOLDER_DISK_FULL";
 
 [[noreturn]] void HoldMutex(const char* name)
 {
@@ -45,7 +49,11 @@ const char kHolderInAChild[] = "PLATFORM_TEST_MUTEX_HOLDER_IN_A_CHILD";
     if (std::getenv(kHolderInAChild) && fork() != 0) {
         for (;;) pause();
     }
+    const std::string diskFull = std::getenv(kHolderDiskFull) ? std::getenv(kHolderDiskFull) : "";
+    if (diskFull == "made") HostArmFault(HostFault::CopyEntryWrite);
+    if (diskFull == "rewritten") HostArmFault(HostFault::CopyEntryRewrite);
     HANDLE mutex = CreateMutex(nullptr, 0, name);
+    const DWORD error = GetLastError();
     const char* windowClass = std::getenv(kHolderWindowClass);
     if (windowClass && *windowClass) {
         HWND window = CreateTestWindow(windowClass);
@@ -56,7 +64,8 @@ const char kHolderInAChild[] = "PLATFORM_TEST_MUTEX_HOLDER_IN_A_CHILD";
         alarm(PLAYER_TEST_GUARD_SECONDS);
         for (;;) pause();
     }
-    std::printf("%s %d %d\n", mutex ? "ready" : "failed", static_cast<int>(getpid()), static_cast<int>(child));
+    std::printf("ready %d %d %u %d\n", static_cast<int>(getpid()), static_cast<int>(child),
+                static_cast<unsigned>(error), mutex && MutexStillHeld(mutex) ? 1 : 0);
     std::fflush(stdout);
     for (;;) pause();
 }
@@ -66,12 +75,32 @@ const char kHolderInAChild[] = "PLATFORM_TEST_MUTEX_HOLDER_IN_A_CHILD";
     return false;
 }();
 
+// The state letter in a stat file of /proc; empty when there is none.
+std::string StateIn(const std::string& statFile)
+{
+    std::ifstream stat(statFile);
+    std::string pid, comm, state;
+    return stat >> pid >> comm >> state ? state : std::string();
+}
+
 // The process's state letter ("Z": ended, not yet collected by its parent); empty once it is gone.
 std::string StateOf(pid_t id)
 {
-    std::ifstream stat("/proc/" + std::to_string(id) + "/stat");
-    std::string pid, comm, state;
-    return stat >> pid >> comm >> state ? state : std::string();
+    return StateIn("/proc/" + std::to_string(id) + "/stat");
+}
+
+// Whether every thread of the process has ended. The process's state is its main thread's, which
+// may have ended (a zombie) while others still run, and the kernel lets the process's record
+// locks go only as the last of them ends.
+bool AllThreadsEnded(pid_t id)
+{
+    std::error_code error;
+    std::filesystem::directory_iterator task("/proc/" + std::to_string(id) + "/task", error);
+    for (; !error && task != std::filesystem::directory_iterator(); task.increment(error)) {
+        const std::string state = StateIn(task->path() / "stat");
+        if (!state.empty() && state != "Z" && state != "X") return false;
+    }
+    return true;
 }
 
 // Whether the process has not ended (a zombie has).
@@ -90,6 +119,29 @@ pid_t StartIdleChild()
         for (;;) pause();
     }
     return child;
+}
+
+// Holds a record lock on the file at path in a child process until the test ends it.
+pid_t HoldRecordLock(const std::string& path)
+{
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        alarm(PLAYER_TEST_GUARD_SECONDS);
+        struct flock hold{};
+        hold.l_type = F_WRLCK;
+        hold.l_whence = SEEK_SET;
+        const int fd = open(path.c_str(), O_RDWR);
+        const char ok = fd >= 0 && fcntl(fd, F_SETLK, &hold) == 0 ? '1' : '0';
+        if (write(fds[1], &ok, 1) != 1 || ok != '1') _exit(1);
+        for (;;) pause();
+    }
+    close(fds[1]);
+    char ok = '0';
+    const bool bHeld = child > 0 && read(fds[0], &ok, 1) == 1 && ok == '1';
+    close(fds[0]);
+    return bHeld ? child : -1;
 }
 
 // Lock files go to a runtime directory of the test's own.
@@ -117,10 +169,11 @@ protected:
     }
     // Starts a process holding the mutex and waits until it does: this test's own program (a
     // running copy, whose main window is of the class given), or another program (a copy whose
-    // main window is of the program's class).
+    // main window is of the program's class). Of this test's program, whose disk may take only
+    // part of its entry, the last error of its CreateMutex and whether it holds the mutex are kept.
     enum class Holder { ThisProgram, ThisProgramWithAChild, ThisProgramUnderAParentThatNeverCollects, AnotherProgram };
     pid_t StartHolder(const std::string& name, Holder holder, const std::string& windowClass = "Quillmoor",
-                      bool bWindowGone = false)
+                      bool bWindowGone = false, const std::string& diskFull = "")
     {
         int fds[2];
         if (pipe(fds) != 0) return -1;
@@ -135,6 +188,7 @@ protected:
         settings.push_back(std::string(kHolderVariable) + "=" + name);
         settings.push_back(std::string(kHolderWindowClass) + "=" + windowClass);
         if (bWindowGone) settings.push_back(std::string(kHolderWindowGone) + "=1");
+        if (!diskFull.empty()) settings.push_back(std::string(kHolderDiskFull) + "=" + diskFull);
         if (holder == Holder::ThisProgramWithAChild) settings.push_back(std::string(kHolderForks) + "=1");
         if (holder == Holder::ThisProgramUnderAParentThatNeverCollects)
             settings.push_back(std::string(kHolderInAChild) + "=1");
@@ -151,26 +205,54 @@ protected:
         close(fds[0]);
         m_nHolder = spawned;
         if (n <= 0 || std::string(line).rfind("ready", 0) != 0) return -1;
-        int holderId = 0, childId = 0;   // another program tells neither
-        if (std::sscanf(line, "ready %d %d", &holderId, &childId) == 2 && holderId != spawned) {
+        int holderId = 0, childId = 0, holds = 1;   // another program tells none of them
+        unsigned error = ERROR_SUCCESS;
+        if (std::sscanf(line, "ready %d %d %u %d", &holderId, &childId, &error, &holds) == 4 && holderId != spawned) {
             m_nHolderParent = spawned;
             m_nHolder = holderId;
         }
         m_nHolderChild = childId;
+        m_nHolderError = error;
+        m_bHolderHolds = holds != 0;
+        return m_nHolder;
+    }
+    // A copy of an earlier build, which left its entry as it was made (empty, mode 0600, named
+    // as entries are) and said nothing of its windows: a process that holds the entry's record
+    // lock.
+    pid_t StartEarlierBuildHolder()
+    {
+        const std::string lock = m_strDir + "/player-mutex-8351815b8380.lock";
+        close(open(lock.c_str(), O_RDWR | O_CREAT, 0600));
+        std::string entry = lock + ".XXXXXX";
+        const int fd = mkstemp(entry.data());
+        if (fd < 0 || fchmod(fd, 0600) != 0) return -1;
+        close(fd);
+        m_nHolder = HoldRecordLock(entry);
         return m_nHolder;
     }
     // Ends the holder as SIGKILL does, with no chance to give the mutex up, and waits until it
-    // has ended without being collected: its parent has not looked yet, or never does.
+    // has ended, every thread of it, without being collected: its parent has not looked yet, or
+    // never does.
     void KillHolder()
     {
         kill(m_nHolder, SIGKILL);
         if (m_nHolderParent > 0) {
-            EXPECT_TRUE(WaitUntilOrGuard([&] { return !Runs(m_nHolder); }));
+            EXPECT_TRUE(WaitUntilOrGuard([&] { return AllThreadsEnded(m_nHolder); }));
             EXPECT_EQ(StateOf(m_nHolder), "Z");
             return;
         }
         siginfo_t info{};
         waitid(P_PID, static_cast<id_t>(m_nHolder), &info, WEXITED | WNOWAIT);
+    }
+    // Ends the holder found as a start ends a running copy: it may, and is gone at once.
+    void EndFoundHolder(DWORD processId)
+    {
+        HANDLE process = OpenProcess(PROCESS_ALL_ACCESS, 0, processId);
+        ASSERT_NE(process, nullptr);
+        EXPECT_TRUE(TerminateProcess(process, 0));
+        EXPECT_EQ(WaitForSingleObject(process, CaseGuardMilliseconds()), WAIT_OBJECT_0);
+        EXPECT_TRUE(CloseHandle(process));
+        m_nHolder = -1;   // reaped by the wait
     }
     size_t FilesInRuntimeFolder() const
     {
@@ -182,6 +264,8 @@ protected:
     pid_t m_nHolderChild = -1;
     pid_t m_nHolderParent = -1;   // when the holder is not this test's child
     pid_t m_nBystander = -1;
+    DWORD m_nHolderError = ERROR_SUCCESS;   // its CreateMutex's last error
+    bool m_bHolderHolds = false;
 };
 
 // "ゲーム" in code page 932.
@@ -256,12 +340,7 @@ TEST_F(SingleCopy, AHolderRunningAnotherProgramFileIsFoundAndEnded)
     DWORD processId = 0;
     GetWindowThreadProcessId(other, &processId);
     EXPECT_EQ(processId, static_cast<DWORD>(holder));
-    HANDLE process = OpenProcess(PROCESS_ALL_ACCESS, 0, processId);
-    ASSERT_NE(process, nullptr);
-    EXPECT_TRUE(TerminateProcess(process, 0));
-    EXPECT_EQ(WaitForSingleObject(process, CaseGuardMilliseconds()), WAIT_OBJECT_0);
-    EXPECT_TRUE(CloseHandle(process));
-    m_nHolder = -1;   // reaped by the wait
+    EndFoundHolder(processId);
     EXPECT_TRUE(CloseHandle(mutex));
 }
 
@@ -308,24 +387,28 @@ TEST_F(SingleCopy, ACopyThatEndedWithoutClosingLeavesNothingThatCounts)
 // The copy a second start ends is the one whose main window exists. A holder of the mutex without
 // a window of the program's class is a copy still starting (it asks whether to end the running
 // copy before it makes its window) or one closing: the start is told that the name is taken, but
-// finds no window to end.
+// finds no window to end. A copy of an earlier build said nothing of its windows in its entry, and
+// made its main window right after it took the mutex: it is found, and ended.
 TEST_F(SingleCopy, OnlyAHolderWithAWindowOfTheClassIsFound)
 {
     const struct {
         const char* what;
+        bool bEarlierBuild;
         const char* windowClass;
         bool bWindowGone;
         bool bFound;
     } cases[] = {
-        {"a copy still starting, with no window yet", "", false, false},
-        {"a copy with a window of another class only", "Quillmoor_Editor", false, false},
-        {"a copy whose window is destroyed", "Quillmoor", true, false},
-        {"a copy with a window of the class in other capitals", "QUILLMOOR", false, true},
+        {"a copy still starting, with no window yet", false, "", false, false},
+        {"a copy with a window of another class only", false, "Quillmoor_Editor", false, false},
+        {"a copy whose window is destroyed", false, "Quillmoor", true, false},
+        {"a copy with a window of the class in other capitals", false, "QUILLMOOR", false, true},
+        {"a copy of an earlier build, whose entry says nothing", true, "", false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         EndProcesses();
-        const pid_t holder = StartHolder(kName, Holder::ThisProgram, c.windowClass, c.bWindowGone);
+        const pid_t holder = c.bEarlierBuild ? StartEarlierBuildHolder()
+                                             : StartHolder(kName, Holder::ThisProgram, c.windowClass, c.bWindowGone);
         ASSERT_GT(holder, 0);
         HANDLE mutex = CreateMutex(nullptr, 0, kName);
         ASSERT_NE(mutex, nullptr);
@@ -335,31 +418,42 @@ TEST_F(SingleCopy, OnlyAHolderWithAWindowOfTheClassIsFound)
         DWORD processId = 0;
         if (other) GetWindowThreadProcessId(other, &processId);
         EXPECT_EQ(processId, c.bFound ? static_cast<DWORD>(holder) : 0u);
+        if (processId != 0) {
+            EndFoundHolder(processId);
+        } else {
+            EXPECT_TRUE(Runs(holder));
+        }
         EXPECT_TRUE(CloseHandle(mutex));
     }
 }
 
-// Holds a record lock on the file at path in a child process until the test ends it.
-pid_t HoldRecordLock(const std::string& path)
+// A holder whose disk takes only part of its entry (a full runtime folder), as the entry is made
+// or later as a window comes, lets the entry go: what stood in it could not say what windows the
+// holder has, and cut short it could read as an earlier build's copy with its window (so that a
+// start still asking would be ended) or hide a copy's window. The next start finds nobody holding
+// the name and ends nothing.
+TEST_F(SingleCopy, AHolderThatCannotWriteItsEntryLetsItGo)
 {
-    int fds[2];
-    if (pipe(fds) != 0) return -1;
-    const pid_t child = fork();
-    if (child == 0) {
-        alarm(PLAYER_TEST_GUARD_SECONDS);
-        struct flock hold{};
-        hold.l_type = F_WRLCK;
-        hold.l_whence = SEEK_SET;
-        const int fd = open(path.c_str(), O_RDWR);
-        const char ok = fd >= 0 && fcntl(fd, F_SETLK, &hold) == 0 ? '1' : '0';
-        if (write(fds[1], &ok, 1) != 1 || ok != '1') _exit(1);
-        for (;;) pause();
+    const struct {
+        const char* what;
+        const char* diskFull;
+        const char* windowClass;
+        DWORD error;   // of its CreateMutex
+    } cases[] = {
+        {"a start still asking, its entry cut short as it is made", "made", "", ERROR_WRITE_FAULT},
+        {"a start still asking, its entry cut short as its question's box comes", "rewritten", "#32770", ERROR_SUCCESS},
+        {"a copy, its entry cut short as its main window comes", "rewritten", "Quillmoor", ERROR_SUCCESS},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EndProcesses();
+        const pid_t holder = StartHolder(kName, Holder::ThisProgram, c.windowClass, false, c.diskFull);
+        ASSERT_GT(holder, 0);
+        EXPECT_EQ(m_nHolderError, c.error);
+        EXPECT_FALSE(m_bHolderHolds);
+        EXPECT_EQ(FilesInRuntimeFolder(), 1u) << "an entry was left";   // the lock file alone
+        ExpectAloneBeside(holder);
     }
-    close(fds[1]);
-    char ok = '0';
-    const bool bHeld = child > 0 && read(fds[0], &ok, 1) == 1 && ok == '1';
-    close(fds[0]);
-    return bHeld ? child : -1;
 }
 
 // A process of the user's may hold a record lock on any file of the user's (a database, say), and
