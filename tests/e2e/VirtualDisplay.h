@@ -1,7 +1,9 @@
 #pragma once
-// An X server of the test's own for runs of the SDL host as a user starts it.
+// An X server of the test's own for runs of the SDL host as a user starts it, and what a user does
+// there: a key pressed in the player's window, a look at the screen.
 #include <sys/types.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -26,3 +28,11 @@ private:
     pid_t m_pid = -1;
     std::string m_name;
 };
+
+// Presses and releases the key (an X key name: "Escape", "Return") in every top-level window shown
+// on the display, as the window system hands a key to the window that has the focus; how many
+// windows it went to.
+int PressKeyInShownWindows(const std::string& display, const char* lpKeyName);
+
+// The display's whole screen as 0x00RRGGBB pixels, top row first; empty when it cannot be read.
+std::vector<uint32_t> ScreenPixels(const std::string& display);
