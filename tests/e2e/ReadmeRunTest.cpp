@@ -1,9 +1,10 @@
 // The README's words on the keys, the dialogs, the player's files and the exit codes, each held to
 // what the player does: Esc in each kind of dialog (nothing in the start and ranking-name dialogs,
-// Cancel in a file chooser, a message box's last button, never the program's end) and Enter on the
-// focused button. The dialogs run on the headless host under a dialog script; the message boxes,
-// which that host answers from its own list, on the SDL host on a display of the test's own, where
-// a key comes as a user's does.
+// Cancel in a file chooser, a message box's last button, never the program's end), Enter on the
+// focused button, F3 and Z on the results as the options have the ranking entered, a System.ini
+// comment that holds "=", the replay name the save chooser offers, and exit code 2. The dialogs run
+// on the headless host under a dialog script; the message boxes, which that host answers from its
+// own list, on the SDL host on a display of the test's own, where a key comes as a user's does.
 #include <sys/wait.h>
 
 #include <filesystem>
@@ -172,6 +173,128 @@ TEST_F(ReadmeRun, EnterPressesTheButtonThatHasTheFocusOrElseTheDefaultOne)
         }
     }
     ExpectSaidByTheReadme("Enter presses the button that has the focus, or the default button when none has it.");
+}
+
+// The options' ranking setting (the demo's: 0 "Ask for a name", 2 "Automatic, ask for a name"),
+// and the key pressed on the results: the ranking file is written where that key enters the
+// ranking, the name asked for where the setting asks for one.
+TEST_F(ReadmeRun, F3EntersTheRankingUnlessTheOptionsHaveItEnteredAutomaticallyThenZDoes)
+{
+    WriteStage("Arena", kArena);
+    struct Case {
+        int mode;
+        const char* key;
+        bool bEntered;
+    };
+    const Case cases[] = {{0, "F3", true}, {0, "Z", false}, {2, "F3", false}, {2, "Z", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mode) + " " + c.key);
+        // The option file as the player writes it, with the setting; the rest as a new one has it.
+        std::string options("\xEF\x02\0\0\x04\0\0\0\0\0\0\0\x01\0\0\0\x07\0\0\0", 20);
+        options += std::string(1, char(c.mode)) + std::string("\0\0\0\x01\0\0\0\x04\0\0\0aaa\0", 15);
+        ForgetThePlayersFiles({""});
+        WriteWholeFile(m_Folder + "/user_data/Option.dat", options);
+        const PlayerResult result =
+            Run(600, ClearTheArena() + Press(520, c.key), "choose data\\stg4\\Arena.stg4_000\ntype xyz\nclick 1000\n");
+        ASSERT_FALSE(result.timedOut);
+        EXPECT_EQ(result.exitCode, 0) << result.errorText;
+        EXPECT_EQ(ReadWholeFile(m_Folder + "/user_data/free/Arena.rkg").find("xyz") != std::string::npos, c.bEntered);
+        EXPECT_EQ(DialogLog().find("dialog 102 ") != std::string::npos, c.bEntered);
+    }
+    ExpectSaidByTheReadme("| F3 | | on the results, enter the ranking; where the options have the ranking entered "
+                          "automatically, Z enters it instead as it leaves the results |");
+    ExpectSaidByTheReadme("with either \"Automatic\" setting F3 does nothing and Z enters them as it goes on");
+}
+
+// The save chooser after F1 offers the first name of _00 to _88 that no file has, the digits
+// running 0 to 8, and the last when every one is taken; the run leaves it by its default, Cancel.
+TEST_F(ReadmeRun, TheSaveChooserOffersTheFirstFreeReplayNameCountedWithTheDigitsZeroToEight)
+{
+    WriteStage("Arena", kArena);
+    struct Case {
+        const char* name;
+        int taken;   // of the 81 names in their order
+        const char* offered;
+    };
+    const Case cases[] = {{"none taken", 0, "Arena_00"}, {"_00 to _08 taken", 9, "Arena_10"}, {"all taken", 81, "Arena_88"}};
+    SetDisplay(1, 32);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ForgetThePlayersFiles({"rpl4"});
+        for (int n = 0; n < c.taken; ++n)
+            WriteWholeFile(m_Folder + "/user_data/rpl4/Arena_" + std::to_string(n / 9) + std::to_string(n % 9) + ".rpl4_751",
+                           "taken");
+        const PlayerResult result = Run(560, ClearTheArena() + Press(520, "F1"), "choose data\\stg4\\Arena.stg4_000\n");
+        ASSERT_FALSE(result.timedOut);
+        EXPECT_EQ(result.exitCode, 0) << result.errorText;
+        const std::string log = DialogLog();
+        EXPECT_NE(log.find("リプレイファイルの保存"), std::string::npos) << log;
+        EXPECT_NE(log.find(std::string("\n  1152 ") + c.offered + ".rpl4_751\n"), std::string::npos) << log;
+    }
+    ExpectSaidByTheReadme("the save chooser offers the first free name of `_00` to `_88`, counted with the digits 0 to 8 "
+                          "alone, so that `_10` follows `_08`; `_88` when all are taken");
+}
+
+// A System.ini line's rest after the value: a comment, unless it holds "=". In a window the depth
+// must be the desktop's 32, so a Bpp of 16 read from the rest stops the start-up.
+TEST(ReadmeRunSettings, TheRestOfASystemIniLineThatHoldsAnEqualsSignIsReadAsOneMoreSetting)
+{
+    struct Case {
+        const char* line;
+        bool bRefused;
+    };
+    const Case cases[] = {{"Bpp=32 Bpp=16", true}, {"Bpp=32/Bpp=16", true}, {"Bpp=32 / Bpp=16", false},
+                          {"Bpp=32 / 16 would be refused", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        TestProjectSpec spec;
+        spec.systemIni = std::string("Direct3D=1\nWindowMode=1\n") + c.line + "\nShowFps=0\nExit\n";
+        const std::string folder = MakeTempFolder("project");
+        WriteTestProject(folder, spec);
+        const PlayerResult result = RunPlayer(folder, {"--frames=10", "--frame-log=frames.txt"}, MakeTempFolder("runtime"));
+        ASSERT_FALSE(result.timedOut);
+        EXPECT_EQ(result.exitCode, c.bRefused ? 1 : 0) << result.errorText;
+        EXPECT_EQ(result.errorText.find("start-up failed: the display mode of System.ini is refused") != std::string::npos,
+                  c.bRefused)
+            << result.errorText;
+        EXPECT_EQ(ReadFrameLog(folder + "/frames.txt").size() >= 10, !c.bRefused);
+    }
+    ExpectSaidByTheReadme("(`Bpp=32 Bpp=16` gives 16, while `Bpp=32 / Bpp=16` keeps 32, the second key being `/Bpp`)");
+}
+
+// The options for tests name a file the run cannot read or write, or a script holds a line it
+// cannot take: the run ends at once with code 2, standard error saying why, and nothing played.
+TEST(ReadmeRunExitCodes, AScriptOrRecordingFileThatCannotBeUsedEndsTheRunWithTwo)
+{
+    struct Case {
+        const char* name;
+        const char* option;
+        const char* input;     // input.txt
+        const char* dialogs;   // dialogs.txt
+        const char* said;      // on standard error
+    };
+    const Case cases[] = {
+        {"no input script", "--input=missing.txt", "", "", "input script: cannot open input script missing.txt"},
+        {"an input line it cannot take", "--input=input.txt", "12 jump\n", "", "input script line 1: 12 jump"},
+        {"no dialog script", "--dialogs=missing.txt", "", "", "dialog script: cannot be read"},
+        {"a dialog line it cannot take", "--dialogs=dialogs.txt", "", "press OK\n", "dialog script line 1: unknown action"},
+        {"a recording it cannot write", "--record-sound=no folder/sound.wav", "", "", "sound recording: cannot write"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = MakeTempFolder("project");
+        WriteTestProject(folder, TestProjectSpec{});
+        WriteWholeFile(folder + "/input.txt", c.input);
+        WriteWholeFile(folder + "/dialogs.txt", c.dialogs);
+        const PlayerResult result =
+            RunPlayer(folder, {c.option, "--frames=10", "--frame-log=frames.txt"}, MakeTempFolder("runtime"));
+        ASSERT_FALSE(result.timedOut);
+        EXPECT_EQ(result.exitCode, 2) << result.errorText;
+        EXPECT_NE(result.errorText.find(c.said), std::string::npos) << result.errorText;
+        EXPECT_TRUE(ReadFrameLog(folder + "/frames.txt").empty());
+    }
+    ExpectSaidByTheReadme("- `2`: a file named by `--input`, `--dialogs` or `--record-sound` cannot be read or written, "
+                          "or a line of the input or dialog script cannot be read (standard error names it).");
 }
 
 namespace {
