@@ -36,9 +36,6 @@ std::string ClearTheArena()
 // Title: up twice to the options, confirm; the demo's fourth option is the player's name.
 const std::string kOpenNameDialog = Press(60, "UP") + Press(66, "UP") + Press(72, "Z") + Press(160, "DOWN") +
                                     Press(166, "DOWN") + Press(172, "DOWN") + Press(184, "Z");
-// Title: down four times to the replay item, confirm.
-const std::string kChooseReplay =
-    Press(54, "DOWN") + Press(60, "DOWN") + Press(66, "DOWN") + Press(72, "DOWN") + Press(78, "Z");
 
 class ReadmeRun : public DemoProjectRun {
 protected:
