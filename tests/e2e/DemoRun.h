@@ -183,6 +183,10 @@ inline bool InFolder(const std::string& folder, const std::function<bool()>& fn)
 // The title's fourth item, free play, chosen (down three times, confirm at frame 78): its file
 // chooser opens.
 inline const std::string kChooseFreePlay = Press(60, "DOWN") + Press(66, "DOWN") + Press(72, "DOWN") + Press(78, "Z");
+// The title's fifth item, replay, chosen (down four times, confirm at frame 78): its file chooser
+// opens.
+inline const std::string kChooseReplay =
+    Press(54, "DOWN") + Press(60, "DOWN") + Press(66, "DOWN") + Press(72, "DOWN") + Press(78, "Z");
 
 // New story, then nine steps right from the meadow to the riverside place of the demo's map, whose
 // prompt opens on its second answer.

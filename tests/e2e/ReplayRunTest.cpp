@@ -31,10 +31,6 @@ int ReplayBannerMisses(const std::string& folder, const Frame& f)
     return Sheet(folder, "bmp\\Word.bmp").Mismatches(f, 256, 224, 0, 32, 128, 32);
 }
 
-// Title: the replay item (four down) and the file from the chooser.
-const std::string kChooseReplay =
-    Press(54, "DOWN") + Press(60, "DOWN") + Press(66, "DOWN") + Press(72, "DOWN") + Press(78, "Z");
-
 class ReplayRun : public DemoProjectRun {
 public:
     ReplayRun() : DemoProjectRun("replayrun") {}

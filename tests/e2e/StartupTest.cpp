@@ -2,7 +2,6 @@
 // starts it.
 #include <fcntl.h>
 #include <grp.h>
-#include <poll.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
@@ -26,7 +25,9 @@
 #include "platform/host/Host.h"
 #include "tests/CaseGuard.h"
 #include "tests/e2e/PlayerRun.h"
+#include "tests/e2e/Readme.h"
 #include "tests/e2e/TestProject.h"
+#include "tests/e2e/VirtualDisplay.h"
 
 // Last: its macros (None, Status, True) would clash with names of the headers above.
 #include <X11/Xlib.h>
@@ -110,65 +111,6 @@ void ExpectStartupFailure(const PlayerResult& result, const std::string& folder,
     EXPECT_NE(report.find("start-up failed: " + reason), std::string::npos) << report;
 }
 
-// The environment a user starts the player in: the SDL host by default and no SDL variable; the
-// desktop is the given display (none when empty).
-PlayerEnvironment UserEnvironment(const std::string& display)
-{
-    PlayerEnvironment env;
-    env.unset = {"PLAYER_HOST",     "DISPLAY",         "WAYLAND_DISPLAY",         "SDL_VIDEODRIVER",
-                 "SDL_AUDIODRIVER", "SDL_RENDER_DRIVER", "SDL_VIDEO_X11_FORCE_EGL", "SDL_VIDEO_EGL_DRIVER"};
-    if (!display.empty()) env.set.emplace_back("DISPLAY", display);
-    return env;
-}
-
-// An X server of the test's own, on a display number the server picks, with the server options
-// given; ended with the test.
-class VirtualDisplay {
-public:
-    explicit VirtualDisplay(const std::vector<std::string>& options = {})
-    {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        m_pid = fork();
-        if (m_pid == 0) {
-            close(fds[0]);
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(null, 1);
-            dup2(null, 2);
-            std::vector<std::string> args{"Xvfb", "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp", "-screen", "0",
-                                          "1024x768x24"};
-            args.insert(args.end(), options.begin(), options.end());
-            std::vector<char*> argv;
-            for (std::string& arg : args) argv.push_back(arg.data());
-            argv.push_back(nullptr);
-            execvp("Xvfb", argv.data());
-            _exit(127);
-        }
-        close(fds[1]);
-        // The server writes its display number once it takes connections.
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        char c = 0;
-        while (m_pid > 0 && poll(&p, 1, int(CaseGuardMilliseconds())) == 1 && read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(fds[0]);
-        if (!number.empty()) m_name = ":" + number;
-    }
-    ~VirtualDisplay()
-    {
-        if (m_pid <= 0) return;
-        kill(m_pid, SIGTERM);
-        waitpid(m_pid, nullptr, 0);
-    }
-    VirtualDisplay(const VirtualDisplay&) = delete;
-    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
-    const std::string& Name() const { return m_name; }
-
-private:
-    pid_t m_pid = -1;
-    std::string m_name;
-};
-
 }  // namespace
 
 TEST(PlayerRun, StartsPresentsAtSixtyFramesAndClosesCleanly)
@@ -244,19 +186,6 @@ TEST(PlayerRun, StartupFailuresEndWithCodeOneTheirMessageAndTheirReason)
         // No frame was ever shown: the game thread never started.
         EXPECT_FALSE(fs::exists(run.folder + "/Window.dat"));
     }
-}
-
-// The README quotes every start-up line as the player prints it; a folder's line with the
-// README's own example folder.
-void ExpectQuotedByTheReadme(std::string line, const std::string& folder = {})
-{
-    if (!folder.empty()) {
-        std::string projectForm = folder;
-        std::replace(projectForm.begin(), projectForm.end(), '/', '\\');
-        line.replace(line.find(projectForm), projectForm.size(), "\\home\\me\\MyGame");
-    }
-    const std::string readme = ReadWholeFile(PLAYER_README);
-    EXPECT_NE(readme.find("`" + line + "`"), std::string::npos) << line;
 }
 
 TEST(PlayerRun, WhatStandsWhereTheReportLogGoesIsNamedByTheStartUpLine)

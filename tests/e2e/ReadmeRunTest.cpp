@@ -1,0 +1,371 @@
+// The README's words on the keys, the dialogs, the player's files and the exit codes, each held to
+// what the player does: Esc in each kind of dialog (nothing in the start and ranking-name dialogs,
+// Cancel in a file chooser, a message box's last button, never the program's end), Enter on the
+// focused button, F3 and Z on the results as the options have the ranking entered, a System.ini
+// comment that holds "=", the replay name the save chooser offers, and exit code 2. The dialogs run
+// on the headless host under a dialog script; the message boxes, which that host answers from its
+// own list, on the SDL host on a display of the test's own, where a key comes as a user's does.
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/CaseGuard.h"
+#include "tests/e2e/DemoRun.h"
+#include "tests/e2e/Readme.h"
+#include "tests/e2e/VirtualDisplay.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Hero, slime and goal close together: walking right and shooting clears it, and the results
+// stand from frame 500.
+const std::vector<const char*> kArena = GroundStage("  P        s     G  ");
+
+std::string ClearTheArena()
+{
+    std::string input = kChooseFreePlay + "250 down RIGHT\n";
+    for (int f = 260; f < 440; f += 12) input += Press(f, "X");
+    return input + "450 up RIGHT\n";
+}
+
+// Title: up twice to the options, confirm; the demo's fourth option is the player's name.
+const std::string kOpenNameDialog = Press(60, "UP") + Press(66, "UP") + Press(72, "Z") + Press(160, "DOWN") +
+                                    Press(166, "DOWN") + Press(172, "DOWN") + Press(184, "Z");
+
+class ReadmeRun : public DemoProjectRun {
+protected:
+    ReadmeRun() : DemoProjectRun("readme") {}
+    // The player's files of the runs before are gone; the folders of some stay, empty.
+    void ForgetThePlayersFiles(const std::vector<const char*>& folders = {})
+    {
+        fs::remove_all(m_Folder + "/user_data");
+        for (const char* folder : folders) fs::create_directories(m_Folder + "/user_data/" + folder);
+    }
+    // A run on the input and dialog scripts; its dialog log is dialogs.log, its frame log
+    // frames.txt.
+    PlayerResult Run(int frames, const std::string& input, const std::string& dialogs)
+    {
+        fs::remove(m_Folder + "/dialogs.log");
+        fs::remove(m_Folder + "/frames.txt");
+        WriteWholeFile(m_Folder + "/dialogs.txt", dialogs);
+        return RunWithInput(frames, input, "shot.bmp",
+                            {"--dialogs=dialogs.txt", "--dialog-log=dialogs.log", "--frame-log=frames.txt"});
+    }
+    void AskForTheDrawingMode()
+    {
+        WriteWholeFile(m_Folder + "/System.ini", "Direct3D=2\nWindowMode=1\nBpp=32\nVSync=0\nShowFps=0\nExit\n");
+    }
+    std::string DialogLog() const { return ReadWholeFile(m_Folder + "/dialogs.log"); }
+    size_t Frames() const { return ReadFrameLog(m_Folder + "/frames.txt").size(); }
+};
+
+// Each case presses Esc in its dialog and then takes a step that leaves a mark only where the
+// dialog is still open after Esc: a button pressed, a name typed, a file chosen.
+struct EscCase {
+    const char* name;
+    bool bAsks;              // System.ini asks for the drawing mode with the start dialog
+    std::string input;
+    std::string dialogs;     // the dialog script: Esc, then the step
+    int frames;
+    const char* dialog;      // what the dialog log shows of the dialog
+    bool (*marked)(const std::string& folder, const PlayerResult& result);
+    bool bStays;             // Esc leaves the dialog open
+    const char* readme;      // the README's words for what Esc does there
+};
+
+}  // namespace
+
+TEST_F(ReadmeRun, EscDoesNothingInTheProgramsDialogsCancelsAFileChooserAndNeverQuits)
+{
+    WriteStage("Arena", kArena);
+    const char* const kNothing = "In the start dialog and the ranking-name dialog Esc does nothing";
+    const char* const kBackToTheTitle =
+        "It cancels a file chooser, as its Cancel button does: free play and Replay go back to the title";
+    const EscCase cases[] = {
+        {"start dialog", true, "", "key 27\nclick 1003\nclick 1000\n", 30, "dialog 103 ",
+         [](const std::string& folder, const PlayerResult&) {
+             return ReadWholeFile(folder + "/user_data/Boot.dat") == BootRecord(0, 0);
+         },
+         true, kNothing},
+        {"name dialog of the options", false, kOpenNameDialog + Press(200, "X"), "key 27\ntype xyz\nclick 1000\n", 240,
+         "dialog 102 ",
+         [](const std::string& folder, const PlayerResult&) {
+             return ReadWholeFile(folder + "/user_data/Option.dat").ends_with(std::string("xyz\0", 4));
+         },
+         true, kNothing},
+        {"name dialog of a ranking (F3 on the results)", false, ClearTheArena() + Press(520, "F3"),
+         "choose data\\stg4\\Arena.stg4_000\nkey 27\ntype xyz\nclick 1000\n", 600, "dialog 102 ",
+         [](const std::string& folder, const PlayerResult&) {
+             return ReadWholeFile(folder + "/user_data/free/Arena.rkg").find("xyz") != std::string::npos;
+         },
+         true, kNothing},
+        {"stage chooser of free play", false, kChooseFreePlay, "key 27\nchoose data\\stg4\\Arena.stg4_000\n", 200,
+         "ステージファイルの読み込み",
+         [](const std::string& folder, const PlayerResult&) {
+             for (const uint64_t hash : ReadPlayStateHashes(folder + "/frames.txt"))
+                 if (hash != 0) return true;
+             return false;
+         },
+         false, kBackToTheTitle},
+        // The file chosen is no replay: opened, it would be refused with a box.
+        {"replay chooser of the title", false, kChooseReplay, "key 27\nchoose user_data\\rpl4\\Old_00.rpl4_751\n", 200,
+         "リプレイファイルの読み込み",
+         [](const std::string&, const PlayerResult& result) { return result.errorText.find("[box]") != std::string::npos; },
+         false, kBackToTheTitle},
+        {"replay save chooser (F1 on the results)", false, ClearTheArena() + Press(520, "F1"),
+         "choose data\\stg4\\Arena.stg4_000\nkey 27\nchoose user_data\\rpl4\\Arena_00.rpl4_751\n", 600,
+         "リプレイファイルの保存",
+         [](const std::string& folder, const PlayerResult&) {
+             return fs::exists(folder + "/user_data/rpl4/Arena_00.rpl4_751");
+         },
+         false, "and after F1 or F2 play goes on with no replay saved"},
+    };
+    for (const EscCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.bAsks) {
+            AskForTheDrawingMode();
+        } else {
+            SetDisplay(1, 32);
+        }
+        ForgetThePlayersFiles({"rpl4"});
+        WriteWholeFile(m_Folder + "/user_data/rpl4/Old_00.rpl4_751", "no replay");
+        const PlayerResult result = Run(c.frames, c.input, c.dialogs);
+        ASSERT_FALSE(result.timedOut);
+        EXPECT_EQ(result.exitCode, 0) << result.errorText;
+        EXPECT_NE(DialogLog().find(c.dialog), std::string::npos) << "the dialog never opened";
+        // Esc did not end the program: it played on to its frame limit.
+        EXPECT_GE(Frames(), size_t(c.frames));
+        EXPECT_EQ(c.marked(m_Folder, result), c.bStays) << (c.bStays ? "Esc closed the dialog" : "Esc left the dialog open");
+        ExpectSaidByTheReadme(c.readme);
+    }
+    ExpectSaidByTheReadme("Esc does not quit the program there.");
+}
+
+TEST_F(ReadmeRun, EnterPressesTheButtonThatHasTheFocusOrElseTheDefaultOne)
+{
+    // The start dialog opens with the focus on its default button, Start; Tab moves it on to Stop.
+    struct Case {
+        const char* name;
+        const char* dialogs;
+        bool bStarts;
+    };
+    const Case cases[] = {{"Start has the focus", "key 13\n", true}, {"Tab gives Stop the focus", "key 9\nkey 13\n", false}};
+    AskForTheDrawingMode();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ForgetThePlayersFiles();
+        const PlayerResult result = Run(30, "", c.dialogs);
+        ASSERT_FALSE(result.timedOut);
+        EXPECT_EQ(result.exitCode, 0) << result.errorText;
+        EXPECT_EQ(ReadWholeFile(m_Folder + "/user_data/Boot.dat"), c.bStarts ? BootRecord(1, 0) : "");
+        if (c.bStarts) {
+            EXPECT_GE(Frames(), 30u);
+        } else {
+            EXPECT_EQ(Frames(), 0u);
+        }
+    }
+    ExpectSaidByTheReadme("Enter presses the button that has the focus, or the default button when none has it.");
+}
+
+// The options' ranking setting (the demo's: 0 "Ask for a name", 2 "Automatic, ask for a name"),
+// and the key pressed on the results: the ranking file is written where that key enters the
+// ranking, the name asked for where the setting asks for one.
+TEST_F(ReadmeRun, F3EntersTheRankingUnlessTheOptionsHaveItEnteredAutomaticallyThenZDoes)
+{
+    WriteStage("Arena", kArena);
+    struct Case {
+        int mode;
+        const char* key;
+        bool bEntered;
+    };
+    const Case cases[] = {{0, "F3", true}, {0, "Z", false}, {2, "F3", false}, {2, "Z", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mode) + " " + c.key);
+        // The option file as the player writes it, with the setting; the rest as a new one has it.
+        std::string options("\xEF\x02\0\0\x04\0\0\0\0\0\0\0\x01\0\0\0\x07\0\0\0", 20);
+        options += std::string(1, char(c.mode)) + std::string("\0\0\0\x01\0\0\0\x04\0\0\0aaa\0", 15);
+        ForgetThePlayersFiles({""});
+        WriteWholeFile(m_Folder + "/user_data/Option.dat", options);
+        const PlayerResult result =
+            Run(600, ClearTheArena() + Press(520, c.key), "choose data\\stg4\\Arena.stg4_000\ntype xyz\nclick 1000\n");
+        ASSERT_FALSE(result.timedOut);
+        EXPECT_EQ(result.exitCode, 0) << result.errorText;
+        EXPECT_EQ(ReadWholeFile(m_Folder + "/user_data/free/Arena.rkg").find("xyz") != std::string::npos, c.bEntered);
+        EXPECT_EQ(DialogLog().find("dialog 102 ") != std::string::npos, c.bEntered);
+    }
+    ExpectSaidByTheReadme("| F3 | | on the results, enter the ranking; where the options have the ranking entered "
+                          "automatically, Z enters it instead as it leaves the results |");
+    ExpectSaidByTheReadme("with either \"Automatic\" setting F3 does nothing and Z enters them as it goes on");
+}
+
+// The save chooser after F1 offers the first name of _00 to _88 that no file has, the digits
+// running 0 to 8, and the last when every one is taken; the run leaves it by its default, Cancel.
+TEST_F(ReadmeRun, TheSaveChooserOffersTheFirstFreeReplayNameCountedWithTheDigitsZeroToEight)
+{
+    WriteStage("Arena", kArena);
+    struct Case {
+        const char* name;
+        int taken;   // of the 81 names in their order
+        const char* offered;
+    };
+    const Case cases[] = {{"none taken", 0, "Arena_00"}, {"_00 to _08 taken", 9, "Arena_10"}, {"all taken", 81, "Arena_88"}};
+    SetDisplay(1, 32);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ForgetThePlayersFiles({"rpl4"});
+        for (int n = 0; n < c.taken; ++n)
+            WriteWholeFile(m_Folder + "/user_data/rpl4/Arena_" + std::to_string(n / 9) + std::to_string(n % 9) + ".rpl4_751",
+                           "taken");
+        const PlayerResult result = Run(560, ClearTheArena() + Press(520, "F1"), "choose data\\stg4\\Arena.stg4_000\n");
+        ASSERT_FALSE(result.timedOut);
+        EXPECT_EQ(result.exitCode, 0) << result.errorText;
+        const std::string log = DialogLog();
+        EXPECT_NE(log.find("リプレイファイルの保存"), std::string::npos) << log;
+        EXPECT_NE(log.find(std::string("\n  1152 ") + c.offered + ".rpl4_751\n"), std::string::npos) << log;
+    }
+    ExpectSaidByTheReadme("the save chooser offers the first free name of `_00` to `_88`, counted with the digits 0 to 8 "
+                          "alone, so that `_10` follows `_08`; `_88` when all are taken");
+}
+
+// A System.ini line's rest after the value: a comment, unless it holds "=". In a window the depth
+// must be the desktop's 32, so a Bpp of 16 read from the rest stops the start-up.
+TEST(ReadmeRunSettings, TheRestOfASystemIniLineThatHoldsAnEqualsSignIsReadAsOneMoreSetting)
+{
+    struct Case {
+        const char* line;
+        bool bRefused;
+    };
+    const Case cases[] = {{"Bpp=32 Bpp=16", true}, {"Bpp=32/Bpp=16", true}, {"Bpp=32 / Bpp=16", false},
+                          {"Bpp=32 / 16 would be refused", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        TestProjectSpec spec;
+        spec.systemIni = std::string("Direct3D=1\nWindowMode=1\n") + c.line + "\nShowFps=0\nExit\n";
+        const std::string folder = MakeTempFolder("project");
+        WriteTestProject(folder, spec);
+        const PlayerResult result = RunPlayer(folder, {"--frames=10", "--frame-log=frames.txt"}, MakeTempFolder("runtime"));
+        ASSERT_FALSE(result.timedOut);
+        EXPECT_EQ(result.exitCode, c.bRefused ? 1 : 0) << result.errorText;
+        EXPECT_EQ(result.errorText.find("start-up failed: the display mode of System.ini is refused") != std::string::npos,
+                  c.bRefused)
+            << result.errorText;
+        EXPECT_EQ(ReadFrameLog(folder + "/frames.txt").size() >= 10, !c.bRefused);
+    }
+    ExpectSaidByTheReadme("(`Bpp=32 Bpp=16` gives 16, while `Bpp=32 / Bpp=16` keeps 32, the second key being `/Bpp`)");
+}
+
+// The options for tests name a file the run cannot read or write, or a script holds a line it
+// cannot take: the run ends at once with code 2, standard error saying why, and nothing played.
+TEST(ReadmeRunExitCodes, AScriptOrRecordingFileThatCannotBeUsedEndsTheRunWithTwo)
+{
+    struct Case {
+        const char* name;
+        const char* option;
+        const char* input;     // input.txt
+        const char* dialogs;   // dialogs.txt
+        const char* said;      // on standard error
+    };
+    const Case cases[] = {
+        {"no input script", "--input=missing.txt", "", "", "input script: cannot open input script missing.txt"},
+        {"an input line it cannot take", "--input=input.txt", "12 jump\n", "", "input script line 1: 12 jump"},
+        {"no dialog script", "--dialogs=missing.txt", "", "", "dialog script: cannot be read"},
+        {"a dialog line it cannot take", "--dialogs=dialogs.txt", "", "press OK\n", "dialog script line 1: unknown action"},
+        {"a recording it cannot write", "--record-sound=no folder/sound.wav", "", "", "sound recording: cannot write"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = MakeTempFolder("project");
+        WriteTestProject(folder, TestProjectSpec{});
+        WriteWholeFile(folder + "/input.txt", c.input);
+        WriteWholeFile(folder + "/dialogs.txt", c.dialogs);
+        const PlayerResult result =
+            RunPlayer(folder, {c.option, "--frames=10", "--frame-log=frames.txt"}, MakeTempFolder("runtime"));
+        ASSERT_FALSE(result.timedOut);
+        EXPECT_EQ(result.exitCode, 2) << result.errorText;
+        EXPECT_NE(result.errorText.find(c.said), std::string::npos) << result.errorText;
+        EXPECT_TRUE(ReadFrameLog(folder + "/frames.txt").empty());
+    }
+    ExpectSaidByTheReadme("- `2`: a file named by `--input`, `--dialogs` or `--record-sound` cannot be read or written, "
+                          "or a line of the input or dialog script cannot be read (standard error names it).");
+}
+
+namespace {
+
+// The run has ended (it is left for WaitPlayer to collect).
+bool Ended(int pid)
+{
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+}
+
+// A dialog or box stands on the screen: its light grey face, which the player's screen behind it
+// never shows this much of.
+bool ShowsADialog(const std::vector<uint32_t>& screen)
+{
+    size_t face = 0;
+    for (const uint32_t pixel : screen) face += pixel == 0xF0F0F0u;
+    return face > 2000;
+}
+
+// Waits until the screen shows a box other than the one shown before (none: empty), and returns
+// that screen; empty when the run ended first, or at the case's guard.
+std::vector<uint32_t> WaitForANewBox(const std::string& display, const std::vector<uint32_t>& before, int pid)
+{
+    std::vector<uint32_t> screen;
+    const auto shown = [&] { return ShowsADialog(screen) && screen != before; };
+    WaitUntilOrGuard(
+        [&] {
+            screen = Ended(pid) ? std::vector<uint32_t>() : ScreenPixels(display);
+            return screen.empty() || shown();
+        },
+        50);
+    return shown() ? screen : std::vector<uint32_t>();
+}
+
+}  // namespace
+
+// A project without its data folder but with the default one, on the SDL host: the question
+// whether to make the folder (Yes is its default button) takes Esc as No, so nothing is made, and
+// the box that says the folder is missing, with OK alone, takes Esc as OK: the start-up ends as a
+// refused one does. A run where Esc took the question's Yes plays, and ends at its frame limit.
+TEST(ReadmeRunOnADisplay, EscAnswersAMessageBoxWithItsLastButton)
+{
+    const VirtualDisplay display;
+    ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start (scripts/install-deps.sh installs it)";
+    PlayerEnvironment env = UserEnvironment(display.Name());
+    // This machine may have no sound card; the sound is not what the run is about.
+    env.set.emplace_back("SDL_AUDIODRIVER", "dummy");
+    TestProjectSpec spec;
+    spec.withData = false;
+    spec.withDefault = true;
+    const std::string folder = MakeTempFolder("project");
+    WriteTestProject(folder, spec);
+    const std::string errors = MakeTempFolder("errors") + "/stderr.txt";
+    const int pid = StartPlayer(folder, {"--frames=300"}, MakeTempFolder("runtime"), errors, env);
+    ASSERT_GT(pid, 0);
+
+    const std::vector<uint32_t> question = WaitForANewBox(display.Name(), {}, pid);
+    EXPECT_FALSE(question.empty()) << "no box asked whether to make the data folder";
+    if (!question.empty()) {
+        EXPECT_EQ(PressKeyInShownWindows(display.Name(), "Escape"), 1);
+        const std::vector<uint32_t> failure = WaitForANewBox(display.Name(), question, pid);
+        EXPECT_FALSE(failure.empty()) << "no box said that the data folder is missing";
+        if (!failure.empty()) {
+            EXPECT_EQ(PressKeyInShownWindows(display.Name(), "Escape"), 1);
+        }
+    }
+    const PlayerResult result = WaitPlayer(pid, errors);
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 1) << result.errorText;
+    EXPECT_NE(result.errorText.find("start-up failed: the data folder is missing and cannot be made from the default folder"),
+              std::string::npos)
+        << result.errorText;
+    EXPECT_FALSE(fs::exists(folder + "/data"));
+    ExpectSaidByTheReadme("It answers a message box with its last button: No in a box that asks Yes or No, OK in one "
+                          "with OK alone.");
+}
