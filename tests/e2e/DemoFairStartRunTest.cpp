@@ -273,42 +273,6 @@ TEST_F(DemoFairStartRun, EveryWindowOnAStagesFirstScreenStandsWholeWithItsTextOf
 
 // ---- the greeting along the way ----
 
-// Colours no picture of the demo has, in which the runs below draw the blocks, the items and the
-// hero.
-constexpr uint32_t kBlockMark = 0x20F810, kItemMark = 0x1020F8, kHeroMark = 0xF8F010;
-
-// Rows of a picture from the first to before the second.
-using Band = std::pair<int32_t, int32_t>;
-
-// Paints every drawn pixel of the bands of a picture of the project (an 8-bit bitmap on the demo's
-// palette) in one colour: the last entry of its colour table, which the demo's pictures leave
-// unused, takes the colour, and those pixels take that entry. What is drawn where, and what is
-// transparent, stay as they were: the play cannot tell.
-void PaintOver(const std::string& file, uint32_t colour, const std::vector<Band>& bands)
-{
-    constexpr uint8_t kEntry = 255;
-    std::string b = ReadWholeFile(file);
-    ASSERT_GE(b.size(), 54u) << file;
-    const uint32_t offset = U32At(b, 10);
-    const int32_t w = int32_t(U32At(b, 18)), h = int32_t(U32At(b, 22));
-    ASSERT_EQ(uint8_t(b[28]), 8) << file;
-    ASSERT_GT(h, 0) << file;
-    const size_t stride = (size_t(w) + 3) & ~size_t(3);
-    ASSERT_GE(b.size(), offset + stride * size_t(h)) << file;
-    const size_t entry = 14 + U32At(b, 14) + 4 * kEntry;
-    for (int32_t k = 0; k < 3; ++k) b[entry + size_t(k)] = char(colour >> (8 * k) & 0xFF);
-    for (int32_t y = 0; y < h; ++y) {
-        const bool bPainted = std::any_of(bands.begin(), bands.end(),
-                                          [y](const Band& band) { return band.first <= y && y < band.second; });
-        for (int32_t x = 0; x < w; ++x) {
-            char& p = b[offset + stride * size_t(h - 1 - y) + size_t(x)];
-            ASSERT_NE(uint8_t(p), kEntry) << file << " uses its last colour";
-            if (bPainted && p != 0) p = char(kEntry);
-        }
-    }
-    WriteWholeFile(file, b);
-}
-
 // The rectangle around the pixels in which two frames differ; w is 0 where none does.
 Window Difference(const Frame& a, const Frame& b)
 {

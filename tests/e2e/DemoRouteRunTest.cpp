@@ -2,10 +2,11 @@
 // project gives: each stage of the story and each challenge is cleared by a short script of
 // ordinary key presses, which is the proof that a way through exists, and its results show at the
 // screen's foot nothing but the stage's ground and, where it enters a ranking, the hint for it,
-// readable there; and a story in which the hero loses lives on every stage goes from a new game
-// over the world map through the three stages to the ending and back to the title, with the
-// ranking entry and the auto-save of the slot on its way, and the ending leaves the slot as it was
-// saved before the castle.
+// readable there; at its clear, CLEAR and the results stand over none of its items and signs; and
+// a story in which the hero loses lives on every stage goes from a new game over the world map
+// through the three stages to the ending and back to the title, with the ranking entry and the
+// auto-save of the slot on its way, and the ending leaves the slot as it was saved before the
+// castle.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,11 +29,6 @@ int Occurrences(const std::string& bytes, const std::string& text)
     return n;
 }
 
-class DemoRouteRun : public DemoProjectRun {
-public:
-    DemoRouteRun() : DemoProjectRun("route") {}
-};
-
 // ---- every stage and challenge, started as a newcomer starts it ----
 
 // A story stage is played in free play: the title's fourth item, and the stage chosen in the file
@@ -47,26 +43,45 @@ struct StageRoute {
     int32_t nChallenge;   // the stage's line in the challenge list, from 1; 0: a story stage
 };
 
+// Every stage of the story and every challenge.
+const std::vector<StageRoute> kStageRoutes = {{&kMeadow, 0},     {&kRiversidePart1, 0}, {&kRiversidePart2, 0},
+                                              {&kCastle, 0},     {&kSlimeField, 1},     {&kBatValley, 2},
+                                              {&kCastleChallenge, 3}};
+
+std::string StageRouteName(const ::testing::TestParamInfo<StageRoute>& info) { return info.param.lpRoute->lpName; }
+
+class DemoRouteRun : public DemoProjectRun {
+public:
+    DemoRouteRun() : DemoProjectRun("route") {}
+    // The keys that start the stage as a newcomer starts it and then play its route (the file
+    // chooser's answer goes to dialogs.txt), and the frame on which its play begins.
+    std::string StartAndPlay(const StageRoute& stage, int32_t* nPlay)
+    {
+        const Route& route = *stage.lpRoute;
+        std::string input;
+        WriteWholeFile(m_Folder + "/dialogs.txt", std::string("choose ") + route.lpStageFile + "\n");
+        if (stage.nChallenge == 0) {
+            input = kChooseFreePlay;
+            *nPlay = kFreePlayBanners + route.nBanners * kBannerFrames;
+        } else {
+            input = Press(60, "DOWN") + Press(66, "DOWN") + Press(72, "Z");
+            for (int32_t i = 1; i < stage.nChallenge; ++i) input += Press(100 + 6 * i, "DOWN");
+            input += Press(130, "Z");
+            *nPlay = kChallengeBanners + route.nBanners * kBannerFrames;
+        }
+        return input + RouteScript(route, *nPlay);
+    }
+};
+
 class StageRouteRun : public DemoRouteRun, public ::testing::WithParamInterface<StageRoute> {};
 
 TEST_P(StageRouteRun, AScriptOfOrdinaryKeysTakesTheKey)
 {
     const Route& route = *GetParam().lpRoute;
-    const int32_t nChallenge = GetParam().nChallenge;
-    std::string input;
     int32_t nPlay = 0;
-    WriteWholeFile(m_Folder + "/dialogs.txt", std::string("choose ") + route.lpStageFile + "\n");
-    if (nChallenge == 0) {
-        input = kChooseFreePlay;
-        nPlay = kFreePlayBanners + route.nBanners * kBannerFrames;
-    } else {
-        input = Press(60, "DOWN") + Press(66, "DOWN") + Press(72, "Z");
-        for (int32_t i = 1; i < nChallenge; ++i) input += Press(100 + 6 * i, "DOWN");
-        input += Press(130, "Z");
-        nPlay = kChallengeBanners + route.nBanners * kBannerFrames;
-    }
-    const PlayerResult result = RunWithInput(nPlay + route.nCleared + kResultsShown, input + RouteScript(route, nPlay),
-                                             "cleared.bmp", {"--dialogs=dialogs.txt"});
+    const std::string input = StartAndPlay(GetParam(), &nPlay);
+    const PlayerResult result =
+        RunWithInput(nPlay + route.nCleared + kResultsShown, input, "cleared.bmp", {"--dialogs=dialogs.txt"});
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 0) << result.errorText;
     const Frame frame = Dump("cleared.bmp");
@@ -109,12 +124,132 @@ TEST_P(StageRouteRun, AScriptOfOrdinaryKeysTakesTheKey)
     EXPECT_LE(nLight * 10, nUnder);
 }
 
-INSTANTIATE_TEST_SUITE_P(Demo, StageRouteRun,
-                         ::testing::Values(StageRoute{&kMeadow, 0}, StageRoute{&kRiversidePart1, 0},
-                                           StageRoute{&kRiversidePart2, 0}, StageRoute{&kCastle, 0},
-                                           StageRoute{&kSlimeField, 1}, StageRoute{&kBatValley, 2},
-                                           StageRoute{&kCastleChallenge, 3}),
-                         [](const ::testing::TestParamInfo<StageRoute>& info) { return info.param.lpRoute->lpName; });
+INSTANTIATE_TEST_SUITE_P(Demo, StageRouteRun, ::testing::ValuesIn(kStageRoutes), StageRouteName);
+
+// ---- what CLEAR and the results stand over ----
+
+// Makes a rectangle of a picture of the project transparent: nothing of it is drawn.
+void EmptyRect(const std::string& file, int32_t x0, int32_t y0, int32_t w, int32_t h)
+{
+    PictureBytes p;
+    ASSERT_NO_FATAL_FAILURE(ReadPicture(file, p));
+    ASSERT_LE(x0 + w, p.width) << file;
+    ASSERT_LE(y0 + h, p.height) << file;
+    for (int32_t y = y0; y < y0 + h; ++y)
+        for (int32_t x = x0; x < x0 + w; ++x) p.Entry(x, y) = 0;
+    WriteWholeFile(file, p.bytes);
+}
+
+class ClearRouteRun : public DemoRouteRun, public ::testing::WithParamInterface<StageRoute> {};
+
+// At the clear of every stage and challenge, CLEAR, as it slides in and where it stays, and the
+// results (their panel, and the hint for the ranking) stand over no item and no sign: the route is
+// played twice with the same keys, in pictures that draw the items and the windows each in a
+// colour of its own, once as it is and once with CLEAR's picture empty and the stage listing no
+// kind of result, so that neither CLEAR nor the results are drawn. The two runs play alike and
+// show the same frames up to the clear; from there on every frame differs where CLEAR and the
+// results stand, and there the frame without them shows neither colour.
+TEST_P(ClearRouteRun, CLEARAndTheResultsStandOverNoItemAndNoSign)
+{
+    const Route& route = *GetParam().lpRoute;
+    struct Kind {
+        const char* lpWhat;
+        uint32_t mark;
+        int64_t nSeen = 0;   // its pixels in the frames of play looked at
+        // The frames of the results that stand over it, and the first of them with its pixels there.
+        int32_t nFrames = 0, nFirst = -1, nPixels = 0;
+    };
+    Kind kinds[2] = {{"an item", kItemMark}, {"a sign", kWindowMark}};
+    for (int32_t i = 0; i < 256; ++i)
+        for (const Kind& kind : kinds) ASSERT_NE(DemoRgb(uint8_t(i)), kind.mark) << i;
+    ASSERT_NO_FATAL_FAILURE(PaintOver(m_Folder + "/bmp/Item.bmp", kItemMark, {{0, 480}}));
+    ASSERT_NO_FATAL_FAILURE(PaintOver(m_Folder + "/bmp/Window.bmp", kWindowMark, {{0, 480}}));
+
+    int32_t nPlay = 0;
+    const std::string input = StartAndPlay(GetParam(), &nPlay);
+    const int32_t nEnd = nPlay + route.nCleared + kResultsShown;
+    const auto play = [&](const std::string& stem) {
+        const PlayerResult result = RunWithInput(
+            nEnd, input, stem + ".bmp", {"--dialogs=dialogs.txt", "--dump-every=1", "--frame-log=" + stem + ".txt"});
+        ASSERT_FALSE(result.timedOut);
+        ASSERT_EQ(result.exitCode, 0) << result.errorText;
+    };
+    ASSERT_NO_FATAL_FAILURE(play("with"));
+    // Without them: the clear's banner is the cell at (0, 64) of the banners' picture.
+    ASSERT_NO_FATAL_FAILURE(EmptyRect(m_Folder + "/bmp/Word.bmp", 0, 64, 128, 32));
+    cEdStage stage;
+    ASSERT_TRUE(InFolder(m_Folder, [&] { return stage.LoadFromFile(route.lpStageFile) != 0; }));
+    std::fill(stage.m_vResultKind.begin(), stage.m_vResultKind.end(), int8_t(0));
+    ASSERT_TRUE(InFolder(m_Folder, [&] { return stage.SaveToFile(route.lpStageFile) != 0; }));
+    ASSERT_NO_FATAL_FAILURE(play("without"));
+
+    const std::vector<std::pair<uint64_t, uint32_t>> frames = ReadFrameLog(m_Folder + "/with.txt");
+    const std::vector<uint64_t> picturesWith = ReadFrameHashes(m_Folder + "/with.txt");
+    const std::vector<uint64_t> picturesWithout = ReadFrameHashes(m_Folder + "/without.txt");
+    const std::vector<uint64_t> statesWith = ReadPlayStateHashes(m_Folder + "/with.txt");
+    const std::vector<uint64_t> statesWithout = ReadPlayStateHashes(m_Folder + "/without.txt");
+    ASSERT_GE(frames.size(), size_t(nEnd));
+    ASSERT_GE(picturesWith.size(), size_t(nEnd));
+    ASSERT_GE(picturesWithout.size(), size_t(nEnd));
+    ASSERT_GE(statesWith.size(), size_t(nEnd));
+    ASSERT_GE(statesWithout.size(), size_t(nEnd));
+    size_t nApart = 0;
+    while (nApart < size_t(nEnd) && statesWith[nApart] == statesWithout[nApart]) ++nApart;
+    ASSERT_EQ(nApart, size_t(nEnd)) << "the runs play apart from frame "
+                                    << frames[std::min(nApart, size_t(nEnd) - 1)].first;
+
+    size_t nClear = 0;
+    while (nClear < size_t(nEnd) && picturesWith[nClear] == picturesWithout[nClear]) ++nClear;
+    ASSERT_LT(nClear, size_t(nEnd)) << route.lpStageFile << " is not cleared";
+    ASSERT_GT(int32_t(frames[nClear].first), nPlay);
+    int32_t nCovered = 0;
+    for (size_t i = 0; i < size_t(nEnd); ++i) {
+        const int32_t n = int32_t(frames[i].first);
+        const std::string with = "with_" + std::to_string(n) + ".bmp";
+        const std::string without = "without_" + std::to_string(n) + ".bmp";
+        // Every half second of play, and its first frames, where the greeting stands, to see the
+        // colours drawn; and every frame from the clear on.
+        const bool bPlay = i < nClear && n >= nPlay && (n < nPlay + 10 || n % 30 == 0);
+        const bool bResults = i >= nClear;
+        const Frame a = bPlay || bResults ? Dump(with) : Frame{};
+        const Frame b = bResults ? Dump(without) : Frame{};
+        std::filesystem::remove(m_Folder + "/" + with);
+        std::filesystem::remove(m_Folder + "/" + without);
+        if (bPlay) {
+            ASSERT_EQ(a.pixels.size(), 640u * 480u) << n;
+            for (Kind& kind : kinds)
+                kind.nSeen += CountPixels(a, 0, 0, 640, 480, [&](uint32_t p) { return p == kind.mark; });
+        }
+        if (!bResults) continue;
+        ASSERT_NE(picturesWith[i], picturesWithout[i]) << "CLEAR and the results are gone at frame " << n;
+        ASSERT_EQ(a.pixels.size(), 640u * 480u) << n;
+        ASSERT_EQ(b.pixels.size(), 640u * 480u) << n;
+        int32_t nDiffering = 0;
+        int32_t nUnder[2] = {0, 0};
+        for (size_t at = 0; at < a.pixels.size(); ++at) {
+            if (a.pixels[at] == b.pixels[at]) continue;
+            ++nDiffering;
+            for (int32_t k = 0; k < 2; ++k) nUnder[k] += b.pixels[at] == kinds[k].mark;
+        }
+        if (i == size_t(nEnd) - 1) nCovered = nDiffering;
+        for (int32_t k = 0; k < 2; ++k)
+            if (nUnder[k] > 0 && kinds[k].nFrames++ == 0) {
+                kinds[k].nFirst = n;
+                kinds[k].nPixels = nUnder[k];
+            }
+    }
+    // By the last frame the results' panel has opened beside CLEAR: together they cover more than
+    // ten thousand pixels.
+    EXPECT_GT(nCovered, 10000) << "the results are not shown at the end";
+    for (const Kind& kind : kinds) {
+        EXPECT_GT(kind.nSeen, 0) << kind.lpWhat << " is never drawn in its colour";
+        EXPECT_EQ(kind.nFrames, 0) << "CLEAR or the results stand over " << kind.lpWhat << " in " << kind.nFrames
+                                   << " of the " << nEnd - int32_t(nClear) << " frames from the clear, first at frame "
+                                   << kind.nFirst << " (" << kind.nPixels << " pixels)";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Demo, ClearRouteRun, ::testing::ValuesIn(kStageRoutes), StageRouteName);
 
 // ---- the story ----
 

@@ -1,7 +1,8 @@
 #pragma once
 // What the whole-program runs of the demo project share: a fixture that makes the project in a
 // folder of its own and shows it through Direct3D in a 32-bit window, the stages those runs write,
-// pixel counts of the frames the player dumps, and the status bar a frame shows for the hero's HP.
+// the project's pictures changed in place (painted in colours of their own), pixel counts of the
+// frames the player dumps, and the status bar a frame shows for the hero's HP.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -146,6 +147,61 @@ inline uint32_t U32At(const std::string& bytes, size_t offset)
     uint32_t v = 0;
     for (size_t i = 0; i < 4; ++i) v |= uint32_t(uint8_t(bytes.at(offset + i))) << (8 * i);
     return v;
+}
+
+// A picture of the project as its file holds it (an 8-bit bitmap on the demo's palette), to be
+// changed and written back: its bytes, and where its colour table and its rows stand.
+struct PictureBytes {
+    std::string bytes;
+    int32_t width = 0, height = 0;
+    size_t colours = 0, pixels = 0, stride = 0;
+    // The colour-table entry of the pixel at (x, y), top row first.
+    char& Entry(int32_t x, int32_t y) { return bytes[pixels + stride * size_t(height - 1 - y) + size_t(x)]; }
+};
+
+inline void ReadPicture(const std::string& file, PictureBytes& p)
+{
+    p.bytes = ReadWholeFile(file);
+    ASSERT_GE(p.bytes.size(), 54u) << file;
+    ASSERT_EQ(uint8_t(p.bytes[28]), 8) << file;
+    p.width = int32_t(U32At(p.bytes, 18));
+    p.height = int32_t(U32At(p.bytes, 22));
+    ASSERT_GT(p.width, 0) << file;
+    ASSERT_GT(p.height, 0) << file;
+    p.colours = 14 + U32At(p.bytes, 14);
+    p.pixels = U32At(p.bytes, 10);
+    p.stride = (size_t(p.width) + 3) & ~size_t(3);
+    ASSERT_GE(p.bytes.size(), p.pixels + p.stride * size_t(p.height)) << file;
+    ASSERT_GE(p.pixels, p.colours + 4 * 256) << file;
+}
+
+// Colours no picture of the demo has, in which runs draw the blocks, the items, the hero and the
+// windows (the signs, and every other window that a run shows).
+constexpr uint32_t kBlockMark = 0x20F810, kItemMark = 0x1020F8, kHeroMark = 0xF8F010, kWindowMark = 0xF810E8;
+
+// Rows of a picture from the first to before the second.
+using Band = std::pair<int32_t, int32_t>;
+
+// Paints every drawn pixel of the bands of a picture of the project in one colour: the last entry
+// of its colour table, which the demo's pictures leave unused, takes the colour, and those pixels
+// take that entry. What is drawn where, and what is transparent, stay as they were: the play
+// cannot tell.
+inline void PaintOver(const std::string& file, uint32_t colour, const std::vector<Band>& bands)
+{
+    constexpr uint8_t kEntry = 255;
+    PictureBytes p;
+    ASSERT_NO_FATAL_FAILURE(ReadPicture(file, p));
+    for (int32_t k = 0; k < 3; ++k) p.bytes[p.colours + 4 * kEntry + size_t(k)] = char(colour >> (8 * k) & 0xFF);
+    for (int32_t y = 0; y < p.height; ++y) {
+        const bool bPainted = std::any_of(bands.begin(), bands.end(),
+                                          [y](const Band& band) { return band.first <= y && y < band.second; });
+        for (int32_t x = 0; x < p.width; ++x) {
+            char& e = p.Entry(x, y);
+            ASSERT_NE(uint8_t(e), kEntry) << file << " uses its last colour";
+            if (bPainted && e != 0) e = char(kEntry);
+        }
+    }
+    WriteWholeFile(file, p.bytes);
 }
 
 // A one-screen stage in the demo's letters: open sky, the row given (the hero, enemies, items)

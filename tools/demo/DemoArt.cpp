@@ -991,7 +991,7 @@ cDemoCanvas MakeWord()
     c.OutlinedText(162, 10, "START", 2, Shade(RampLime, 12), Shade(RampGreen, 2));
     // The clear banner is the 128 x 32 cell at (0, 64), the game-over banner the 144 x 32 cell
     // at (0, 96): stage play blits them from there, over whatever the stage shows at that place
-    // (acorns in the air, a character), so each word stands on a plate of its own.
+    // (a block, a character), so each word stands on a plate of its own.
     Banner(c, 0, 64, 128, "CLEAR", 3, Shade(RampYellow, 12), Shade(RampOrange, 2));
     Banner(c, 0, 96, 144, "GAME OVER", 2, Shade(RampRed, 11), Shade(RampRed, 2));
     BigDigits(c, 128, RampYellow);

@@ -257,8 +257,9 @@ bool BuildStage(cEdStage& stage, const std::vector<const char*>& rows, int16_t n
 // edges; one that starts further on is narrower than the screen. No sign stands where it would hide
 // the hero at the top of a held jump from his ground: over a pit, that is where the jump it
 // teaches takes him. The signs of the first screen stand above the band in the middle of the
-// screen where START and the other banners of a stage's start are drawn, and those of the last
-// screen, where the key is taken, clear of CLEAR as it slides in and of the results beside it.
+// screen where START and the other banners of a stage's start are drawn. On the last screen, where
+// the key is taken, the signs and the items stand clear of CLEAR as it slides in and of the results
+// beside it: a treasure left behind shows whole beside them.
 
 // A jump carries the hero forward only while the arrow is held, and a short press of Z makes a low,
 // short one: a pit is cleared by walking up to it with the arrow held and then holding Z. Each
@@ -342,7 +343,8 @@ const std::vector<DemoSign> kRiverside2Signs = {
 
 // Stage 3, the rocky castle: 64 x 15 blocks. Pits of spikes in the floor, the first one block wide,
 // the others two; a slime beyond the first; robots on the floor, where the hero's shots reach them,
-// and taught on a sign of the first screen; a ghost over a ledge of acorns.
+// and taught on a sign of the first screen; a ghost over a ledge of acorns; and before the key a
+// star on a shelf, left of where the results stand at the clear.
 const std::vector<const char*> kCastle = {
     "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
     "S                                                              S",
@@ -352,8 +354,8 @@ const std::vector<const char*> kCastle = {
     "S                                        o                     S",
     "S               v                                              S",
     "S                                                              S",
-    "S             c c c                 c c               *        S",
-    "S            IIIIII                BBBBB             ppp       S",
+    "S             c c c                 c c             *          S",
+    "S            IIIIII                BBBBB           ppp         S",
     "S                                                              S",
     "S P            s          r                       m      r l K S",
     "SSSSSSSSSS^SSSSSSSSSSSSSSSSSSS^^SSSSSSSSSSSS^^SSSSSSSSSSSSSSSSSS",
@@ -370,8 +372,10 @@ const std::vector<const char*> kCastle = {
 const char* const kRobotLesson = "Robots fire\nback! Shoot\nas you walk up";
 const std::vector<DemoSign> kRobotAndPitLessons = {{10, 3, kRobotLesson, -8}, {1, 3, kPitLesson}};
 
-// Challenge 1, the slime field: 32 x 15 blocks, slimes to shoot on open ground.
+// Challenge 1, the slime field: 32 x 15 blocks, slimes to shoot on open ground, and acorns on
+// ledges, the highest two blocks over the others and below where CLEAR stands at the clear.
 const std::vector<const char*> kChallenge1 = {
+    "                                ",
     "                                ",
     "                                ",
     "                                ",
@@ -380,7 +384,6 @@ const std::vector<const char*> kChallenge1 = {
     "                                ",
     "                   ccc          ",
     "                  BBBBB         ",
-    "                                ",
     "              c c         c c   ",
     "             WWWWW       WWWWW  ",
     "                                ",
@@ -411,7 +414,8 @@ const std::vector<const char*> kChallenge2 = {
 };
 
 // Challenge 3, the castle: 47 x 15 blocks. Two pits of spikes, of one block and of two, a beetle, a
-// low bat and two robots; the robots' sign on the first screen.
+// low bat and two robots; the robots' sign on the first screen; an extra life on a shelf beyond the
+// second pit, left of where the results stand at the clear and clear of the jump over the pit.
 const std::vector<const char*> kChallenge3 = {
     "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
     "S                                             S",
@@ -420,8 +424,8 @@ const std::vector<const char*> kChallenge3 = {
     "S                                  o          S",
     "S                                             S",
     "S                                             S",
-    "S                      cccc           l       S",
-    "S                      IIII          ppp      S",
+    "S                      cccc        l          S",
+    "S                      IIII       ppp         S",
     "S                                             S",
     "S                                             S",
     "S P            m      v   r            r   G  S",
