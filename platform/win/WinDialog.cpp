@@ -453,45 +453,67 @@ void SelectAllInEdit(Control& c)
     MarkDirty();
 }
 
+// The automatic radio buttons of c's group: the run of them around c in the dialog's order, each
+// one with WS_GROUP starting a new group. Empty when c is none of them.
+std::vector<Control*> RadioGroupOf(Dialog& d, const Control& c)
+{
+    std::vector<Control*> group;
+    for (Control& other : d.controls) {
+        const bool radio = other.kind == DialogItemKind::AutoRadioButton;
+        if (!radio || (other.style & WS_GROUP)) {
+            if (std::find(group.begin(), group.end(), &c) != group.end()) break;
+            group.clear();
+        }
+        if (radio) group.push_back(&other);
+    }
+    if (std::find(group.begin(), group.end(), &c) == group.end()) group.clear();
+    return group;
+}
+
+// Tab and Shift+Tab go round the controls that take the focus and are tab stops, in the dialog's
+// order from the one that has the focus. Of a group of radio buttons only one is a stop: the
+// checked one, or the first when none is, so that Tab goes into the group at its choice and on
+// out of it, and the arrow keys move inside it.
 void MoveFocusByTab(Dialog& d, bool backwards)
 {
-    std::vector<Control*> stops;
-    for (Control& c : d.controls)
-        if (TakesFocus(c) && (c.style & WS_TABSTOP)) {
-            // Only the checked radio button of a group is a stop (or the first when none is).
-            stops.push_back(&c);
+    std::vector<size_t> stops;   // indexes into the controls
+    size_t focused = d.controls.size();
+    for (size_t i = 0; i < d.controls.size(); ++i) {
+        Control& c = d.controls[i];
+        if (c.hwnd == g_hFocus) focused = i;
+        if (!TakesFocus(c) || !(c.style & WS_TABSTOP)) continue;
+        if (c.kind == DialogItemKind::AutoRadioButton) {
+            const std::vector<Control*> group = RadioGroupOf(d, c);
+            const auto checked = std::find_if(group.begin(), group.end(), [](const Control* r) { return r->checked; });
+            if (checked != group.end() ? *checked != &c : group.front() != &c) continue;
         }
+        stops.push_back(i);
+    }
     if (stops.empty()) return;
-    int at = -1;
-    for (size_t i = 0; i < stops.size(); ++i)
-        if (stops[i]->hwnd == g_hFocus) at = static_cast<int>(i);
-    const int n = static_cast<int>(stops.size());
-    const int next = at < 0 ? 0 : (at + (backwards ? n - 1 : 1)) % n;
-    Control* target = stops[static_cast<size_t>(next)];
-    SetFocus(target->hwnd);
-    if (target->kind == DialogItemKind::Edit) SelectAllInEdit(*target);
+    // The next stop after the focused control (which need not be a stop itself), coming round.
+    size_t next = stops.front();
+    if (focused == d.controls.size()) {
+        next = backwards ? stops.back() : stops.front();
+    } else if (backwards) {
+        next = stops.back();
+        for (const size_t i : stops)
+            if (i < focused) next = i;
+    } else {
+        for (auto it = stops.rbegin(); it != stops.rend(); ++it)
+            if (*it > focused) next = *it;
+    }
+    Control& target = d.controls[next];
+    SetFocus(target.hwnd);
+    if (target.kind == DialogItemKind::Edit) SelectAllInEdit(target);
 }
 
 // Arrow keys in a group of radio buttons: the next one of the group is focused and selected.
 bool MoveInRadioGroup(Dialog& d, Control& c, bool forward)
 {
-    std::vector<Control*> group;
-    bool inGroup = false;
-    for (Control& other : d.controls) {
-        if (other.kind != DialogItemKind::AutoRadioButton) {
-            if (inGroup) break;
-            continue;
-        }
-        if ((other.style & WS_GROUP) && inGroup && &other != &c && std::find(group.begin(), group.end(), &c) != group.end())
-            break;
-        if (other.style & WS_GROUP) group.clear();
-        group.push_back(&other);
-        inGroup = true;
-    }
-    auto it = std::find(group.begin(), group.end(), &c);
-    if (it == group.end()) return false;
+    const std::vector<Control*> group = RadioGroupOf(d, c);
+    if (group.empty()) return false;
     const int n = static_cast<int>(group.size());
-    const int at = static_cast<int>(it - group.begin());
+    const int at = static_cast<int>(std::find(group.begin(), group.end(), &c) - group.begin());
     Control* target = group[static_cast<size_t>((at + (forward ? 1 : n - 1)) % n)];
     SetFocus(target->hwnd);
     ClickControl(d, *target);

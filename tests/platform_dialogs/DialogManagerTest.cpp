@@ -119,6 +119,53 @@ TEST_F(DialogManager, RadioButtonsOfAGroupExcludeEachOther)
     EXPECT_EQ(g_Seen.commands[0], (std::pair<int, int>{0, 1}));
 }
 
+int g_nCheckedAtInit = 0;   // the radio button checked as the dialog opens; 0: none
+INT_PTR CheckAtInitProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_INITDIALOG && g_nCheckedAtInit != 0) CheckDlgButton(hwnd, g_nCheckedAtInit, BST_CHECKED);
+    return TestProc(hwnd, message, wParam, lParam);
+}
+
+// Tab goes into a group of radio buttons at its checked one (the first when none is) and on out of
+// it; Shift+Tab the same way back. Space then clicks the control that has the focus.
+TEST_F(DialogManager, TabStopsAtOneRadioButtonOfAGroup)
+{
+    struct Case {
+        const char* lpName;
+        int checked;
+        int tabs;          // from OK, which has the focus as the dialog opens
+        bool bBackwards;
+        int clicked;       // the control Space clicks; 0: the edit box, which takes no click
+    };
+    const Case cases[] = {
+        {"into the group at the checked one", 21, 3, false, 21},
+        {"and on out of it", 21, 4, false, 0},
+        {"at the first when none is checked", 0, 3, false, 20},
+        {"and on out of it past the second", 0, 4, false, 0},
+        {"back into the group at the checked one", 21, 2, true, 21},
+        {"back past the group", 21, 3, true, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lpName);
+        g_Seen = Seen{};
+        g_nCheckedAtInit = c.checked;
+        if (c.bBackwards) Act(DialogActionKind::KeyDown, VK_SHIFT);
+        for (int i = 0; i < c.tabs; ++i) Act(DialogActionKind::Key, VK_TAB);
+        if (c.bBackwards) Act(DialogActionKind::KeyUp, VK_SHIFT);
+        Act(DialogActionKind::Key, VK_SPACE);
+        Act(DialogActionKind::Click, 2);
+        EXPECT_EQ(DialogBoxParamA(nullptr, kResource, nullptr, CheckAtInitProc, 0), 102);
+        std::vector<std::pair<int, int>> expected;
+        if (c.clicked != 0) expected.emplace_back(c.clicked, BN_CLICKED);
+        expected.emplace_back(2, BN_CLICKED);
+        std::vector<std::pair<int, int>> clicks;
+        for (const auto& command : g_Seen.commands)
+            if (command.second == BN_CLICKED) clicks.push_back(command);
+        EXPECT_EQ(clicks, expected);
+    }
+    g_nCheckedAtInit = 0;
+}
+
 TEST_F(DialogManager, EditBoxTypingDeletingAndCompositionWithTheHook)
 {
     static std::vector<std::pair<WPARAM, bool>> hooked;
