@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/CaseGuard.h"
+#include "tests/RecordLockHolder.h"
 #include "tests/e2e/PlayerRun.h"
 #include "tests/e2e/TestProject.h"
 
@@ -87,43 +88,6 @@ std::vector<std::pair<std::string, int>> EntriesInFolderOrder(const std::string&
     }
     closedir(listing);
     return entries;
-}
-
-// Stands in for a running copy of an earlier build of the player, which left its entry beside the
-// copy lock in the runtime folder as it was made (empty, mode 0600, named as entries are) and said
-// nothing of its windows: a child that holds the entry's record lock until it is killed (it dies
-// with the test as well). -1 when it cannot.
-int StartEarlierBuildCopy(const std::string& runtime)
-{
-    int fds[2];
-    if (pipe(fds) != 0) return -1;
-    const pid_t child = fork();
-    if (child == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        alarm(PLAYER_TEST_GUARD_SECONDS);
-        close(fds[0]);
-        const std::string lock = runtime + "/" + kLockName;
-        std::string entry = lock + ".XXXXXX";
-        struct flock hold{};
-        hold.l_type = F_WRLCK;
-        hold.l_whence = SEEK_SET;
-        const int fd = mkstemp(entry.data());
-        const char ok = close(open(lock.c_str(), O_RDWR | O_CREAT, 0600)) == 0 && fd >= 0 && fchmod(fd, 0600) == 0 &&
-                                fcntl(fd, F_SETLK, &hold) == 0
-                            ? '1'
-                            : '0';
-        if (write(fds[1], &ok, 1) != 1 || ok != '1') _exit(1);
-        for (;;) pause();
-    }
-    close(fds[1]);
-    char ok = '0';
-    const bool bHeld = child > 0 && read(fds[0], &ok, 1) == 1 && ok == '1';
-    close(fds[0]);
-    if (child > 0 && !bHeld) {
-        kill(child, SIGKILL);
-        waitpid(child, nullptr, 0);
-    }
-    return bHeld ? child : -1;
 }
 
 // Whether the folder lists the entry of process first before that of process second.
@@ -249,7 +213,7 @@ TEST(PlayerRun, ASecondStartEndsACopyRunningAnotherFileOfThePlayerOnYes)
         firstEnv.program = program;
         const std::string firstErr = first + "/stderr.txt";
         const int pid = c.running == Running::EarlierBuild
-                            ? StartEarlierBuildCopy(runtime)
+                            ? StartEarlierBuildCopy(runtime + "/" + kLockName)
                             : StartPlayer(first, {"--frame-log=frames.txt"}, runtime, firstErr, firstEnv);
         ASSERT_GT(pid, 0);
         const KilledAtTheEnd leftOver(pid);

@@ -21,6 +21,7 @@
 #include "platform/win/WinProcess.h"
 #include "platform/win/WinThread.h"
 #include "tests/CaseGuard.h"
+#include "tests/RecordLockHolder.h"
 #include "tests/TempFolder.h"
 #include "tests/platform/TestWindow.h"
 
@@ -121,29 +122,6 @@ pid_t StartIdleChild()
     return child;
 }
 
-// Holds a record lock on the file at path in a child process until the test ends it.
-pid_t HoldRecordLock(const std::string& path)
-{
-    int fds[2];
-    if (pipe(fds) != 0) return -1;
-    const pid_t child = fork();
-    if (child == 0) {
-        alarm(PLAYER_TEST_GUARD_SECONDS);
-        struct flock hold{};
-        hold.l_type = F_WRLCK;
-        hold.l_whence = SEEK_SET;
-        const int fd = open(path.c_str(), O_RDWR);
-        const char ok = fd >= 0 && fcntl(fd, F_SETLK, &hold) == 0 ? '1' : '0';
-        if (write(fds[1], &ok, 1) != 1 || ok != '1') _exit(1);
-        for (;;) pause();
-    }
-    close(fds[1]);
-    char ok = '0';
-    const bool bHeld = child > 0 && read(fds[0], &ok, 1) == 1 && ok == '1';
-    close(fds[0]);
-    return bHeld ? child : -1;
-}
-
 // Lock files go to a runtime directory of the test's own.
 class SingleCopy : public ::testing::Test {
 protected:
@@ -221,13 +199,7 @@ protected:
     // lock.
     pid_t StartEarlierBuildHolder()
     {
-        const std::string lock = m_strDir + "/player-mutex-8351815b8380.lock";
-        close(open(lock.c_str(), O_RDWR | O_CREAT, 0600));
-        std::string entry = lock + ".XXXXXX";
-        const int fd = mkstemp(entry.data());
-        if (fd < 0 || fchmod(fd, 0600) != 0) return -1;
-        close(fd);
-        m_nHolder = HoldRecordLock(entry);
+        m_nHolder = StartEarlierBuildCopy(m_strDir + "/player-mutex-8351815b8380.lock");
         return m_nHolder;
     }
     // Ends the holder as SIGKILL does, with no chance to give the mutex up, and waits until it
