@@ -83,15 +83,27 @@ constexpr DWORD MainWindowStyle =
 HANDLE hMutex = nullptr;
 // This start made the copy lock and no other copy held it: none can be writing the player's files.
 bool bSoleCopy = false;
+// Other starts notice this copy through the copy lock (until it lets go of it).
+bool bCopyLockHeld = false;
 bool bCopyLockLossReported = false;
 std::string StartupFailureText;
+
+// A start that plays without the copy lock says so in the report log, naming what failed.
+void ReportUncheckedStart(DWORD dwError)
+{
+    WriteReportLog("single-copy check cannot be made (%s): a second start will not be noticed",
+                   dwError == ERROR_TIMEOUT       ? "its lock file stayed busy"
+                   : dwError == ERROR_WRITE_FAULT ? "its entry cannot be written"
+                   : dwError == ERROR_CANNOT_MAKE ? "its entry cannot be made"
+                                                  : "its lock file cannot be used");
+}
 
 // The copy lock lets go of this copy when it cannot write into its entry which windows it has (a
 // full runtime folder) as a window comes or goes: the report log says so once, as it says of a
 // lock that could not be had at the start.
 void ReportCopyLockLoss()
 {
-    if (hMutex == nullptr || bCopyLockLossReported || MutexStillHeld(hMutex)) return;
+    if (!bCopyLockHeld || bCopyLockLossReported || MutexStillHeld(hMutex)) return;
     bCopyLockLossReported = true;
     WriteReportLog("single-copy check cannot be made any more (its entry cannot be written): "
                    "a second start will not be noticed");
@@ -565,19 +577,20 @@ int WinMain(HINSTANCE instance, HINSTANCE, char* lpCmdLine, int nCmdShow)
     }
     bTestPlay = nCmdShow == TestPlayShowCommand ? 1 : 0;
     hMutex = CreateMutex(nullptr, 0, "ゲーム");
+    const bool bOtherCopy = hMutex != nullptr && GetLastError() == ERROR_ALREADY_EXISTS;
+    // A start that found a running copy but could not make or write its own entry (a full runtime
+    // folder) asks about that copy all the same, and is noticed by no later start if it plays.
+    bCopyLockHeld = hMutex != nullptr && MutexStillHeld(hMutex);
+    const DWORD dwUncheckedError = bCopyLockHeld ? ERROR_SUCCESS : GetLastError();
     // Without a lock that can be trusted, or with another copy holding it (even one ended below),
     // this start cannot know that no other copy writes the player's files.
-    bSoleCopy = hMutex != nullptr && GetLastError() != ERROR_ALREADY_EXISTS;
+    bSoleCopy = bCopyLockHeld && !bOtherCopy;
     if (hMutex == nullptr) {
         // The lock that tells of a running copy cannot be had (what stands where it goes is not
         // the user's own, or it stays busy): playing without it beats not playing, but the user
         // is told that a second start will neither ask nor be asked about.
-        const DWORD dwError = GetLastError();
-        WriteReportLog("single-copy check cannot be made (%s): a second start will not be noticed",
-                       dwError == ERROR_TIMEOUT       ? "its lock file stayed busy"
-                       : dwError == ERROR_WRITE_FAULT ? "its entry cannot be written"
-                                                      : "its lock file cannot be used");
-    } else if (GetLastError() == ERROR_ALREADY_EXISTS) {
+        ReportUncheckedStart(dwUncheckedError);
+    } else if (bOtherCopy) {
         // Asked before start-up has read anything, yet its buttons speak the player's language.
         SetLayerLanguage(ReadEnglishSetting("System.ini", "data\\System.dat") != 0 ? LayerLanguage::English
                                                                                    : LayerLanguage::Japanese);
@@ -605,6 +618,7 @@ int WinMain(HINSTANCE instance, HINSTANCE, char* lpCmdLine, int nCmdShow)
             WaitForSingleObject(hProcess, 500);
             CloseHandle(hProcess);
         }
+        if (!bCopyLockHeld) ReportUncheckedStart(dwUncheckedError);
     }
     hInstance = instance;
     WNDCLASSEX wc{sizeof(WNDCLASSEX), CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, StaticWndProc, instance, "Quillmoor"};

@@ -1,7 +1,7 @@
 #pragma once
 // Another process that holds a record lock on a file, for the tests of the single running copy's
 // lock: a process of the user's that locks a file of his, or a running copy of an earlier build of
-// the player, which left its entry beside the lock file as it was made and said nothing in it.
+// the player, whose entry beside the lock file says what such a build wrote there.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -43,10 +43,11 @@ inline pid_t HoldRecordLock(const std::string& path)
 }
 
 // A running copy of an earlier build of the player, whose mutex has the lock file at lockPath: its
-// entry beside the lock file is as such a copy left it as it was made (empty, mode 0600, named as
-// entries are), held by a child process as HoldRecordLock holds it. The lock file is made when it
-// is not there. -1 when it cannot be.
-inline pid_t StartEarlierBuildCopy(const std::string& lockPath)
+// entry beside the lock file (mode 0600, named as entries are) says what such a copy wrote there:
+// nothing (the earliest builds), or the classes of its top-level windows, each ended by a null
+// byte, without the word that entries begin with now (the build before). A child process holds it
+// as HoldRecordLock holds it. The lock file is made when it is not there. -1 when it cannot be.
+inline pid_t StartEarlierBuildCopy(const std::string& lockPath, const std::string& text = "")
 {
     const int lock = open(lockPath.c_str(), O_RDWR | O_CREAT, 0600);
     if (lock < 0) return -1;
@@ -54,7 +55,7 @@ inline pid_t StartEarlierBuildCopy(const std::string& lockPath)
     std::string entry = lockPath + ".XXXXXX";
     const int fd = mkstemp(entry.data());
     if (fd < 0) return -1;
-    const bool bMade = fchmod(fd, 0600) == 0;
+    const bool bMade = fchmod(fd, 0600) == 0 && write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     close(fd);
     return bMade ? HoldRecordLock(entry) : -1;
 }

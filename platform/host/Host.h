@@ -80,6 +80,7 @@ enum class HostFault {
     CurrentDirectory, // GetCurrentDirectory fails
     FileFlush,        // FlushFileBuffers finds the disk full (ENOSPC)
     FolderFlush,      // FlushFolderBuffers finds the disk failing (EIO)
+    CopyEntryMake,    // no entry of a named mutex can be made (no room for a new file: ENOSPC)
     CopyEntryWrite,   // the entry of a named mutex, as it is made, takes only part of its text
     CopyEntryRewrite, // the same entry, rewritten as a top-level window comes or goes
 };

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/win/WinError.h"
 #include "platform/win/WinTypes.h"
 
 // A message sent to a window of another thread, waiting until the owner has run the procedure.
@@ -76,7 +77,8 @@ struct KernelMutexEntry;
 // process's handles on one name share one entry.
 struct KernelMutex {
     std::string path;   // the lock file; empty for an unnamed mutex
-    std::shared_ptr<KernelMutexEntry> entry;
+    std::shared_ptr<KernelMutexEntry> entry;   // none when another copy held the name and none could be taken
+    DWORD entryError = ERROR_SUCCESS;          // why none could be taken
     bool owned = false;
 };
 

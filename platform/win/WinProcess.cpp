@@ -47,10 +47,11 @@ constexpr char kEntryPattern[] = "XXXXXX";
 constexpr size_t kEntryTextLimit = 4096;
 
 // What an entry says begins with this word and a null byte, written as the entry is made, before
-// any other process can look at it: an entry without it was made by an earlier build, which wrote
-// nothing into its entries and made its main window without saying so. Such a copy counts as one
-// whose main window exists. The word is never written again: a later rewrite of the classes after
-// it that is cut short cannot make the entry read as an earlier build's.
+// any other process can look at it. The word is never written again: a later rewrite of the classes
+// after it that is cut short cannot make the entry read as an earlier build's. Earlier builds left
+// entries without it: the last of them listed the classes alone (a start of it still asking lists
+// the class of its question's box), and those before wrote nothing and made their main window
+// without saying so; only an empty entry is thus a copy that says nothing of its windows.
 constexpr char kEntryForm[] = "window classes";
 constexpr size_t kEntryHead = sizeof kEntryForm;   // the word and its null byte
 
@@ -238,16 +239,16 @@ bool IsEntryName(const std::string& name, const std::string& lockName)
     });
 }
 
-// A process that holds a mutex, and the classes of its top-level windows as its entry says: any
-// class asked for, when the entry was made by an earlier build, which said nothing of them.
+// A process that holds a mutex, and the classes of its top-level windows as its entry says; an
+// earlier build's copy whose entry is empty says nothing of them, and may have any.
 struct Holder {
     int id = 0;
     bool bSaysItsWindows = true;
     std::set<std::string> windowClasses;
 
-    bool HasWindowOf(const char* className) const
+    bool NamesWindowOf(const char* className) const
     {
-        if (!bSaysItsWindows) return true;
+        if (!bSaysItsWindows) return false;
         return className ? windowClasses.count(KernelLowerAscii(className)) != 0 : !windowClasses.empty();
     }
 };
@@ -289,6 +290,8 @@ std::vector<Holder> HoldersOf(const std::string& path, const std::string& ownEnt
                 text.resize(n > 0 ? static_cast<size_t>(n) : 0);
                 if (text.compare(0, kEntryHead, kEntryForm, kEntryHead) == 0)
                     holders.push_back({query.l_pid, true, WindowClassesOf(text.substr(kEntryHead))});
+                else if (!text.empty())
+                    holders.push_back({query.l_pid, true, WindowClassesOf(text)});
                 else
                     holders.push_back({query.l_pid, false, {}});
             }
@@ -374,8 +377,9 @@ std::vector<Holder> RunningCopies(const KernelMutex& mutex)
 }
 
 // Takes an entry of the mutex of the lock file at path, saying what windows this process has;
-// existed tells whether another process held the mutex already. Null, with the problem, when the
-// files cannot be used. Kernel lock held.
+// existed tells whether another process held the mutex already, and is told also when no entry
+// can be taken after the look. Null, with the problem, when the files cannot be used. Kernel lock
+// held.
 std::shared_ptr<KernelMutexEntry> TakeEntry(const std::string& path, bool& existed, LockProblem& problem)
 {
     EntriesGuard guard(path);
@@ -385,8 +389,12 @@ std::shared_ptr<KernelMutexEntry> TakeEntry(const std::string& path, bool& exist
     }
     existed = !HoldersOf(path, "").empty();
     std::string entry = path + "." + kEntryPattern;
-    int fd = mkostemp(entry.data(), O_CLOEXEC);
-    problem.error = ERROR_ACCESS_DENIED;
+    int fd = -1;
+    if (HostTakeFault(HostFault::CopyEntryMake))
+        errno = ENOSPC;   // what a folder with no room for a new file gives
+    else
+        fd = mkostemp(entry.data(), O_CLOEXEC);
+    problem.error = ERROR_CANNOT_MAKE;
     if (fd < 0) {
         problem.text = "no entry can be made beside the lock file " + path + ": " + SystemReason();
         return nullptr;
@@ -453,20 +461,25 @@ void KernelCloseMutex(KernelMutex& mutex)
 HWND KernelFindOtherCopyWindow(const char* className)
 {
     Kernel& k = TheKernel();
+    std::vector<Holder> copies;
     for (auto& [value, entry] : k.handles) {
-        if (!entry.mutex || !entry.mutex->entry) continue;
-        for (const Holder& copy : RunningCopies(*entry.mutex)) {
-            // A copy still starting has no window yet: it is not the copy a second start ends.
-            if (!copy.HasWindowOf(className)) continue;
-            for (auto& [hwnd, process] : k.otherCopyWindows)
-                if (process == copy.id) return reinterpret_cast<HWND>(hwnd);
-            uintptr_t hwnd = k.nextOtherCopyWindow;
-            k.nextOtherCopyWindow += 0x10;
-            k.otherCopyWindows[hwnd] = copy.id;
-            return reinterpret_cast<HWND>(hwnd);
-        }
+        if (!entry.mutex || entry.mutex->path.empty()) continue;
+        for (Holder& copy : RunningCopies(*entry.mutex)) copies.push_back(std::move(copy));
     }
-    return nullptr;
+    // A copy still starting has no window yet: it is not the copy a second start ends. A copy
+    // whose entry names the class has the window; one of an earlier build whose entry says nothing
+    // may have it, or may be such a start: it is taken only when no copy names the window.
+    auto found = std::find_if(copies.begin(), copies.end(),
+                              [&](const Holder& copy) { return copy.NamesWindowOf(className); });
+    if (found == copies.end())
+        found = std::find_if(copies.begin(), copies.end(), [](const Holder& copy) { return !copy.bSaysItsWindows; });
+    if (found == copies.end()) return nullptr;
+    for (auto& [hwnd, process] : k.otherCopyWindows)
+        if (process == found->id) return reinterpret_cast<HWND>(hwnd);
+    uintptr_t hwnd = k.nextOtherCopyWindow;
+    k.nextOtherCopyWindow += 0x10;
+    k.otherCopyWindows[hwnd] = found->id;
+    return reinterpret_cast<HWND>(hwnd);
 }
 
 int KernelOtherCopyProcess(HWND hwnd)
@@ -510,10 +523,18 @@ HANDLE CreateMutex(void*, BOOL initialOwner, const char* name)
             }
         }
         if (!mutex->entry) mutex->entry = TakeEntry(mutex->path, existed, problem);
-        if (!mutex->entry) {
+        if (!mutex->entry && !existed) {
             SayLockProblem(problem, "a second start will not be noticed");
             SetLastError(problem.error);
             return nullptr;
+        }
+        if (!mutex->entry) {
+            // Another copy holds the name: this start learns of it, and may end it, as one with an
+            // entry of its own does. Without an entry it holds the name only for itself, and no
+            // later start notices it.
+            SayLockProblem(problem, "a running copy is found all the same; should this start play, "
+                                    "a second start will not be noticed");
+            mutex->entryError = problem.error;
         }
         if (existed) {
             mutex->owned = false;   // another holder has it
@@ -527,8 +548,15 @@ BOOL MutexStillHeld(HANDLE handle)
 {
     KernelLock lock(TheKernel().lock);
     KernelHandle* entry = KernelFindHandle(handle);
-    if (!entry || !entry->mutex) return 0;
-    return entry->mutex->path.empty() || (entry->mutex->entry && entry->mutex->entry->Held()) ? 1 : 0;
+    if (!entry || !entry->mutex) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    const KernelMutex& mutex = *entry->mutex;
+    if (mutex.path.empty() || (mutex.entry && mutex.entry->Held())) return 1;
+    // An entry given up could not be rewritten; one never taken says why itself.
+    SetLastError(mutex.entry ? ERROR_WRITE_FAULT : mutex.entryError);
+    return 0;
 }
 
 BOOL ReleaseMutex(HANDLE handle)
@@ -567,7 +595,7 @@ BOOL TerminateProcess(HANDLE handle, UINT)
     // holds one of this process's named mutexes at this moment is ended.
     const bool ended = KillChecked(id, [&] {
         for (auto& [value, entry] : k.handles) {
-            if (!entry.mutex || !entry.mutex->entry) continue;
+            if (!entry.mutex || entry.mutex->path.empty()) continue;
             const std::vector<Holder> copies = RunningCopies(*entry.mutex);
             if (std::any_of(copies.begin(), copies.end(), [&](const Holder& copy) { return copy.id == id; }))
                 return true;

@@ -115,6 +115,7 @@ void ArmFailures(const std::string& list)
         if (name == "sound") SoundArmFault(SoundFault::AudioDevice);
         if (name == "thread") HostArmFault(HostFault::ThreadCreate);   // the next thread started
         if (name == "folder-flush") HostArmFault(HostFault::FolderFlush);   // the next folder flushed
+        if (name == "copy-entry-make") HostArmFault(HostFault::CopyEntryMake);   // no copy lock entry can be made
         if (name == "copy-entry") HostArmFault(HostFault::CopyEntryWrite);   // the copy lock's entry as it is made
         if (name == "copy-entry-rewrite") HostArmFault(HostFault::CopyEntryRewrite);   // as the main window comes
         start = end + 1;

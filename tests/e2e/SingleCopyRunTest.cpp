@@ -1,9 +1,9 @@
 // Whole-program runs of the single running copy's lock: which running copies a second start ends,
 // and a lock the player cannot trust, or cannot have for a while.
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -11,7 +11,9 @@
 
 #include <grp.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <iterator>
@@ -22,16 +24,16 @@
 #include <gtest/gtest.h>
 
 #include "tests/CaseGuard.h"
+#include "tests/CopyLockEntries.h"
 #include "tests/RecordLockHolder.h"
 #include "tests/e2e/PlayerRun.h"
+#include "tests/e2e/Readme.h"
 #include "tests/e2e/TestProject.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// The lock file's name for the program's mutex, in whatever folder the lock goes to.
-const char kLockName[] = "player-mutex-8351815b8380.lock";
 const char kAskedLine[] = "二重起動 | 既に起動しています。";
 const char kUncheckedLine[] = "single-copy check cannot be made";
 
@@ -66,58 +68,6 @@ public:
 private:
     int m_nPid;
 };
-
-// The entries of the copy lock in the order the folder lists them, which is the order in which a
-// start looks at them, each with the process that holds its lock (0: none).
-std::vector<std::pair<std::string, int>> EntriesInFolderOrder(const std::string& folder)
-{
-    std::vector<std::pair<std::string, int>> entries;
-    DIR* listing = opendir(folder.c_str());
-    if (!listing) return entries;
-    const std::string prefix = std::string(kLockName) + ".";
-    while (const dirent* item = readdir(listing)) {
-        const std::string name = item->d_name;
-        if (name.compare(0, prefix.size(), prefix) != 0) continue;
-        const int fd = open((folder + "/" + name).c_str(), O_RDONLY | O_CLOEXEC);
-        struct flock query{};
-        query.l_type = F_WRLCK;
-        query.l_whence = SEEK_SET;
-        const bool bHeld = fd >= 0 && fcntl(fd, F_GETLK, &query) == 0 && query.l_type != F_UNLCK;
-        if (fd >= 0) close(fd);
-        entries.emplace_back(name, bHeld ? query.l_pid : 0);
-    }
-    closedir(listing);
-    return entries;
-}
-
-// Whether the folder lists the entry of process first before that of process second.
-bool ListedBefore(const std::string& folder, int first, int second)
-{
-    for (const auto& [name, holder] : EntriesInFolderOrder(folder)) {
-        if (holder == first) return true;
-        if (holder == second) return false;
-    }
-    return false;
-}
-
-// Renames the entry of process moved to other names an entry may have until the folder lists the
-// entry of process first before that of process second. Where a folder lists its files depends on
-// the file system: in the order they were made, the other way round, or by a hash of their names;
-// a new name moves an entry to an end of the list in the first two, anywhere in the third. The
-// holder must never look at the entries again: it would take its own entry under the new name for
-// another's.
-bool ListBefore(const std::string& folder, int first, int second, int moved)
-{
-    for (int n = 0; n < 100 && !ListedBefore(folder, first, second); ++n) {
-        for (const auto& [name, holder] : EntriesInFolderOrder(folder)) {
-            if (holder != moved) continue;
-            const std::string to = std::string(kLockName) + ".Mov" + std::to_string(100 + n);
-            if (rename((folder + "/" + name).c_str(), (folder + "/" + to).c_str()) != 0) return false;
-            break;
-        }
-    }
-    return ListedBefore(folder, first, second);
-}
 
 }  // namespace
 
@@ -213,7 +163,7 @@ TEST(PlayerRun, ASecondStartEndsACopyRunningAnotherFileOfThePlayerOnYes)
         firstEnv.program = program;
         const std::string firstErr = first + "/stderr.txt";
         const int pid = c.running == Running::EarlierBuild
-                            ? StartEarlierBuildCopy(runtime + "/" + kLockName)
+                            ? StartEarlierBuildCopy(runtime + "/" + kCopyLockName)
                             : StartPlayer(first, {"--frame-log=frames.txt"}, runtime, firstErr, firstEnv);
         ASSERT_GT(pid, 0);
         const KilledAtTheEnd leftOver(pid);
@@ -247,20 +197,23 @@ TEST(PlayerRun, ASecondStartEndsACopyRunningAnotherFileOfThePlayerOnYes)
     }
 }
 
-// A copy whose disk takes only part of its entry beside the copy lock (a full runtime folder), as
-// it starts or later as its main window comes, lets the entry go and plays without the check, as
-// with a lock it cannot use: standard error and its report log say so, and a second start neither
-// asks about it nor ends it.
+// A copy whose disk takes no new file for its entry beside the copy lock, or only part of the
+// entry (a full runtime folder), as it starts or later as its main window comes, has no entry or
+// lets it go and plays without the check, as with a lock it cannot use: standard error and its
+// report log say so, naming what failed, and a second start neither asks about it nor ends it.
 TEST(PlayerRun, ACopyThatCannotWriteItsCopyLockEntryPlaysWithoutTheCheckAndSaysSo)
 {
     const struct {
         const char* what;
         const char* failure;
+        const char* said;   // on standard error
         const char* reported;
     } cases[] = {
-        {"the entry is cut short as it is made", "copy-entry",
+        {"no entry can be made", "copy-entry-make", "single-copy check: no entry can be made beside the lock file ",
+         "single-copy check cannot be made (its entry cannot be made): a second start will not be noticed"},
+        {"the entry is cut short as it is made", "copy-entry", "single-copy check: the entry ",
          "single-copy check cannot be made (its entry cannot be written): a second start will not be noticed"},
-        {"the entry is cut short as the main window comes", "copy-entry-rewrite",
+        {"the entry is cut short as the main window comes", "copy-entry-rewrite", "single-copy check: the entry ",
          "single-copy check cannot be made any more (its entry cannot be written): a second start will not be noticed"},
     };
     for (const auto& c : cases) {
@@ -278,8 +231,7 @@ TEST(PlayerRun, ACopyThatCannotWriteItsCopyLockEntryPlaysWithoutTheCheckAndSaysS
                                     runtime, firstErr);
         const KilledAtTheEnd leftOver(pid);
         ASSERT_TRUE(StopsAtItsStep(pid)) << ReadWholeFile(firstErr);
-        EXPECT_NE(ReadWholeFile(firstErr).find("single-copy check: the entry "), std::string::npos)
-            << ReadWholeFile(firstErr);
+        EXPECT_NE(ReadWholeFile(firstErr).find(c.said), std::string::npos) << ReadWholeFile(firstErr);
         EXPECT_NE(ReadWholeFile(first + "/Report_Game.txt").find(c.reported), std::string::npos)
             << ReadWholeFile(first + "/Report_Game.txt");
         EXPECT_EQ(EntriesIn(runtime), 1u) << "an entry was left beside the lock file";
@@ -301,6 +253,205 @@ TEST(PlayerRun, ACopyThatCannotWriteItsCopyLockEntryPlaysWithoutTheCheckAndSaysS
         const std::string report = ReadWholeFile(first + "/Report_Game.txt");
         EXPECT_EQ(report.find(kUncheckedLine), report.rfind(kUncheckedLine)) << report;
     }
+}
+
+namespace {
+
+// A copy plays in the runtime folder; then, once prepare has put in place what keeps a second
+// start from having an entry of its own beside the copy lock, a second start (with the arguments
+// given) is asked about the copy all the same, as one with an entry is: "No" ends that start with
+// nothing played and the copy running on; "Yes" ends the copy, and the start plays without an
+// entry, and says so on standard error and in its report log, naming what failed.
+void ExpectAStartWithoutAnEntryAskedAndItsYesEndingTheCopy(const std::string& what, const std::string& runtime,
+                                                            const std::vector<std::string>& args,
+                                                            const std::function<void()>& prepare,
+                                                            const std::string& said, const std::string& reported)
+{
+    const std::string first = MakeTempFolder("first " + what);
+    const std::string second = MakeTempFolder("second " + what);
+    WriteTestProject(first, TestProjectSpec{});
+    WriteTestProject(second, TestProjectSpec{});
+    const std::string firstErr = first + "/stderr.txt";
+    const int pid = StartPlayer(first, {"--frame-log=frames.txt"}, runtime, firstErr);
+    const KilledAtTheEnd leftOver(pid);
+    ASSERT_TRUE(WaitUntilOrGuard([&] { return !ReadWholeFile(first + "/frames.txt").empty() || Ended(pid); }, 20));
+    ASSERT_FALSE(Ended(pid)) << ReadWholeFile(firstErr);
+    ASSERT_EQ(ReadWholeFile(first + "/Report_Game.txt").find(kUncheckedLine), std::string::npos);
+    prepare();
+    auto withAnswer = [&](const char* answer) {
+        std::vector<std::string> all = args;
+        for (const char* arg : {"--frames=5", "--frame-log=frames.txt", answer}) all.emplace_back(arg);
+        return all;
+    };
+
+    const PlayerResult refused = RunPlayer(second, withAnswer("--box-answers=7"), runtime);
+    EXPECT_EQ(refused.exitCode, 0) << refused.errorText;
+    EXPECT_NE(refused.errorText.find(kAskedLine), std::string::npos) << "not asked: " << refused.errorText;
+    EXPECT_TRUE(ReadFrameLog(second + "/frames.txt").empty()) << "the refused start played";
+    EXPECT_EQ(ReadWholeFile(second + "/Report_Game.txt").find(kUncheckedLine), std::string::npos)
+        << "the refused start reported a check it never played without";
+    EXPECT_FALSE(Ended(pid)) << "the running copy was ended on No";
+
+    const PlayerResult replacing = RunPlayer(second, withAnswer("--box-answers=6"), runtime);
+    EXPECT_EQ(replacing.exitCode, 0) << replacing.errorText;
+    EXPECT_NE(replacing.errorText.find(kAskedLine), std::string::npos) << "not asked: " << replacing.errorText;
+    EXPECT_GE(ReadFrameLog(second + "/frames.txt").size(), 5u) << replacing.errorText;
+    EXPECT_NE(replacing.errorText.find(said), std::string::npos) << replacing.errorText;
+    const std::string report = ReadWholeFile(second + "/Report_Game.txt");
+    EXPECT_NE(report.find(reported), std::string::npos) << report;
+    EXPECT_EQ(report.find(kUncheckedLine), report.rfind(kUncheckedLine)) << "said more than once: " << report;
+    // Nothing but the second start's "Yes" ends the copy: a copy left running is a hang here.
+    const PlayerResult ended = WaitPlayer(pid, firstErr);
+    EXPECT_FALSE(ended.timedOut) << "the running copy was not ended on Yes";
+    EXPECT_EQ(ended.exitCode, -1) << "it ended by itself, not killed: " << ended.errorText;
+}
+
+}  // namespace
+
+// A second start that finds a running copy but cannot make its own entry beside the copy lock, or
+// cannot write it (a full runtime folder), asks about the copy as always, and its "Yes" ends it.
+TEST(PlayerRun, ASecondStartWhoseEntryCannotBeMadeOrWrittenAsksAndItsYesEndsTheCopy)
+{
+    const struct {
+        const char* what;
+        const char* failure;
+        const char* said;
+        const char* reported;
+    } cases[] = {
+        {"no entry can be made", "copy-entry-make", "single-copy check: no entry can be made beside the lock file ",
+         "single-copy check cannot be made (its entry cannot be made): a second start will not be noticed"},
+        {"the entry is cut short as it is made", "copy-entry", "single-copy check: the entry ",
+         "single-copy check cannot be made (its entry cannot be written): a second start will not be noticed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string runtime = MakeTempFolder(std::string("runtime ") + c.what);
+        ASSERT_EQ(chmod(runtime.c_str(), 0700), 0);
+        ExpectAStartWithoutAnEntryAskedAndItsYesEndingTheCopy(c.what, runtime, {std::string("--fail=") + c.failure},
+                                                              [] {}, c.said, c.reported);
+    }
+    ExpectSaidByTheReadme("A start that finds a running copy but cannot make or write its own entry still asks "
+                          "about that copy, and after \"Yes\" it plays without the check.");
+}
+
+namespace {
+
+// Fills the folder's file system: what is left of it takes no new page of data.
+void FillFolder(const std::string& folder)
+{
+    const std::string block(4096, 'z');
+    const int big = open((folder + "/zz-fill").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    while (big >= 0 && write(big, block.data(), block.size()) > 0) {
+    }
+    const int small = open((folder + "/zz-fill-small").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    while (small >= 0 && write(small, "z", 1) == 1) {
+    }
+    for (const int fd : {big, small})
+        if (fd >= 0) close(fd);
+}
+
+// A file system of its own mounted on a folder, until the end of the case.
+class MountedFolder {
+public:
+    MountedFolder(const std::string& folder, const std::string& options) : m_strFolder(folder)
+    {
+        m_bMounted = mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) == 0;
+        if (!m_bMounted) m_strError = std::strerror(errno);
+    }
+    ~MountedFolder()
+    {
+        if (m_bMounted) umount2(m_strFolder.c_str(), MNT_DETACH);
+    }
+    MountedFolder(const MountedFolder&) = delete;
+    MountedFolder& operator=(const MountedFolder&) = delete;
+    bool Mounted() const { return m_bMounted; }
+    const std::string& Error() const { return m_strError; }
+
+private:
+    std::string m_strFolder;
+    bool m_bMounted = false;
+    std::string m_strError;
+};
+
+}  // namespace
+
+// The same in a runtime folder that is really full: a small file system of its own, filled up once
+// the copy plays, or with no room for a file beyond the lock file and the copy's entry.
+TEST(PlayerRun, InAFullRuntimeFolderASecondStartAsksAndItsYesEndsTheCopy)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "only root can mount a file system of the test's own";
+    const struct {
+        const char* what;
+        const char* options;
+        bool bFilledOnceTheCopyPlays;
+        const char* said;
+        const char* reported;
+    } cases[] = {
+        {"the folder fills up once the copy plays", "size=64k,mode=0700", true, "single-copy check: the entry ",
+         "single-copy check cannot be made (its entry cannot be written): a second start will not be noticed"},
+        {"no file can be made beyond the lock file and the copy's entry", "size=1m,nr_inodes=3,mode=0700", false,
+         "single-copy check: no entry can be made beside the lock file ",
+         "single-copy check cannot be made (its entry cannot be made): a second start will not be noticed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string runtime = MakeTempFolder(std::string("runtime ") + c.what);
+        const MountedFolder mounted(runtime, c.options);
+        if (!mounted.Mounted()) GTEST_SKIP() << "a file system of the test's own cannot be mounted: " << mounted.Error();
+        ExpectAStartWithoutAnEntryAskedAndItsYesEndingTheCopy(
+            c.what, runtime, {},
+            [&] {
+                if (c.bFilledOnceTheCopyPlays) FillFolder(runtime);
+            },
+            c.said, c.reported);
+    }
+}
+
+// An earlier build's holder of the copy lock may be the copy to end only as far as its entry says:
+// the build before the entries' word listed its windows' classes alone (a start of it still asking
+// lists its question's box), and the builds before it wrote nothing. A start's "Yes" ends the copy
+// whose entry names the main window before such a holder, even one the folder lists first, which
+// runs on.
+TEST(PlayerRun, YesEndsTheCopyThatPlaysBeforeAnEarlierBuildsHolderThatDoesNotNameItsWindow)
+{
+    const struct {
+        const char* what;
+        std::string entry;
+    } cases[] = {
+        {"a start of the build before the word, still asking", std::string("#32770\0", 7)},
+        {"a copy of an earlier build, whose entry says nothing", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string runtime = MakeTempFolder(std::string("runtime ") + c.what);
+        ASSERT_EQ(chmod(runtime.c_str(), 0700), 0);
+        const std::string playing = MakeTempFolder(std::string("playing ") + c.what);
+        const std::string third = MakeTempFolder(std::string("third ") + c.what);
+        WriteTestProject(playing, TestProjectSpec{});
+        WriteTestProject(third, TestProjectSpec{});
+        const std::string playingErr = playing + "/stderr.txt";
+        const int playingPid = StartPlayer(playing, {"--frame-log=frames.txt"}, runtime, playingErr);
+        const KilledAtTheEnd playingLeftOver(playingPid);
+        ASSERT_TRUE(WaitUntilOrGuard([&] { return !ReadWholeFile(playing + "/frames.txt").empty(); }, 20));
+        const int earlier = StartEarlierBuildCopy(runtime + "/" + kCopyLockName, c.entry);
+        ASSERT_GT(earlier, 0);
+        const KilledAtTheEnd earlierLeftOver(earlier);
+        // Its holder never looks at the entries: its entry may be moved.
+        ASSERT_TRUE(ListBefore(runtime, earlier, playingPid, earlier))
+            << "the folder does not list the entries in the order the case needs";
+
+        const PlayerResult run =
+            RunPlayer(third, {"--frames=5", "--frame-log=frames.txt", "--box-answers=6"}, runtime);
+        EXPECT_EQ(run.exitCode, 0) << run.errorText;
+        EXPECT_NE(run.errorText.find(kAskedLine), std::string::npos) << run.errorText;
+        EXPECT_GE(ReadFrameLog(third + "/frames.txt").size(), 5u) << run.errorText;
+        EXPECT_FALSE(Ended(earlier)) << "the earlier build's holder was ended";
+        const PlayerResult ended = WaitPlayer(playingPid, playingErr);
+        EXPECT_FALSE(ended.timedOut) << "the playing copy runs on beside the third start";
+        EXPECT_EQ(ended.exitCode, -1) << "it ended by itself, not killed: " << ended.errorText;
+    }
+    ExpectSaidByTheReadme("\"Yes\" ends it when no running copy's entry names the player's window, even while it is "
+                          "itself still asking.");
 }
 
 namespace {
@@ -420,11 +571,11 @@ TEST(PlayerRun, ACopyLockThatCannotBeTrustedNeitherStopsNorMisleadsThePlayer)
         switch (c.where) {
         case Where::SharedRuntimeFolder:
             ASSERT_EQ(chmod(runtime.c_str(), 01777), 0);   // as /tmp
-            planted = runtime + "/" + kLockName + (c.planted == What::LinkedLockedFile ? ".Notes1" : "");
+            planted = runtime + "/" + kCopyLockName + (c.planted == What::LinkedLockedFile ? ".Notes1" : "");
             break;
         case Where::OwnRuntimeFolder:
             ASSERT_TRUE(own(runtime, player, 0700));
-            planted = runtime + "/" + kLockName;
+            planted = runtime + "/" + kCopyLockName;
             break;
         case Where::NoRuntimeFolder:
             env.unset.push_back("XDG_RUNTIME_DIR");
@@ -494,7 +645,7 @@ TEST(PlayerRun, ACopyLockThatCannotBeTrustedNeitherStopsNorMisleadsThePlayer)
         EXPECT_EQ(ReadWholeFile(project + "/Report_Game.txt").find(kUncheckedLine) == std::string::npos, bChecked)
             << run.errorText;
         if (bChecked) {
-            EXPECT_TRUE(fs::is_regular_file(fallback + "/" + kLockName));
+            EXPECT_TRUE(fs::is_regular_file(fallback + "/" + kCopyLockName));
         }
         // Nothing written into the other user's folder, into what was planted or beside it.
         EXPECT_EQ(EntriesIn(theirs), 0u);
@@ -550,7 +701,7 @@ TEST(PlayerRun, ACopyLockThatCannotBeTrustedNeitherStopsNorMisleadsThePlayer)
         EXPECT_TRUE(S_ISDIR(st.st_mode));
         EXPECT_EQ(st.st_uid, player);
         EXPECT_EQ(st.st_mode & 07777, 0700u);
-        EXPECT_TRUE(fs::is_regular_file(fallback + "/" + kLockName));
+        EXPECT_TRUE(fs::is_regular_file(fallback + "/" + kCopyLockName));
         EXPECT_EQ(EntriesIn(firstUsers), 0u);
     }
     fs::remove_all(fallback);
@@ -578,7 +729,7 @@ TEST(PlayerRun, ACopyLockKeptBusyHoldsUpNeitherStartNorClose)
         return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(d).count()) + " ms";
     };
     const std::string runtime = MakeTempFolder("runtime");
-    const std::string lock = runtime + "/" + kLockName;
+    const std::string lock = runtime + "/" + kCopyLockName;
     auto takeLock = [&] {
         const int fd = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         EXPECT_EQ(flock(fd, LOCK_EX), 0);

@@ -21,6 +21,7 @@
 #include "platform/win/WinProcess.h"
 #include "platform/win/WinThread.h"
 #include "tests/CaseGuard.h"
+#include "tests/CopyLockEntries.h"
 #include "tests/RecordLockHolder.h"
 #include "tests/TempFolder.h"
 #include "tests/platform/TestWindow.h"
@@ -34,9 +35,10 @@ namespace {
 // the mutex (of the class in kHolderWindowClass; none when that is empty: a copy still starting).
 // With kHolderWindowGone it destroys that window again. With kHolderForks set it also starts a
 // child that runs on without the mutex; with kHolderInAChild a child of it holds the mutex, and it
-// never collects that child. kHolderDiskFull "made" or "rewritten" has the disk take only part of
-// its entry as the entry is made, or as its window comes. It tells the holder's id, the other
-// child's, the last error of its CreateMutex and whether it holds the mutex in the end.
+// never collects that child. kHolderDiskFull "none" has the disk take no new file for its entry,
+// "made" or "rewritten" has it take only part of its entry as the entry is made, or as its window
+// comes. It tells the holder's id, the other child's, the last error of its CreateMutex and whether
+// it holds the mutex in the end.
 const char kHolderVariable[] = "PLATFORM_TEST_MUTEX_HOLDER";
 const char kHolderWindowClass[] = "PLATFORM_TEST_MUTEX_HOLDER_WINDOW_CLASS";
 const char kHolderWindowGone[] = "PLATFORM_TEST_MUTEX_HOLDER_WINDOW_GONE";
@@ -51,6 +53,7 @@ const char kHolderDiskFull[] = "PLATFORM_TEST_MUTEX_HOLDER_DISK_FULL";
         for (;;) pause();
     }
     const std::string diskFull = std::getenv(kHolderDiskFull) ? std::getenv(kHolderDiskFull) : "";
+    if (diskFull == "none") HostArmFault(HostFault::CopyEntryMake);
     if (diskFull == "made") HostArmFault(HostFault::CopyEntryWrite);
     if (diskFull == "rewritten") HostArmFault(HostFault::CopyEntryRewrite);
     HANDLE mutex = CreateMutex(nullptr, 0, name);
@@ -194,12 +197,11 @@ protected:
         m_bHolderHolds = holds != 0;
         return m_nHolder;
     }
-    // A copy of an earlier build, which left its entry as it was made (empty, mode 0600, named
-    // as entries are) and said nothing of its windows: a process that holds the entry's record
-    // lock.
-    pid_t StartEarlierBuildHolder()
+    // A copy of an earlier build, whose entry says what such a build wrote there (nothing, or the
+    // classes of its windows without the word): a process that holds the entry's record lock.
+    pid_t StartEarlierBuildHolder(const std::string& entryText)
     {
-        m_nHolder = StartEarlierBuildCopy(m_strDir + "/player-mutex-8351815b8380.lock");
+        m_nHolder = StartEarlierBuildCopy(m_strDir + "/" + kCopyLockName, entryText);
         return m_nHolder;
     }
     // Ends the holder as SIGKILL does, with no chance to give the mutex up, and waits until it
@@ -359,27 +361,32 @@ TEST_F(SingleCopy, ACopyThatEndedWithoutClosingLeavesNothingThatCounts)
 // The copy a second start ends is the one whose main window exists. A holder of the mutex without
 // a window of the program's class is a copy still starting (it asks whether to end the running
 // copy before it makes its window) or one closing: the start is told that the name is taken, but
-// finds no window to end. A copy of an earlier build said nothing of its windows in its entry, and
-// made its main window right after it took the mutex: it is found, and ended.
+// finds no window to end. The build before the entries' word listed the classes alone: a start of
+// it still asking lists its question's box. The builds before it said nothing of their windows in
+// their entries, and made their main window right after they took the mutex: such a copy is
+// found, and ended.
 TEST_F(SingleCopy, OnlyAHolderWithAWindowOfTheClassIsFound)
 {
     const struct {
         const char* what;
-        bool bEarlierBuild;
         const char* windowClass;
         bool bWindowGone;
         bool bFound;
+        bool bEarlierBuild;
+        std::string earlierEntry;   // what the earlier build's copy wrote in its entry
     } cases[] = {
-        {"a copy still starting, with no window yet", false, "", false, false},
-        {"a copy with a window of another class only", false, "Quillmoor_Editor", false, false},
-        {"a copy whose window is destroyed", false, "Quillmoor", true, false},
-        {"a copy with a window of the class in other capitals", false, "QUILLMOOR", false, true},
-        {"a copy of an earlier build, whose entry says nothing", true, "", false, true},
+        {"a copy still starting, with no window yet", "", false, false, false, ""},
+        {"a copy with a window of another class only", "Quillmoor_Editor", false, false, false, ""},
+        {"a copy whose window is destroyed", "Quillmoor", true, false, false, ""},
+        {"a copy with a window of the class in other capitals", "QUILLMOOR", false, true, false, ""},
+        {"a copy of an earlier build, whose entry says nothing", "", false, true, true, ""},
+        {"a start of the build before the word, still asking", "", false, false, true, std::string("#32770\0", 7)},
+        {"a copy of the build before the word, playing", "", false, true, true, std::string("quillmoor\0", 10)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         EndProcesses();
-        const pid_t holder = c.bEarlierBuild ? StartEarlierBuildHolder()
+        const pid_t holder = c.bEarlierBuild ? StartEarlierBuildHolder(c.earlierEntry)
                                              : StartHolder(kName, Holder::ThisProgram, c.windowClass, c.bWindowGone);
         ASSERT_GT(holder, 0);
         HANDLE mutex = CreateMutex(nullptr, 0, kName);
@@ -399,11 +406,48 @@ TEST_F(SingleCopy, OnlyAHolderWithAWindowOfTheClassIsFound)
     }
 }
 
+// Of two holders that may be the copy to end, one whose entry names the main window's class is
+// ended before an earlier build's whose entry says nothing (a copy with its window, or a start of
+// the build before the word that has not yet shown its question), in whichever order the folder
+// lists them.
+TEST_F(SingleCopy, AHolderNamingTheWindowIsFoundBeforeOneThatSaysNothing)
+{
+    for (const bool bSaysNothingListedFirst : {true, false}) {
+        SCOPED_TRACE(bSaysNothingListedFirst ? "the folder lists the one that says nothing first"
+                                             : "the folder lists the one naming the window first");
+        EndProcesses();
+        for (const auto& file : std::filesystem::directory_iterator(m_strDir)) std::filesystem::remove(file.path());
+        const pid_t naming = StartHolder(kName, Holder::ThisProgram);
+        ASSERT_GT(naming, 0);
+        m_nBystander = StartEarlierBuildCopy(m_strDir + "/" + kCopyLockName);
+        ASSERT_GT(m_nBystander, 0);
+        // Only the earlier build's entry is moved: its holder never looks at the entries.
+        ASSERT_TRUE(bSaysNothingListedFirst ? ListBefore(m_strDir, m_nBystander, naming, m_nBystander)
+                                            : ListBefore(m_strDir, naming, m_nBystander, m_nBystander));
+
+        HANDLE mutex = CreateMutex(nullptr, 0, kName);
+        ASSERT_NE(mutex, nullptr);
+        EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+        HWND other = FindWindow("Quillmoor", nullptr);
+        ASSERT_NE(other, nullptr);
+        DWORD processId = 0;
+        GetWindowThreadProcessId(other, &processId);
+        EXPECT_EQ(processId, static_cast<DWORD>(naming));
+        if (processId == static_cast<DWORD>(naming)) EndFoundHolder(processId);
+        EXPECT_TRUE(Runs(m_nBystander));
+        // With the copy gone, the one that says nothing is all that is left to end.
+        DWORD nextId = 0;
+        if (HWND next = FindWindow("Quillmoor", nullptr)) GetWindowThreadProcessId(next, &nextId);
+        EXPECT_EQ(nextId, static_cast<DWORD>(m_nBystander));
+        EXPECT_TRUE(CloseHandle(mutex));
+    }
+}
+
 // A holder whose disk takes only part of its entry (a full runtime folder), as the entry is made
 // or later as a window comes, lets the entry go: what stood in it could not say what windows the
 // holder has, and cut short it could read as an earlier build's copy with its window (so that a
-// start still asking would be ended) or hide a copy's window. The next start finds nobody holding
-// the name and ends nothing.
+// start still asking would be ended) or hide a copy's window. A holder whose disk takes no new
+// file makes none. The next start finds nobody holding the name and ends nothing.
 TEST_F(SingleCopy, AHolderThatCannotWriteItsEntryLetsItGo)
 {
     const struct {
@@ -412,6 +456,7 @@ TEST_F(SingleCopy, AHolderThatCannotWriteItsEntryLetsItGo)
         const char* windowClass;
         DWORD error;   // of its CreateMutex
     } cases[] = {
+        {"a start still asking, no entry made at all", "none", "", ERROR_CANNOT_MAKE},
         {"a start still asking, its entry cut short as it is made", "made", "", ERROR_WRITE_FAULT},
         {"a start still asking, its entry cut short as its question's box comes", "rewritten", "#32770", ERROR_SUCCESS},
         {"a copy, its entry cut short as its main window comes", "rewritten", "Quillmoor", ERROR_SUCCESS},
@@ -428,6 +473,44 @@ TEST_F(SingleCopy, AHolderThatCannotWriteItsEntryLetsItGo)
     }
 }
 
+// A start that finds a running copy but whose own entry cannot be made, or cannot be written (a
+// full runtime folder), is told that the name is taken all the same, finds the copy's window and
+// may end it. It holds no entry, and says why; once the copy is gone, the next start is alone.
+TEST_F(SingleCopy, AStartWhoseEntryCannotBeMadeOrWrittenStillFindsTheRunningCopy)
+{
+    const struct {
+        const char* what;
+        HostFault fault;
+        DWORD error;
+    } cases[] = {
+        {"no entry can be made", HostFault::CopyEntryMake, ERROR_CANNOT_MAKE},
+        {"the entry is cut short as it is made", HostFault::CopyEntryWrite, ERROR_WRITE_FAULT},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EndProcesses();
+        const pid_t holder = StartHolder(kName, Holder::ThisProgram);
+        ASSERT_GT(holder, 0);
+        HostArmFault(c.fault);
+        HANDLE mutex = CreateMutex(nullptr, 0, kName);
+        HostDisarmAllFaults();
+        ASSERT_NE(mutex, nullptr);
+        EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+        EXPECT_FALSE(MutexStillHeld(mutex));
+        EXPECT_EQ(GetLastError(), c.error);
+        EXPECT_EQ(FilesInRuntimeFolder(), 2u) << "the lock file and the copy's entry, and no other";
+
+        HWND other = FindWindow("Quillmoor", nullptr);
+        ASSERT_NE(other, nullptr);
+        DWORD processId = 0;
+        GetWindowThreadProcessId(other, &processId);
+        EXPECT_EQ(processId, static_cast<DWORD>(holder));
+        EndFoundHolder(processId);
+        EXPECT_TRUE(CloseHandle(mutex));
+        ExpectAloneBeside(-1);
+    }
+}
+
 // A process of the user's may hold a record lock on any file of the user's (a database, say), and
 // wherever the folder of the lock files is not the user's alone another user may link such a file
 // in at an entry's name. Only a file that stands as a holder of the mutex leaves its entry counts:
@@ -435,7 +518,7 @@ TEST_F(SingleCopy, AHolderThatCannotWriteItsEntryLetsItGo)
 // held or not, whatever it says.
 TEST_F(SingleCopy, AFileNotLeftAsAnEntryIsNeitherCountedNorRemoved)
 {
-    const std::string lock = m_strDir + "/player-mutex-8351815b8380.lock";
+    const std::string lock = m_strDir + "/" + kCopyLockName;
     const struct {
         const char* what;
         int mode;
