@@ -3,11 +3,10 @@
 // ordinary key presses, which is the proof that a way through exists, and its results show at the
 // screen's foot nothing but the stage's ground and, where it enters a ranking, the hint for it,
 // readable there; at its clear, CLEAR and the results stand over none of its items, the blocks
-// they stand on and its signs; and
-// a story in which the hero loses lives on every stage goes from a new game over the world map
-// through the three stages to the ending and back to the title, with the ranking entry and the
-// auto-save of the slot on its way, and the ending leaves the slot as it was saved before the
-// castle.
+// they stand on and its signs; and a story in which the hero loses lives on every stage goes from
+// a new game over the world map through the three stages to the ending and back to the title, with
+// the ranking entry and the auto-save of the slot on its way, and the ending leaves the slot as it
+// was saved before the castle.
 #include <gtest/gtest.h>
 
 #include <algorithm>
