@@ -2,11 +2,11 @@
 // project gives: each stage of the story and each challenge is cleared by a short script of
 // ordinary key presses, which is the proof that a way through exists, and its results show at the
 // screen's foot nothing but the stage's ground and, where it enters a ranking, the hint for it,
-// readable there; at its clear, CLEAR and the results stand over none of its items and signs; and
-// a story in which the hero loses lives on every stage goes from a new game over the world map
-// through the three stages to the ending and back to the title, with the ranking entry and the
-// auto-save of the slot on its way, and the ending leaves the slot as it was saved before the
-// castle.
+// readable there; at its clear, CLEAR and the results stand over none of its items, the blocks
+// they stand on and its signs; and a story in which the hero loses lives on every stage goes from
+// a new game over the world map through the three stages to the ending and back to the title, with
+// the ranking entry and the auto-save of the slot on its way, and the ending leaves the slot as it
+// was saved before the castle.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -143,13 +143,14 @@ void EmptyRect(const std::string& file, int32_t x0, int32_t y0, int32_t w, int32
 class ClearRouteRun : public DemoRouteRun, public ::testing::WithParamInterface<StageRoute> {};
 
 // At the clear of every stage and challenge, CLEAR, as it slides in and where it stays, and the
-// results (their panel, and the hint for the ranking) stand over no item and no sign: the route is
-// played twice with the same keys, in pictures that draw the items and the windows each in a
-// colour of its own, once as it is and once with CLEAR's picture empty and the stage listing no
-// kind of result, so that neither CLEAR nor the results are drawn. The two runs play alike and
-// show the same frames up to the clear; from there on every frame differs where CLEAR and the
-// results stand, and there the frame without them shows neither colour.
-TEST_P(ClearRouteRun, CLEARAndTheResultsStandOverNoItemAndNoSign)
+// results (their panel, and the hint for the ranking) stand over no item, no block an item stands
+// on and no sign: an item left on its shelf shows whole, and so does the shelf. The route is
+// played twice with the same keys, in pictures that draw the items, the blocks under them and the
+// windows each in a colour of its own, once as it is and once with CLEAR's picture empty and the
+// stage listing no kind of result, so that neither CLEAR nor the results are drawn. The two runs
+// play alike and show the same frames up to the clear; from there on every frame differs where
+// CLEAR and the results stand, and there the frame without them shows none of the colours.
+TEST_P(ClearRouteRun, CLEARAndTheResultsStandOverNoItemNoBlockAnItemStandsOnAndNoSign)
 {
     const Route& route = *GetParam().lpRoute;
     struct Kind {
@@ -159,11 +160,31 @@ TEST_P(ClearRouteRun, CLEARAndTheResultsStandOverNoItemAndNoSign)
         // The frames of the results that stand over it, and the first of them with its pixels there.
         int32_t nFrames = 0, nFirst = -1, nPixels = 0;
     };
-    Kind kinds[2] = {{"an item", kItemMark}, {"a sign", kWindowMark}};
+    Kind kinds[3] = {{"an item", kItemMark}, {"a block an item stands on", kBlockMark}, {"a sign", kWindowMark}};
     for (int32_t i = 0; i < 256; ++i)
         for (const Kind& kind : kinds) ASSERT_NE(DemoRgb(uint8_t(i)), kind.mark) << i;
     ASSERT_NO_FATAL_FAILURE(PaintOver(m_Folder + "/bmp/Item.bmp", kItemMark, {{0, 480}}));
     ASSERT_NO_FATAL_FAILURE(PaintOver(m_Folder + "/bmp/Window.bmp", kWindowMark, {{0, 480}}));
+    // The blocks the items stand on, the cell under each item's, are drawn from the block sheet's
+    // top row, which no block of the demo's stages is drawn from and which alone is painted: the
+    // block keeps all else it is, so the play cannot tell.
+    constexpr int16_t kShelfGraphic = 2 * 15;   // the sheet's third column, top row
+    ASSERT_NO_FATAL_FAILURE(PaintOver(m_Folder + "/bmp/Block.bmp", kBlockMark, {{0, 32}}));
+    cEdStage stage;
+    ASSERT_TRUE(InFolder(m_Folder, [&] { return stage.LoadFromFile(route.lpStageFile) != 0; }));
+    int32_t nShelves = 0;
+    for (cEdBlock& block : stage.m_vBlock) {
+        ASSERT_NE(block.m_nGraphicIndex % 15, 0) << "a block at " << block.m_nX << ", " << block.m_nY
+                                                 << " is drawn from the sheet's top row";
+        const bool bUnderAnItem = std::any_of(stage.m_vItem.begin(), stage.m_vItem.end(), [&](const cEdItem& item) {
+            return item.m_nX == block.m_nX && item.m_nY + 1 == block.m_nY;
+        });
+        if (!bUnderAnItem) continue;
+        block.m_nGraphicIndex = kShelfGraphic;
+        ++nShelves;
+    }
+    ASSERT_GT(nShelves, 0) << route.lpStageFile << ": no item stands on a block";
+    ASSERT_TRUE(InFolder(m_Folder, [&] { return stage.SaveToFile(route.lpStageFile) != 0; }));
 
     int32_t nPlay = 0;
     const std::string input = StartAndPlay(GetParam(), &nPlay);
@@ -177,8 +198,6 @@ TEST_P(ClearRouteRun, CLEARAndTheResultsStandOverNoItemAndNoSign)
     ASSERT_NO_FATAL_FAILURE(play("with"));
     // Without them: the clear's banner is the cell at (0, 64) of the banners' picture.
     ASSERT_NO_FATAL_FAILURE(EmptyRect(m_Folder + "/bmp/Word.bmp", 0, 64, 128, 32));
-    cEdStage stage;
-    ASSERT_TRUE(InFolder(m_Folder, [&] { return stage.LoadFromFile(route.lpStageFile) != 0; }));
     std::fill(stage.m_vResultKind.begin(), stage.m_vResultKind.end(), int8_t(0));
     ASSERT_TRUE(InFolder(m_Folder, [&] { return stage.SaveToFile(route.lpStageFile) != 0; }));
     ASSERT_NO_FATAL_FAILURE(play("without"));
@@ -225,14 +244,14 @@ TEST_P(ClearRouteRun, CLEARAndTheResultsStandOverNoItemAndNoSign)
         ASSERT_EQ(a.pixels.size(), 640u * 480u) << n;
         ASSERT_EQ(b.pixels.size(), 640u * 480u) << n;
         int32_t nDiffering = 0;
-        int32_t nUnder[2] = {0, 0};
+        int32_t nUnder[3] = {0, 0, 0};
         for (size_t at = 0; at < a.pixels.size(); ++at) {
             if (a.pixels[at] == b.pixels[at]) continue;
             ++nDiffering;
-            for (int32_t k = 0; k < 2; ++k) nUnder[k] += b.pixels[at] == kinds[k].mark;
+            for (int32_t k = 0; k < 3; ++k) nUnder[k] += b.pixels[at] == kinds[k].mark;
         }
         if (i == size_t(nEnd) - 1) nCovered = nDiffering;
-        for (int32_t k = 0; k < 2; ++k)
+        for (int32_t k = 0; k < 3; ++k)
             if (nUnder[k] > 0 && kinds[k].nFrames++ == 0) {
                 kinds[k].nFirst = n;
                 kinds[k].nPixels = nUnder[k];

@@ -394,16 +394,17 @@ const std::vector<const char*> kChallenge1 = {
 
 // Challenge 2, the bat valley: 32 x 15 blocks. A block of spikes in the floor between a slime and a
 // robot, a bat that sweeps down to the floor, and ledges up to the star and the extra life, the
-// first of them beyond the greeting's sky; the robot's sign on the first screen.
+// first of them beyond the greeting's sky; the extra life's shelf runs on from the star's, above
+// where CLEAR and the results stand at the clear; the robot's sign on the first screen.
 const std::vector<const char*> kChallenge2 = {
     "SSSSSSSSSSSSSSSSSSSSSSSSSSSSSSSS",
     "S                              S",
     "S                       v      S",
-    "S                  *           S",
-    "S                 SSS          S",
+    "S                  *  l        S",
+    "S                 SSSSSS       S",
     "S                     v        S",
-    "S             c c          l   S",
-    "S             SSS         SSS  S",
+    "S             c c              S",
+    "S             SSS              S",
     "S                              S",
     "S                              S",
     "S            SSS       SS      S",
