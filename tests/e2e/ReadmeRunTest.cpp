@@ -273,7 +273,7 @@ TEST(ReadmeRunExitCodes, AScriptOrRecordingFileThatCannotBeUsedEndsTheRunWithTwo
     const Case cases[] = {
         {"no input script", "--input=missing.txt", "", "", "input script: cannot open input script missing.txt"},
         {"an input line it cannot take", "--input=input.txt", "12 jump\n", "", "input script line 1: 12 jump"},
-        {"no dialog script", "--dialogs=missing.txt", "", "", "dialog script: cannot be read"},
+        {"no dialog script", "--dialogs=missing.txt", "", "", "dialog script: cannot open dialog script missing.txt"},
         {"a dialog line it cannot take", "--dialogs=dialogs.txt", "", "press OK\n", "dialog script line 1: unknown action"},
         {"a recording it cannot write", "--record-sound=no folder/sound.wav", "", "", "sound recording: cannot write"},
     };
