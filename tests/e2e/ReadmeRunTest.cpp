@@ -146,30 +146,48 @@ TEST_F(ReadmeRun, EscDoesNothingInTheProgramsDialogsCancelsAFileChooserAndNeverQ
     ExpectSaidByTheReadme("Esc does not quit the program there.");
 }
 
-TEST_F(ReadmeRun, EnterPressesTheButtonThatHasTheFocusOrElseTheDefaultOne)
+// The start dialog opens with the focus on its default button, Start, and the drawing mode of
+// Boot.dat checked. Tab moves on to Stop, then to the group of drawing modes, one stop at its
+// checked button, where an arrow key checks the other; Enter there presses Start. One Tab more
+// leaves the group for the check box, which Space ticks.
+TEST_F(ReadmeRun, TabStopsOnceAtARadioGroupAndEnterPressesTheFocusedOrTheDefaultButton)
 {
-    // The start dialog opens with the focus on its default button, Start; Tab moves it on to Stop.
     struct Case {
         const char* name;
+        std::string boot;      // Boot.dat as the dialog opens ("" for none)
         const char* dialogs;
-        bool bStarts;
+        std::string chosen;    // Boot.dat once the dialog is left; "" when Stop ended the run
     };
-    const Case cases[] = {{"Start has the focus", "key 13\n", true}, {"Tab gives Stop the focus", "key 9\nkey 13\n", false}};
+    const Case cases[] = {
+        {"Start has the focus", "", "key 13\n", BootRecord(1, 0)},
+        {"Tab gives Stop the focus", "", "key 9\nkey 13\n", ""},
+        {"Tab twice reaches the checked drawing mode, Right checks the other", "", "key 9\nkey 9\nkey 39\nkey 13\n",
+         BootRecord(0, 0)},
+        {"the same from the other mode", BootRecord(0, 0), "key 9\nkey 9\nkey 39\nkey 13\n", BootRecord(1, 0)},
+        {"Tab twice and Enter keeps the checked one", BootRecord(0, 0), "key 9\nkey 9\nkey 13\n", BootRecord(0, 0)},
+        {"a third Tab leaves the group for the check box", "", "key 9\nkey 9\nkey 9\nkey 32\nkey 13\n",
+         BootRecord(1, 1)},
+    };
     AskForTheDrawingMode();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ForgetThePlayersFiles();
+        ForgetThePlayersFiles({""});
+        if (!c.boot.empty()) WriteWholeFile(m_Folder + "/user_data/Boot.dat", c.boot);
         const PlayerResult result = Run(30, "", c.dialogs);
         ASSERT_FALSE(result.timedOut);
         EXPECT_EQ(result.exitCode, 0) << result.errorText;
-        EXPECT_EQ(ReadWholeFile(m_Folder + "/user_data/Boot.dat"), c.bStarts ? BootRecord(1, 0) : "");
-        if (c.bStarts) {
+        EXPECT_EQ(ReadWholeFile(m_Folder + "/user_data/Boot.dat"), c.chosen.empty() ? c.boot : c.chosen);
+        if (!c.chosen.empty()) {
             EXPECT_GE(Frames(), 30u);
         } else {
             EXPECT_EQ(Frames(), 0u);
         }
     }
-    ExpectSaidByTheReadme("Enter presses the button that has the focus, or the default button when none has it.");
+    ExpectSaidByTheReadme("Enter presses the push button that has the focus, or the default button when none has it.");
+    ExpectSaidByTheReadme("A group of radio buttons is one stop of Tab, its checked button, and there the arrow keys "
+                          "choose another button of the group: the start dialog opens with the focus on its start "
+                          "button, so Enter starts with the drawing mode that is checked, and Tab, Tab, Right, Enter "
+                          "starts with the other one.");
 }
 
 // The options' ranking setting (the demo's: 0 "Ask for a name", 2 "Automatic, ask for a name"),
