@@ -23,15 +23,22 @@ namespace fs = std::filesystem;
 namespace {
 
 // Hero, slime and goal close together: walking right and shooting clears it, and the results
-// stand from frame 500.
+// stand 250 frames after the walk sets off, some 70 frames after play begins.
 const std::vector<const char*> kArena = GroundStage("  P        s     G  ");
 
-std::string ClearTheArena()
+std::string WalkThroughTheArena(int from)
 {
-    std::string input = kChooseFreePlay + "250 down RIGHT\n";
-    for (int f = 260; f < 440; f += 12) input += Press(f, "X");
-    return input + "450 up RIGHT\n";
+    std::string input = std::to_string(from) + " down RIGHT\n";
+    for (int f = from + 10; f < from + 190; f += 12) input += Press(f, "X");
+    return input + std::to_string(from + 200) + " up RIGHT\n";
 }
+
+// In free play of the arena: the results stand from frame 500.
+std::string ClearTheArena() { return kChooseFreePlay + WalkThroughTheArena(250); }
+
+// The title's challenge list, and its first stage played: its play begins some 50 frames later
+// than free play's, so the arena there has its results from frame 552.
+const std::string kPlayTheFirstChallenge = Press(60, "DOWN") + Press(66, "DOWN") + Press(72, "Z") + Press(130, "Z");
 
 // Title: up twice to the options, confirm; the demo's fourth option is the player's name.
 const std::string kOpenNameDialog = Press(60, "UP") + Press(66, "UP") + Press(72, "Z") + Press(160, "DOWN") +
@@ -219,6 +226,52 @@ TEST_F(ReadmeRun, F3EntersTheRankingUnlessTheOptionsHaveItEnteredAutomaticallyTh
     ExpectSaidByTheReadme("| F3 | | on the results, enter the ranking; where the options have the ranking entered "
                           "automatically, Z enters it instead as it leaves the results |");
     ExpectSaidByTheReadme("with either \"Automatic\" setting F3 does nothing and Z enters them as it goes on");
+}
+
+// With English=1 the box of every save that fails is in English. A folder stands at the name of the
+// file a save writes (a story slot from the map menu, the options as they are left, the rankings
+// after F3 and the challenge's records as a challenge stage's results are left); a replay's name
+// is one byte longer than the host takes.
+TEST_F(ReadmeRun, EveryFailedSaveIsToldInEnglishUnderEnglishOne)
+{
+    WriteStage("Arena", kArena);
+    WriteStage("c01-1", kArena);
+    const std::string stem = Repeated("ü", 122);
+    fs::copy_file(m_Folder + "/data/stg4/Arena.stg4_000", m_Folder + "/data/stg4/" + stem + ".stg4_000");
+    struct Case {
+        const char* name;
+        std::vector<const char*> blocked;   // the files of user_data that a folder stands at
+        std::string input;
+        std::string dialogs;
+        int frames;
+        std::vector<const char*> boxes;
+    };
+    const Case cases[] = {
+        {"a story slot", {"story/Story01.dat"},
+         Press(60, "Z") + Press(100, "X") + Press(150, "Z") + Press(165, "Z") + Press(175, "UP") + Press(185, "Z"), "",
+         260, {"Could not save to slot 1.\n"}},
+        {"the options", {"Option.dat"}, Press(60, "UP") + Press(66, "UP") + Press(72, "Z") + Press(160, "X"), "", 240,
+         {"Could not save the options.\n"}},
+        {"the rankings and the challenge's records", {"challenge/c01.rkg", "challenge/Challenge.dat"},
+         kPlayTheFirstChallenge + WalkThroughTheArena(302) + Press(572, "F3") + Press(640, "Z") + Press(680, "Z"),
+         "type xyz\nclick 1000\n", 760, {"Could not save the rankings.\n", "Could not save the challenge records.\n"}},
+        {"a replay", {}, ClearTheArena() + Press(520, "F1"),
+         "choose data\\stg4\\" + stem + ".stg4_000\nchoose user_data\\rpl4\\" + stem + "_00.rpl4_751\n", 600,
+         {"Could not save the replay: the path of its file is too long. |"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteWholeFile(m_Folder + "/System.ini", "Direct3D=1\nWindowMode=1\nBpp=32\nVSync=0\nShowFps=0\nEnglish=1\nExit\n");
+        ForgetThePlayersFiles(c.blocked);
+        const PlayerResult result = Run(c.frames, c.input, c.dialogs);
+        ASSERT_FALSE(result.timedOut);
+        EXPECT_EQ(result.exitCode, 0) << result.errorText;
+        for (const char* box : c.boxes)
+            EXPECT_NE(result.errorText.find(std::string("[box] Save | ") + box), std::string::npos) << result.errorText;
+        EXPECT_EQ(result.errorText.find("セーブ"), std::string::npos) << result.errorText;
+    }
+    ExpectSaidByTheReadme("the box of every save that failed (into a story slot, of the challenge's records, of the "
+                          "rankings, of the options, of a replay)");
 }
 
 // The save chooser after F1 offers the first name of _00 to _88 that no file has, the digits
