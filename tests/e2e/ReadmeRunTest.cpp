@@ -67,6 +67,15 @@ protected:
     {
         WriteWholeFile(m_Folder + "/System.ini", "Direct3D=2\nWindowMode=1\nBpp=32\nVSync=0\nShowFps=0\nExit\n");
     }
+    // The player's files forgotten but for the options, with this ranking setting (the demo's: 0
+    // "Ask for a name", 2 "Automatic, ask for a name") and the rest as a new option file has it.
+    void EnterRankingsBy(int mode)
+    {
+        std::string options("\xEF\x02\0\0\x04\0\0\0\0\0\0\0\x01\0\0\0\x07\0\0\0", 20);
+        options += std::string(1, char(mode)) + std::string("\0\0\0\x01\0\0\0\x04\0\0\0aaa\0", 15);
+        ForgetThePlayersFiles({""});
+        WriteWholeFile(m_Folder + "/user_data/Option.dat", options);
+    }
     std::string DialogLog() const { return ReadWholeFile(m_Folder + "/dialogs.log"); }
     size_t Frames() const { return ReadFrameLog(m_Folder + "/frames.txt").size(); }
 };
@@ -211,11 +220,7 @@ TEST_F(ReadmeRun, F3EntersTheRankingUnlessTheOptionsHaveItEnteredAutomaticallyTh
     const Case cases[] = {{0, "F3", true}, {0, "Z", false}, {2, "F3", false}, {2, "Z", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.mode) + " " + c.key);
-        // The option file as the player writes it, with the setting; the rest as a new one has it.
-        std::string options("\xEF\x02\0\0\x04\0\0\0\0\0\0\0\x01\0\0\0\x07\0\0\0", 20);
-        options += std::string(1, char(c.mode)) + std::string("\0\0\0\x01\0\0\0\x04\0\0\0aaa\0", 15);
-        ForgetThePlayersFiles({""});
-        WriteWholeFile(m_Folder + "/user_data/Option.dat", options);
+        EnterRankingsBy(c.mode);
         const PlayerResult result =
             Run(600, ClearTheArena() + Press(520, c.key), "choose data\\stg4\\Arena.stg4_000\ntype xyz\nclick 1000\n");
         ASSERT_FALSE(result.timedOut);
@@ -226,6 +231,47 @@ TEST_F(ReadmeRun, F3EntersTheRankingUnlessTheOptionsHaveItEnteredAutomaticallyTh
     ExpectSaidByTheReadme("| F3 | | on the results, enter the ranking; where the options have the ranking entered "
                           "automatically, Z enters it instead as it leaves the results |");
     ExpectSaidByTheReadme("with either \"Automatic\" setting F3 does nothing and Z enters them as it goes on");
+}
+
+// The entry made, the ranking table stands in place of the results: in free play of the arena the
+// first Z closes it and shows the results again, the second starts the stage again under its
+// banner. Where the options have the ranking entered automatically, the Z that enters it shows the
+// table, and the next Z closes it and leaves the results. Each case is seen at the frame given.
+TEST_F(ReadmeRun, AfterTheEntryTheRankingTableStandsUntilZAndTheNextZGoesOn)
+{
+    WriteStage("Arena", kArena);
+    struct Case {
+        const char* name;
+        int mode;
+        std::string keys;   // on the results
+        int frame;
+        bool bTable, bResults, bAgain;
+    };
+    const Case cases[] = {
+        {"F3", 0, Press(520, "F3"), 570, true, false, false},
+        {"F3, Z", 0, Press(520, "F3") + Press(580, "Z"), 610, false, true, false},
+        {"F3, Z, Z", 0, Press(520, "F3") + Press(580, "Z") + Press(620, "Z"), 700, false, false, true},
+        {"automatic: Z", 2, Press(520, "Z"), 570, true, false, false},
+        {"automatic: Z, Z", 2, Press(520, "Z") + Press(620, "Z"), 700, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EnterRankingsBy(c.mode);
+        const PlayerResult result =
+            Run(c.frame, ClearTheArena() + c.keys, "choose data\\stg4\\Arena.stg4_000\ntype xyz\nclick 1000\n");
+        ASSERT_FALSE(result.timedOut);
+        EXPECT_EQ(result.exitCode, 0) << result.errorText;
+        const Frame frame = Dump("shot.bmp");
+        ASSERT_EQ(frame.pixels.size(), 640u * 480u);
+        EXPECT_EQ(RankingTable(frame) > 20000, c.bTable);
+        EXPECT_EQ(ResultsPanel(frame) > 10000, c.bResults);
+        EXPECT_EQ(StartBanner(frame) > 50, c.bAgain);
+    }
+    ExpectSaidByTheReadme("F3 enters them in the stage's rankings under a name of at most three letters (the name "
+                          "field takes no more), and the ranking table then stands in their place: the first Z closes "
+                          "it and shows the results again, and the second goes on.");
+    ExpectSaidByTheReadme("with either \"Automatic\" setting F3 does nothing and Z enters them as it goes on: the table "
+                          "stands in place of the results, and the next Z closes it and goes on.");
 }
 
 // With English=1 the box of every save that fails is in English. A folder stands at the name of the
