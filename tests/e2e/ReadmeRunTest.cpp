@@ -320,6 +320,52 @@ TEST_F(ReadmeRun, EveryFailedSaveIsToldInEnglishUnderEnglishOne)
                           "rankings, of the options, of a replay)");
 }
 
+// A place's rankings are kept in one file named after the stage file its play starts with, less
+// the part number "-1": the riverside path's two parts (arenas here) share Stage2.rkg, in the story
+// and in free play, and the first challenge stage's file, c01-1, writes c01.rkg. F3 is pressed on
+// the last part's results.
+TEST_F(ReadmeRun, ARankingFileIsNamedAfterThePlaceNotAfterEachStageFile)
+{
+    WriteStage("Stage2-1", kArena);
+    WriteStage("Stage2-2", kArena);
+    WriteStage("c01-1", kArena);
+    struct Case {
+        const char* name;
+        std::string input;
+        std::string dialogs;
+        int frames;
+        const char* folder;    // of user_data
+        const char* file;      // the one file it holds
+    };
+    // Z leaves the first part's results; the second part's play begins 101 frames later.
+    const Case cases[] = {
+        {"the story", WalkToTheRiverside() + Press(180, "UP") + Press(190, "Z") + WalkThroughTheArena(361) +
+                          Press(630, "Z") + WalkThroughTheArena(801) + Press(1070, "F3"),
+         "type xyz\nclick 1000\n", 1110, "story", "Stage2.rkg"},
+        {"free play", kChooseFreePlay + WalkThroughTheArena(250) + Press(520, "Z") + WalkThroughTheArena(691) +
+                          Press(960, "F3"),
+         "choose data\\stg4\\Stage2-1.stg4_000\ntype xyz\nclick 1000\n", 1000, "free", "Stage2.rkg"},
+        {"a challenge", kPlayTheFirstChallenge + WalkThroughTheArena(302) + Press(572, "F3"), "type xyz\nclick 1000\n",
+         620, "challenge", "c01.rkg"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ForgetThePlayersFiles();
+        const PlayerResult result = Run(c.frames, c.input, c.dialogs);
+        ASSERT_FALSE(result.timedOut);
+        EXPECT_EQ(result.exitCode, 0) << result.errorText;
+        std::vector<std::string> rankings;
+        for (const auto& entry : fs::directory_iterator(m_Folder + "/user_data/" + c.folder))
+            if (entry.path().extension() == ".rkg") rankings.push_back(entry.path().filename().string());
+        EXPECT_EQ(rankings, std::vector<std::string>{c.file});
+        EXPECT_NE(ReadWholeFile(m_Folder + "/user_data/" + c.folder + "/" + c.file).find("xyz"), std::string::npos);
+    }
+    ExpectSaidByTheReadme("| `user_data\\story\\<place>.rkg`, and the same in `challenge\\` and `free\\` | the rankings of "
+                          "a place, one file per place in each game mode, named after the stage file its play starts "
+                          "with, without the part number `-1` (`Stage1.rkg`; `Stage2.rkg` for both parts of the "
+                          "riverside path, `Stage2-1` and `Stage2-2`; `c01.rkg` for `c01-1`) |");
+}
+
 // The save chooser after F1 offers the first name of _00 to _88 that no file has, the digits
 // running 0 to 8, and the last when every one is taken; the run leaves it by its default, Cancel.
 TEST_F(ReadmeRun, TheSaveChooserOffersTheFirstFreeReplayNameCountedWithTheDigitsZeroToEight)
