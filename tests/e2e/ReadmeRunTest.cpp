@@ -1,10 +1,13 @@
 // The README's words on the keys, the dialogs, the player's files and the exit codes, each held to
 // what the player does: Esc in each kind of dialog (nothing in the start and ranking-name dialogs,
-// Cancel in a file chooser, a message box's last button, never the program's end), Enter on the
-// focused button, F3 and Z on the results as the options have the ranking entered, a System.ini
-// comment that holds "=", the replay name the save chooser offers, and exit code 2. The dialogs run
-// on the headless host under a dialog script; the message boxes, which that host answers from its
-// own list, on the SDL host on a display of the test's own, where a key comes as a user's does.
+// Cancel in a file chooser, a message box's last button, never the program's end), Tab through a
+// group of radio buttons and Enter on the focused button, F3 and Z on the results as the options
+// have the ranking entered and the ranking table that stands after the entry, the English boxes of
+// failed saves, the name of a place's ranking file, a System.ini comment that holds "=", the
+// replay name the save chooser offers, a stage file named at start that is not there, the names
+// --fail takes, and exit code 2. The dialogs run on the headless host under a dialog script; the
+// message boxes, which that host answers from its own list, on the SDL host on a display of the
+// test's own, where a key comes as a user's does.
 #include <sys/wait.h>
 
 #include <filesystem>
@@ -13,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/host/Host.h"
 #include "tests/CaseGuard.h"
 #include "tests/e2e/DemoRun.h"
 #include "tests/e2e/Readme.h"
@@ -40,9 +44,13 @@ std::string ClearTheArena() { return kChooseFreePlay + WalkThroughTheArena(250);
 // than free play's, so the arena there has its results from frame 552.
 const std::string kPlayTheFirstChallenge = Press(60, "DOWN") + Press(66, "DOWN") + Press(72, "Z") + Press(130, "Z");
 
-// Title: up twice to the options, confirm; the demo's fourth option is the player's name.
-const std::string kOpenNameDialog = Press(60, "UP") + Press(66, "UP") + Press(72, "Z") + Press(160, "DOWN") +
-                                    Press(166, "DOWN") + Press(172, "DOWN") + Press(184, "Z");
+// Title: up twice to the options, confirm.
+const std::string kOpenTheOptions = Press(60, "UP") + Press(66, "UP") + Press(72, "Z");
+// The options left by X at once, which writes them.
+const std::string kLeaveTheOptions = kOpenTheOptions + Press(160, "X");
+// The demo's fourth option is the player's name.
+const std::string kOpenNameDialog = kOpenTheOptions + Press(160, "DOWN") + Press(166, "DOWN") + Press(172, "DOWN") +
+                                    Press(184, "Z");
 
 class ReadmeRun : public DemoProjectRun {
 protected:
@@ -296,8 +304,7 @@ TEST_F(ReadmeRun, EveryFailedSaveIsToldInEnglishUnderEnglishOne)
         {"a story slot", {"story/Story01.dat"},
          Press(60, "Z") + Press(100, "X") + Press(150, "Z") + Press(165, "Z") + Press(175, "UP") + Press(185, "Z"), "",
          260, {"Could not save to slot 1.\n"}},
-        {"the options", {"Option.dat"}, Press(60, "UP") + Press(66, "UP") + Press(72, "Z") + Press(160, "X"), "", 240,
-         {"Could not save the options.\n"}},
+        {"the options", {"Option.dat"}, kLeaveTheOptions, "", 240, {"Could not save the options.\n"}},
         {"the rankings and the challenge's records", {"challenge/c01.rkg", "challenge/Challenge.dat"},
          kPlayTheFirstChallenge + WalkThroughTheArena(302) + Press(572, "F3") + Press(640, "Z") + Press(680, "Z"),
          "type xyz\nclick 1000\n", 760, {"Could not save the rankings.\n", "Could not save the challenge records.\n"}},
@@ -420,6 +427,112 @@ TEST(ReadmeRunSettings, TheRestOfASystemIniLineThatHoldsAnEqualsSignIsReadAsOneM
         EXPECT_EQ(ReadFrameLog(folder + "/frames.txt").size() >= 10, !c.bRefused);
     }
     ExpectSaidByTheReadme("(`Bpp=32 Bpp=16` gives 16, while `Bpp=32 / Bpp=16` keeps 32, the second key being `/Bpp`)");
+}
+
+// A stage file named at start, on the command line or as FreeStage. One that is not there is passed
+// over: the run shows, frame for frame, what a start that names none shows (the title), says
+// nothing on standard error and ends as that one does; the report log alone tells of it. One that
+// is there but is no stage file (a folder) is refused with a box, and the start-up ends with 1.
+TEST_F(ReadmeRun, AStageFileNamedAtStartThatIsNotThereIsPassedOverAndTheTitleShows)
+{
+    struct Case {
+        const char* name;
+        const char* freeStage;   // System.ini's FreeStage ("" for none)
+        const char* named;       // on the command line ("" for nothing)
+        int exitCode;
+        const char* report;      // in the report log (UTF-8)
+        const char* said;        // on standard error ("" for nothing)
+    };
+    const Case cases[] = {
+        {"not there, on the command line", "", "data\\stg4\\NoSuch.stg4_000", 0,
+         "「data\\stg4\\NoSuch.stg4_000」の読み込みに失敗しました！", ""},
+        {"not there, as FreeStage", "data\\stg4\\Gone.stg4_000", "", 0,
+         "「data\\stg4\\Gone.stg4_000」の読み込みに失敗しました！", ""},
+        {"a folder, on the command line", "", "bmp", 1, "start-up failed: the stage file bmp cannot be started",
+         "[box] エラー | ステージファイル bmp の読み込みに失敗しました！"},
+    };
+    const std::string kIni = "Direct3D=1\nWindowMode=1\nBpp=32\nVSync=0\nShowFps=0\n";
+    const auto run = [&](const char* freeStage, const char* named) {
+        const std::string freeStageLine = *freeStage ? std::string("FreeStage=") + freeStage + "\n" : "";
+        WriteWholeFile(m_Folder + "/System.ini", kIni + freeStageLine + "Exit\n");
+        fs::remove(m_Folder + "/frames.txt");
+        std::vector<std::string> args = {"--frame-log=frames.txt"};
+        if (*named) args.push_back(named);
+        return RunWithInput(120, "", "shot.bmp", args);
+    };
+    const PlayerResult plain = run("", "");
+    ASSERT_FALSE(plain.timedOut);
+    EXPECT_EQ(plain.exitCode, 0) << plain.errorText;
+    const std::vector<uint64_t> title = ReadFrameHashes(m_Folder + "/frames.txt");
+    ASSERT_GE(title.size(), 120u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PlayerResult result = run(c.freeStage, c.named);
+        ASSERT_FALSE(result.timedOut);
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.errorText;
+        const std::vector<uint64_t> frames = ReadFrameHashes(m_Folder + "/frames.txt");
+        if (c.exitCode == 0) {
+            EXPECT_EQ(result.errorText, "");
+            EXPECT_EQ(frames, title);
+        } else {
+            EXPECT_NE(result.errorText.find(c.said), std::string::npos) << result.errorText;
+            EXPECT_TRUE(frames.empty());
+        }
+        const std::string report = Cp932ToUtf8(ReadWholeFile(m_Folder + "/Report_Game.txt"));
+        EXPECT_NE(report.find(c.report), std::string::npos) << report;
+    }
+    ExpectSaidByTheReadme("A name that names no file (here, or as `FreeStage` in `System.ini`) is passed over: the "
+                          "title shows, as without it, and the run goes on and ends as any other does (`0` when the "
+                          "program is closed); nothing is said on standard error, and only `Report_Game.txt` says so");
+    ExpectQuotedByTheReadme("「data\\stg4\\NoSuch.stg4_000」の読み込みに失敗しました！");
+    ExpectSaidByTheReadme("a stage file named on the command line (or by `FreeStage` in `System.ini`) is there but "
+                          "cannot be started (a folder, or a file that is no stage file: a box says so first)");
+}
+
+// Each name --fail takes makes its part fail, as a run shows it: where the start-up cannot go on
+// without the part, it ends with 1 and says why; the others say it on standard error or in the
+// report log, and play on.
+TEST_F(ReadmeRun, EachNameThatFailTakesMakesItsPartFail)
+{
+    struct Case {
+        const char* name;
+        int direct3d;          // System.ini's drawing mode
+        std::string input;
+        int exitCode;
+        bool bReport;          // said in the report log (UTF-8), else on standard error
+        const char* said;
+        const char* readme;    // the README's words for it
+    };
+    const Case cases[] = {
+        {"direct3d", 1, "", 0, true, "ビデオカードがDirectX9をサポートしていません！",
+         "`direct3d`, Direct3D cannot be started;"},
+        {"directdraw", 0, "", 1, false, "start-up failed: the graphics cannot be started",
+         "`directdraw`, DirectDraw cannot be started;"},
+        {"sound", 1, "", 1, false, "start-up failed: the sound device cannot be opened",
+         "`sound`, the sound device does not open;"},
+        {"thread", 1, "", 1, false, "start-up failed: the game thread cannot be started",
+         "`thread`, the next thread the player starts cannot be made;"},
+        {"folder-flush", 1, kLeaveTheOptions, 0, true,
+         "user_data\\Option.dat : written, but the disk did not confirm the flush of its folder",
+         "`folder-flush`, the disk does not confirm the next flush of a folder after a save's rename;"},
+        {"copy-entry", 1, "", 0, false,
+         "cannot be written: the disk took only part of it; a second start will not be noticed",
+         "`copy-entry`, the copy lock's entry is written only in part as it is made;"},
+        {"copy-entry-rewrite", 1, "", 0, false,
+         "cannot be written: the disk took only part of it; this copy lets its entry go",
+         "`copy-entry-rewrite`, the same when the entry is written again as the main window comes;"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetDisplay(c.direct3d, 32);
+        const PlayerResult result = RunWithInput(240, c.input, "shot.bmp", {std::string("--fail=") + c.name});
+        ASSERT_FALSE(result.timedOut);
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.errorText;
+        const std::string said = c.bReport ? Cp932ToUtf8(ReadWholeFile(m_Folder + "/Report_Game.txt")) : result.errorText;
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        ExpectSaidByTheReadme(c.readme);
+    }
+    ExpectSaidByTheReadme("on either host `--fail=LIST` (for tests: what is to fail, a list of names separated by commas:");
 }
 
 // The options for tests name a file the run cannot read or write, or a script holds a line it
