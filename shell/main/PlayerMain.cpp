@@ -140,7 +140,8 @@ bool LoadDialogScript(const std::string& hostPath)
     text << in.rdbuf();
     std::string error;
     if (!in || !HostLoadDialogScript(text.str(), &error)) {
-        std::fprintf(stderr, "dialog script: %s\n", in ? error.c_str() : "cannot be read");
+        if (!in) error = "cannot open dialog script " + hostPath;
+        std::fprintf(stderr, "dialog script: %s\n", error.c_str());
         return false;
     }
     return true;

@@ -130,6 +130,12 @@ inline int BannerPixels(const Frame& f, int32_t x0, int32_t y0, int32_t x1, int3
     return CountPixels(f, x0, y0, x1, y1, [](uint32_t p) { return p == 0xC3E691u; });
 }
 
+// The ranking table that stands over the results once a ranking is entered: its dark blue.
+inline int RankingTable(const Frame& f)
+{
+    return CountPixels(f, 184, 64, 456, 416, [](uint32_t p) { return p == 0x0D1748u; });
+}
+
 // The stage's start banner in the middle of the screen.
 inline int StartBanner(const Frame& f) { return BannerPixels(f, 256, 224, 384, 256); }
 

@@ -90,7 +90,6 @@ int GameOverBanner(const Frame& f)
 {
     return CountPixels(f, 248, 224, 392, 256, [](uint32_t p) { return (p >> 16) > 0xC0 && ((p >> 8) & 0xFF) < 0x80; });
 }
-int RankingTable(const Frame& f) { return CountOf(f, 0x0D1748, 184, 64, 456, 416); }
 int PauseMenu(const Frame& f) { return WhitePixels(f, 0, 272, 640, 320); }
 int IconOverHero(const Frame& f) { return CountOf(f, 0x1F7D2E, 528, 356, 560, 382); }
 
