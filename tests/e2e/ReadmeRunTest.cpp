@@ -238,7 +238,7 @@ TEST_F(ReadmeRun, F3EntersTheRankingUnlessTheOptionsHaveItEnteredAutomaticallyTh
     }
     ExpectSaidByTheReadme("| F3 | | on the results, enter the ranking; where the options have the ranking entered "
                           "automatically, Z enters it instead as it leaves the results |");
-    ExpectSaidByTheReadme("with either \"Automatic\" setting F3 does nothing and Z enters them as it goes on");
+    ExpectSaidByTheReadme("with either \"Automatic\" setting F3 does nothing, and Z enters them");
 }
 
 // The entry made, the ranking table stands in place of the results: in free play of the arena the
@@ -278,8 +278,8 @@ TEST_F(ReadmeRun, AfterTheEntryTheRankingTableStandsUntilZAndTheNextZGoesOn)
     ExpectSaidByTheReadme("F3 enters them in the stage's rankings under a name of at most three letters (the name "
                           "field takes no more), and the ranking table then stands in their place: the first Z closes "
                           "it and shows the results again, and the second goes on.");
-    ExpectSaidByTheReadme("with either \"Automatic\" setting F3 does nothing and Z enters them as it goes on: the table "
-                          "stands in place of the results, and the next Z closes it and goes on.");
+    ExpectSaidByTheReadme("with either \"Automatic\" setting F3 does nothing, and Z enters them: the table stands in "
+                          "place of the results, and the next Z closes it and goes on.");
 }
 
 // With English=1 the box of every save that fails is in English. A folder stands at the name of the
@@ -521,6 +521,10 @@ TEST_F(ReadmeRun, EachNameThatFailTakesMakesItsPartFail)
         {"copy-entry-rewrite", 1, "", 0, false,
          "cannot be written: the disk took only part of it; this copy lets its entry go",
          "`copy-entry-rewrite`, the same when the entry is written again as the main window comes;"},
+        {"copy-entry-make", 1, "", 0, false,
+         "single-copy check: no entry can be made beside the lock file ",
+         "`copy-entry-make`, no entry can be made beside the copy lock, as in a runtime folder with no room for a new "
+         "file)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
