@@ -197,26 +197,35 @@ TEST(PlayerRun, ASecondStartEndsACopyRunningAnotherFileOfThePlayerOnYes)
     }
 }
 
+namespace {
+
+// The ways a copy's entry beside the copy lock fails, each as --fail makes it fail, and what the
+// copy says of it on standard error and in its report log.
+struct EntryFailure {
+    const char* what;
+    const char* failure;
+    const char* said;
+    const char* reported;
+};
+const EntryFailure kNoEntryMade = {
+    "no entry can be made", "copy-entry-make", "single-copy check: no entry can be made beside the lock file ",
+    "single-copy check cannot be made (its entry cannot be made): a second start will not be noticed"};
+const EntryFailure kEntryCutShort = {
+    "the entry is cut short as it is made", "copy-entry", "single-copy check: the entry ",
+    "single-copy check cannot be made (its entry cannot be written): a second start will not be noticed"};
+const EntryFailure kEntryCutShortLater = {
+    "the entry is cut short as the main window comes", "copy-entry-rewrite", "single-copy check: the entry ",
+    "single-copy check cannot be made any more (its entry cannot be written): a second start will not be noticed"};
+
+}  // namespace
+
 // A copy whose disk takes no new file for its entry beside the copy lock, or only part of the
 // entry (a full runtime folder), as it starts or later as its main window comes, has no entry or
 // lets it go and plays without the check, as with a lock it cannot use: standard error and its
 // report log say so, naming what failed, and a second start neither asks about it nor ends it.
 TEST(PlayerRun, ACopyThatCannotWriteItsCopyLockEntryPlaysWithoutTheCheckAndSaysSo)
 {
-    const struct {
-        const char* what;
-        const char* failure;
-        const char* said;   // on standard error
-        const char* reported;
-    } cases[] = {
-        {"no entry can be made", "copy-entry-make", "single-copy check: no entry can be made beside the lock file ",
-         "single-copy check cannot be made (its entry cannot be made): a second start will not be noticed"},
-        {"the entry is cut short as it is made", "copy-entry", "single-copy check: the entry ",
-         "single-copy check cannot be made (its entry cannot be written): a second start will not be noticed"},
-        {"the entry is cut short as the main window comes", "copy-entry-rewrite", "single-copy check: the entry ",
-         "single-copy check cannot be made any more (its entry cannot be written): a second start will not be noticed"},
-    };
-    for (const auto& c : cases) {
+    for (const EntryFailure& c : {kNoEntryMade, kEntryCutShort, kEntryCutShortLater}) {
         SCOPED_TRACE(c.what);
         const std::string runtime = MakeTempFolder(std::string("runtime ") + c.what);
         ASSERT_EQ(chmod(runtime.c_str(), 0700), 0);
@@ -312,18 +321,7 @@ void ExpectAStartWithoutAnEntryAskedAndItsYesEndingTheCopy(const std::string& wh
 // cannot write it (a full runtime folder), asks about the copy as always, and its "Yes" ends it.
 TEST(PlayerRun, ASecondStartWhoseEntryCannotBeMadeOrWrittenAsksAndItsYesEndsTheCopy)
 {
-    const struct {
-        const char* what;
-        const char* failure;
-        const char* said;
-        const char* reported;
-    } cases[] = {
-        {"no entry can be made", "copy-entry-make", "single-copy check: no entry can be made beside the lock file ",
-         "single-copy check cannot be made (its entry cannot be made): a second start will not be noticed"},
-        {"the entry is cut short as it is made", "copy-entry", "single-copy check: the entry ",
-         "single-copy check cannot be made (its entry cannot be written): a second start will not be noticed"},
-    };
-    for (const auto& c : cases) {
+    for (const EntryFailure& c : {kNoEntryMade, kEntryCutShort}) {
         SCOPED_TRACE(c.what);
         const std::string runtime = MakeTempFolder(std::string("runtime ") + c.what);
         ASSERT_EQ(chmod(runtime.c_str(), 0700), 0);
@@ -384,14 +382,11 @@ TEST(PlayerRun, InAFullRuntimeFolderASecondStartAsksAndItsYesEndsTheCopy)
         const char* what;
         const char* options;
         bool bFilledOnceTheCopyPlays;
-        const char* said;
-        const char* reported;
+        const EntryFailure& failure;   // what the second start says of it
     } cases[] = {
-        {"the folder fills up once the copy plays", "size=64k,mode=0700", true, "single-copy check: the entry ",
-         "single-copy check cannot be made (its entry cannot be written): a second start will not be noticed"},
+        {"the folder fills up once the copy plays", "size=64k,mode=0700", true, kEntryCutShort},
         {"no file can be made beyond the lock file and the copy's entry", "size=1m,nr_inodes=3,mode=0700", false,
-         "single-copy check: no entry can be made beside the lock file ",
-         "single-copy check cannot be made (its entry cannot be made): a second start will not be noticed"},
+         kNoEntryMade},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -403,7 +398,7 @@ TEST(PlayerRun, InAFullRuntimeFolderASecondStartAsksAndItsYesEndsTheCopy)
             [&] {
                 if (c.bFilledOnceTheCopyPlays) FillFolder(runtime);
             },
-            c.said, c.reported);
+            c.failure.said, c.failure.reported);
     }
 }
 

@@ -245,6 +245,15 @@ protected:
 // "ゲーム" in code page 932.
 const char kName[] = "\x83\x51\x81\x5B\x83\x80";
 
+// The process of the running copy whose window a start finds, as the program looks for it; 0 when
+// it finds none.
+DWORD FoundCopyProcess()
+{
+    DWORD processId = 0;
+    if (HWND other = FindWindow("Quillmoor", nullptr)) GetWindowThreadProcessId(other, &processId);
+    return processId;
+}
+
 // A start that finds no running copy: it holds the mutex alone, finds no other copy's window, and
 // cannot end the bystander (when there is one), which runs on.
 void ExpectAloneBeside(pid_t bystander)
@@ -309,11 +318,8 @@ TEST_F(SingleCopy, AHolderRunningAnotherProgramFileIsFoundAndEnded)
     HANDLE mutex = CreateMutex(nullptr, 0, kName);
     ASSERT_NE(mutex, nullptr);
     EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
-    HWND other = FindWindow("Quillmoor", nullptr);
-    ASSERT_NE(other, nullptr);
-    DWORD processId = 0;
-    GetWindowThreadProcessId(other, &processId);
-    EXPECT_EQ(processId, static_cast<DWORD>(holder));
+    const DWORD processId = FoundCopyProcess();
+    ASSERT_EQ(processId, static_cast<DWORD>(holder));
     EndFoundHolder(processId);
     EXPECT_TRUE(CloseHandle(mutex));
 }
@@ -392,10 +398,7 @@ TEST_F(SingleCopy, OnlyAHolderWithAWindowOfTheClassIsFound)
         HANDLE mutex = CreateMutex(nullptr, 0, kName);
         ASSERT_NE(mutex, nullptr);
         EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
-        HWND other = FindWindow("Quillmoor", nullptr);
-        EXPECT_EQ(other != nullptr, c.bFound);
-        DWORD processId = 0;
-        if (other) GetWindowThreadProcessId(other, &processId);
+        const DWORD processId = FoundCopyProcess();
         EXPECT_EQ(processId, c.bFound ? static_cast<DWORD>(holder) : 0u);
         if (processId != 0) {
             EndFoundHolder(processId);
@@ -428,17 +431,12 @@ TEST_F(SingleCopy, AHolderNamingTheWindowIsFoundBeforeOneThatSaysNothing)
         HANDLE mutex = CreateMutex(nullptr, 0, kName);
         ASSERT_NE(mutex, nullptr);
         EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
-        HWND other = FindWindow("Quillmoor", nullptr);
-        ASSERT_NE(other, nullptr);
-        DWORD processId = 0;
-        GetWindowThreadProcessId(other, &processId);
-        EXPECT_EQ(processId, static_cast<DWORD>(naming));
-        if (processId == static_cast<DWORD>(naming)) EndFoundHolder(processId);
+        const DWORD processId = FoundCopyProcess();
+        ASSERT_EQ(processId, static_cast<DWORD>(naming));
+        EndFoundHolder(processId);
         EXPECT_TRUE(Runs(m_nBystander));
         // With the copy gone, the one that says nothing is all that is left to end.
-        DWORD nextId = 0;
-        if (HWND next = FindWindow("Quillmoor", nullptr)) GetWindowThreadProcessId(next, &nextId);
-        EXPECT_EQ(nextId, static_cast<DWORD>(m_nBystander));
+        EXPECT_EQ(FoundCopyProcess(), static_cast<DWORD>(m_nBystander));
         EXPECT_TRUE(CloseHandle(mutex));
     }
 }
@@ -500,11 +498,8 @@ TEST_F(SingleCopy, AStartWhoseEntryCannotBeMadeOrWrittenStillFindsTheRunningCopy
         EXPECT_EQ(GetLastError(), c.error);
         EXPECT_EQ(FilesInRuntimeFolder(), 2u) << "the lock file and the copy's entry, and no other";
 
-        HWND other = FindWindow("Quillmoor", nullptr);
-        ASSERT_NE(other, nullptr);
-        DWORD processId = 0;
-        GetWindowThreadProcessId(other, &processId);
-        EXPECT_EQ(processId, static_cast<DWORD>(holder));
+        const DWORD processId = FoundCopyProcess();
+        ASSERT_EQ(processId, static_cast<DWORD>(holder));
         EndFoundHolder(processId);
         EXPECT_TRUE(CloseHandle(mutex));
         ExpectAloneBeside(-1);
