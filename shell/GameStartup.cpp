@@ -579,9 +579,9 @@ int WinMain(HINSTANCE instance, HINSTANCE, char* lpCmdLine, int nCmdShow)
     hMutex = CreateMutex(nullptr, 0, "ゲーム");
     const bool bOtherCopy = hMutex != nullptr && GetLastError() == ERROR_ALREADY_EXISTS;
     // A start that found a running copy but could not make or write its own entry (a full runtime
-    // folder) asks about that copy all the same, and is noticed by no later start if it plays.
+    // folder) asks about that copy all the same, and tries again once it has ended it.
     bCopyLockHeld = hMutex != nullptr && MutexStillHeld(hMutex);
-    const DWORD dwUncheckedError = bCopyLockHeld ? ERROR_SUCCESS : GetLastError();
+    DWORD dwUncheckedError = bCopyLockHeld ? ERROR_SUCCESS : GetLastError();
     // Without a lock that can be trusted, or with another copy holding it (even one ended below),
     // this start cannot know that no other copy writes the player's files.
     bSoleCopy = bCopyLockHeld && !bOtherCopy;
@@ -617,6 +617,12 @@ int WinMain(HINSTANCE instance, HINSTANCE, char* lpCmdLine, int nCmdShow)
             TerminateProcess(hProcess, 0);
             WaitForSingleObject(hProcess, 500);
             CloseHandle(hProcess);
+        }
+        // The room the ended copy's entry took (a full runtime folder) is this start's now: with
+        // an entry of its own it is noticed, and a later start asks about it.
+        if (!bCopyLockHeld) {
+            bCopyLockHeld = MutexTakeEntryAgain(hMutex) != 0;
+            if (!bCopyLockHeld) dwUncheckedError = GetLastError();
         }
         if (!bCopyLockHeld) ReportUncheckedStart(dwUncheckedError);
     }

@@ -424,6 +424,19 @@ std::shared_ptr<KernelMutexEntry> TakeEntry(const std::string& path, bool& exist
     return std::make_shared<KernelMutexEntry>(path, entry, fd);
 }
 
+// This process's entry of the mutex of the lock file at path: the one its other handles on the
+// name share, or else a new one (see TakeEntry). Kernel lock held.
+std::shared_ptr<KernelMutexEntry> HeldOrNewEntry(const std::string& path, bool& existed, LockProblem& problem)
+{
+    for (auto& [value, entry] : TheKernel().handles) {
+        if (entry.mutex && entry.mutex->path == path && entry.mutex->entry && entry.mutex->entry->Held()) {
+            existed = true;   // this process holds it already
+            return entry.mutex->entry;
+        }
+    }
+    return TakeEntry(path, existed, problem);
+}
+
 // Sends SIGKILL to the process that had the id when its check ran, never to a process that took
 // the id over after that check.
 bool KillChecked(int processId, const std::function<bool()>& check)
@@ -515,14 +528,7 @@ HANDLE CreateMutex(void*, BOOL initialOwner, const char* name)
         }
         mutex->path = LockPath(dir, name);
         bool existed = false;
-        for (auto& [value, entry] : k.handles) {
-            if (entry.mutex && entry.mutex->path == mutex->path && entry.mutex->entry && entry.mutex->entry->Held()) {
-                mutex->entry = entry.mutex->entry;   // this process holds it already
-                existed = true;
-                break;
-            }
-        }
-        if (!mutex->entry) mutex->entry = TakeEntry(mutex->path, existed, problem);
+        mutex->entry = HeldOrNewEntry(mutex->path, existed, problem);
         if (!mutex->entry && !existed) {
             SayLockProblem(problem, "a second start will not be noticed");
             SetLastError(problem.error);
@@ -531,9 +537,10 @@ HANDLE CreateMutex(void*, BOOL initialOwner, const char* name)
         if (!mutex->entry) {
             // Another copy holds the name: this start learns of it, and may end it, as one with an
             // entry of its own does. Without an entry it holds the name only for itself, and no
-            // later start notices it.
-            SayLockProblem(problem, "a running copy is found all the same; should this start play, "
-                                    "a second start will not be noticed");
+            // later start notices it unless it takes one yet (MutexTakeEntryAgain).
+            SayLockProblem(problem, "a running copy is found all the same; should this start end it, it tries "
+                                    "again once that copy is gone, and should that fail too, a second start "
+                                    "will not be noticed");
             mutex->entryError = problem.error;
         }
         if (existed) {
@@ -556,6 +563,28 @@ BOOL MutexStillHeld(HANDLE handle)
     if (mutex.path.empty() || (mutex.entry && mutex.entry->Held())) return 1;
     // An entry given up could not be rewritten; one never taken says why itself.
     SetLastError(mutex.entry ? ERROR_WRITE_FAULT : mutex.entryError);
+    return 0;
+}
+
+BOOL MutexTakeEntryAgain(HANDLE handle)
+{
+    KernelLock lock(TheKernel().lock);
+    KernelHandle* found = KernelFindHandle(handle);
+    if (!found || !found->mutex) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    KernelMutex& mutex = *found->mutex;
+    if (mutex.path.empty() || (mutex.entry && mutex.entry->Held())) return 1;
+    // The look that comes first lets go of the entries of holders that have ended since: the
+    // room one of them took is this entry's.
+    bool existed = false;
+    LockProblem problem;
+    mutex.entry = HeldOrNewEntry(mutex.path, existed, problem);
+    if (mutex.entry) return 1;
+    SayLockProblem(problem, "a second start will not be noticed");
+    mutex.entryError = problem.error;
+    SetLastError(problem.error);
     return 0;
 }
 

@@ -34,6 +34,11 @@ HANDLE CreateMutex(void* securityAttributes, BOOL initialOwner, const char* name
 // ERROR_CANNOT_MAKE for one that could not be made, ERROR_INVALID_PARAMETER for a handle that is
 // no mutex.
 BOOL MutexStillHeld(HANDLE mutex);
+// Tries once more to take this process's entry for a handle that holds the name for itself alone
+// (MutexStillHeld is false): once a copy that held the name has ended, the room its entry took is
+// free. True when the handle holds the name as other processes see it; otherwise false, standard
+// error says why and the last error is as after CreateMutex.
+BOOL MutexTakeEntryAgain(HANDLE mutex);
 // False unless the mutex was created as initially owned and not yet released.
 BOOL ReleaseMutex(HANDLE mutex);
 

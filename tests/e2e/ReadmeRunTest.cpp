@@ -517,14 +517,14 @@ TEST_F(ReadmeRun, EachNameThatFailTakesMakesItsPartFail)
          "`folder-flush`, the disk does not confirm the next flush of a folder after a save's rename;"},
         {"copy-entry", 1, "", 0, false,
          "cannot be written: the disk took only part of it; a second start will not be noticed",
-         "`copy-entry`, the copy lock's entry is written only in part as it is made;"},
+         "`copy-entry`, the copy lock's entry is written only in part the next time one is made;"},
         {"copy-entry-rewrite", 1, "", 0, false,
          "cannot be written: the disk took only part of it; this copy lets its entry go",
          "`copy-entry-rewrite`, the same when the entry is written again as the main window comes;"},
         {"copy-entry-make", 1, "", 0, false,
          "single-copy check: no entry can be made beside the lock file ",
-         "`copy-entry-make`, no entry can be made beside the copy lock, as in a runtime folder with no room for a new "
-         "file)"},
+         "`copy-entry-make`, the next entry beside the copy lock cannot be made, as in a runtime folder with no room "
+         "for a new file)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -268,9 +268,12 @@ namespace {
 
 // A copy plays in the runtime folder; then, once prepare has put in place what keeps a second
 // start from having an entry of its own beside the copy lock, a second start (with the arguments
-// given) is asked about the copy all the same, as one with an entry is: "No" ends that start with
-// nothing played and the copy running on; "Yes" ends the copy, and the start plays without an
-// entry, and says so on standard error and in its report log, naming what failed.
+// given) is asked about the copy all the same, as one with an entry is, and says why it has no
+// entry: "No" ends that start with nothing played and the copy running on; "Yes" ends the copy,
+// and the start tries again for its entry and plays. When reported is empty the second try takes
+// the entry: its report log tells of no check that could not be made, and a third start is asked
+// about it and its "Yes" ends it. Otherwise the second start plays without an entry and says so in
+// its report log (reported), and a third start, not asked, plays beside it.
 void ExpectAStartWithoutAnEntryAskedAndItsYesEndingTheCopy(const std::string& what, const std::string& runtime,
                                                             const std::vector<std::string>& args,
                                                             const std::function<void()>& prepare,
@@ -278,8 +281,8 @@ void ExpectAStartWithoutAnEntryAskedAndItsYesEndingTheCopy(const std::string& wh
 {
     const std::string first = MakeTempFolder("first " + what);
     const std::string second = MakeTempFolder("second " + what);
-    WriteTestProject(first, TestProjectSpec{});
-    WriteTestProject(second, TestProjectSpec{});
+    const std::string third = MakeTempFolder("third " + what);
+    for (const std::string& project : {first, second, third}) WriteTestProject(project, TestProjectSpec{});
     const std::string firstErr = first + "/stderr.txt";
     const int pid = StartPlayer(first, {"--frame-log=frames.txt"}, runtime, firstErr);
     const KilledAtTheEnd leftOver(pid);
@@ -289,11 +292,13 @@ void ExpectAStartWithoutAnEntryAskedAndItsYesEndingTheCopy(const std::string& wh
     prepare();
     auto withAnswer = [&](const char* answer) {
         std::vector<std::string> all = args;
-        for (const char* arg : {"--frames=5", "--frame-log=frames.txt", answer}) all.emplace_back(arg);
+        for (const char* arg : {"--frame-log=frames.txt", answer}) all.emplace_back(arg);
         return all;
     };
 
-    const PlayerResult refused = RunPlayer(second, withAnswer("--box-answers=7"), runtime);
+    std::vector<std::string> refusing = withAnswer("--box-answers=7");
+    refusing.emplace_back("--frames=5");
+    const PlayerResult refused = RunPlayer(second, refusing, runtime);
     EXPECT_EQ(refused.exitCode, 0) << refused.errorText;
     EXPECT_NE(refused.errorText.find(kAskedLine), std::string::npos) << "not asked: " << refused.errorText;
     EXPECT_TRUE(ReadFrameLog(second + "/frames.txt").empty()) << "the refused start played";
@@ -301,35 +306,69 @@ void ExpectAStartWithoutAnEntryAskedAndItsYesEndingTheCopy(const std::string& wh
         << "the refused start reported a check it never played without";
     EXPECT_FALSE(Ended(pid)) << "the running copy was ended on No";
 
-    const PlayerResult replacing = RunPlayer(second, withAnswer("--box-answers=6"), runtime);
-    EXPECT_EQ(replacing.exitCode, 0) << replacing.errorText;
-    EXPECT_NE(replacing.errorText.find(kAskedLine), std::string::npos) << "not asked: " << replacing.errorText;
-    EXPECT_GE(ReadFrameLog(second + "/frames.txt").size(), 5u) << replacing.errorText;
-    EXPECT_NE(replacing.errorText.find(said), std::string::npos) << replacing.errorText;
+    // It plays on until the third start's "Yes" ends it, or the case does.
+    const std::string secondErr = second + "/stderr.txt";
+    const int secondPid = StartPlayer(second, withAnswer("--box-answers=6"), runtime, secondErr);
+    const KilledAtTheEnd secondLeftOver(secondPid);
+    ASSERT_TRUE(WaitUntilOrGuard(
+        [&] { return !ReadWholeFile(second + "/frames.txt").empty() || Ended(secondPid); }, 20));
+    ASSERT_FALSE(Ended(secondPid)) << ReadWholeFile(secondErr);
+    EXPECT_NE(ReadWholeFile(secondErr).find(kAskedLine), std::string::npos) << "not asked: " << ReadWholeFile(secondErr);
+    EXPECT_NE(ReadWholeFile(secondErr).find(said), std::string::npos) << ReadWholeFile(secondErr);
     const std::string report = ReadWholeFile(second + "/Report_Game.txt");
-    EXPECT_NE(report.find(reported), std::string::npos) << report;
-    EXPECT_EQ(report.find(kUncheckedLine), report.rfind(kUncheckedLine)) << "said more than once: " << report;
+    if (reported.empty()) {
+        EXPECT_EQ(report.find(kUncheckedLine), std::string::npos) << "the second try took no entry: " << report;
+    } else {
+        EXPECT_NE(report.find(reported), std::string::npos) << report;
+        EXPECT_EQ(report.find(kUncheckedLine), report.rfind(kUncheckedLine)) << "said more than once: " << report;
+    }
     // Nothing but the second start's "Yes" ends the copy: a copy left running is a hang here.
     const PlayerResult ended = WaitPlayer(pid, firstErr);
     EXPECT_FALSE(ended.timedOut) << "the running copy was not ended on Yes";
     EXPECT_EQ(ended.exitCode, -1) << "it ended by itself, not killed: " << ended.errorText;
+
+    const PlayerResult run = RunPlayer(third, {"--frames=5", "--frame-log=frames.txt", "--box-answers=6"}, runtime);
+    EXPECT_EQ(run.exitCode, 0) << run.errorText;
+    EXPECT_GE(ReadFrameLog(third + "/frames.txt").size(), 5u) << run.errorText;
+    if (reported.empty()) {
+        ASSERT_NE(run.errorText.find(kAskedLine), std::string::npos) << "the third start was not asked: " << run.errorText;
+        const PlayerResult secondEnded = WaitPlayer(secondPid, secondErr);
+        EXPECT_FALSE(secondEnded.timedOut) << "the second start was not ended on the third start's Yes";
+        EXPECT_EQ(secondEnded.exitCode, -1) << "it ended by itself, not killed: " << secondEnded.errorText;
+    } else {
+        EXPECT_EQ(run.errorText.find(kAskedLine), std::string::npos) << run.errorText;
+        EXPECT_FALSE(Ended(secondPid)) << "the second start, which has no entry, was ended";
+    }
 }
 
 }  // namespace
 
 // A second start that finds a running copy but cannot make its own entry beside the copy lock, or
 // cannot write it (a full runtime folder), asks about the copy as always, and its "Yes" ends it.
+// It then tries again for its entry, and has it unless that try fails too.
 TEST(PlayerRun, ASecondStartWhoseEntryCannotBeMadeOrWrittenAsksAndItsYesEndsTheCopy)
 {
-    for (const EntryFailure& c : {kNoEntryMade, kEntryCutShort}) {
+    const struct {
+        const char* what;
+        const char* failures;
+        const char* said;       // before the question
+        const char* reported;   // after the second try; none when it takes the entry
+    } cases[] = {
+        {kNoEntryMade.what, kNoEntryMade.failure, kNoEntryMade.said, ""},
+        {kEntryCutShort.what, kEntryCutShort.failure, kEntryCutShort.said, ""},
+        {"no entry can be made, and the second try's is cut short", "copy-entry-make,copy-entry", kNoEntryMade.said,
+         kEntryCutShort.reported},
+    };
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string runtime = MakeTempFolder(std::string("runtime ") + c.what);
         ASSERT_EQ(chmod(runtime.c_str(), 0700), 0);
-        ExpectAStartWithoutAnEntryAskedAndItsYesEndingTheCopy(c.what, runtime, {std::string("--fail=") + c.failure},
+        ExpectAStartWithoutAnEntryAskedAndItsYesEndingTheCopy(c.what, runtime, {std::string("--fail=") + c.failures},
                                                               [] {}, c.said, c.reported);
     }
     ExpectSaidByTheReadme("A start that finds a running copy but cannot make or write its own entry still asks "
-                          "about that copy, and after \"Yes\" it plays without the check.");
+                          "about that copy; after \"Yes\" it tries again once that copy has ended, and plays without "
+                          "the check only when that fails too.");
 }
 
 namespace {
@@ -374,8 +413,10 @@ private:
 }  // namespace
 
 // The same in a runtime folder that is really full: a small file system of its own, filled up once
-// the copy plays, or with no room for a file beyond the lock file and the copy's entry.
-TEST(PlayerRun, InAFullRuntimeFolderASecondStartAsksAndItsYesEndsTheCopy)
+// the copy plays, or with no room for a file beyond the lock file and the copy's entry. The room
+// the ended copy's entry took is the second start's after its "Yes", and a third start's after its
+// own.
+TEST(PlayerRun, InAFullRuntimeFolderASecondStartAsksAndAfterItsYesTakesTheRoomTheCopyLeft)
 {
     if (geteuid() != 0) GTEST_SKIP() << "only root can mount a file system of the test's own";
     const struct {
@@ -398,7 +439,7 @@ TEST(PlayerRun, InAFullRuntimeFolderASecondStartAsksAndItsYesEndsTheCopy)
             [&] {
                 if (c.bFilledOnceTheCopyPlays) FillFolder(runtime);
             },
-            c.failure.said, c.failure.reported);
+            c.failure.said, "");
     }
 }
 

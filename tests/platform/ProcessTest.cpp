@@ -473,8 +473,10 @@ TEST_F(SingleCopy, AHolderThatCannotWriteItsEntryLetsItGo)
 
 // A start that finds a running copy but whose own entry cannot be made, or cannot be written (a
 // full runtime folder), is told that the name is taken all the same, finds the copy's window and
-// may end it. It holds no entry, and says why; once the copy is gone, the next start is alone.
-TEST_F(SingleCopy, AStartWhoseEntryCannotBeMadeOrWrittenStillFindsTheRunningCopy)
+// may end it. It holds no entry, and says why. Once the copy is gone it tries again: the ended
+// copy's entry is let go first, and a try that fails says why as the first did; one that takes the
+// entry holds the name as any holder does, and a later start is told so.
+TEST_F(SingleCopy, AStartWhoseEntryCannotBeMadeOrWrittenStillFindsTheRunningCopyAndTriesAgainOnceItIsGone)
 {
     const struct {
         const char* what;
@@ -501,6 +503,20 @@ TEST_F(SingleCopy, AStartWhoseEntryCannotBeMadeOrWrittenStillFindsTheRunningCopy
         const DWORD processId = FoundCopyProcess();
         ASSERT_EQ(processId, static_cast<DWORD>(holder));
         EndFoundHolder(processId);
+
+        HostArmFault(c.fault);
+        EXPECT_FALSE(MutexTakeEntryAgain(mutex));
+        HostDisarmAllFaults();
+        EXPECT_EQ(GetLastError(), c.error);
+        EXPECT_FALSE(MutexStillHeld(mutex));
+        EXPECT_EQ(GetLastError(), c.error);
+        EXPECT_EQ(FilesInRuntimeFolder(), 1u) << "the ended copy's entry is still there, or the failed one";
+        EXPECT_TRUE(MutexTakeEntryAgain(mutex));
+        EXPECT_TRUE(MutexStillHeld(mutex));
+        EXPECT_EQ(FilesInRuntimeFolder(), 2u) << "the lock file and this start's entry, and no other";
+        ASSERT_GT(StartHolder(kName, Holder::ThisProgram), 0);
+        EXPECT_EQ(m_nHolderError, static_cast<DWORD>(ERROR_ALREADY_EXISTS)) << "a later start is not told of it";
+        EndProcesses();
         EXPECT_TRUE(CloseHandle(mutex));
         ExpectAloneBeside(-1);
     }
