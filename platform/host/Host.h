@@ -21,6 +21,11 @@ bool IsHeadless();
 // subsystems such as a frame limit or an input script). Empty when absent.
 std::string HostTakeOption(int* argc, char** argv, const char* name);
 
+// The whole text of a script file named on the command line (a regular file, or a pipe read to its
+// end) in text. False when it cannot be opened or read whole (a folder, a read error), with error
+// naming it: "cannot open <kind> <path>", or "cannot read <kind> <path>: <why>".
+bool HostReadScriptFile(const std::string& hostPath, const char* kind, std::string* text, std::string* error);
+
 // Named steps of start-up, in the order a run reaches them: "hidden-window" (the SDL host's window
 // is made but not shown yet, and nothing draws in it yet), "window" (it is shown; the program's main
 // window does not exist yet), "question" (only a start that finds a running copy reaches it: the

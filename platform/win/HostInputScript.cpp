@@ -4,11 +4,11 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <mutex>
 #include <sstream>
 #include <vector>
 
+#include "platform/host/Host.h"
 #include "platform/win/HostInput.h"
 #include "platform/win/WinJoystick.h"
 #include "platform/win/WinKeyboard.h"
@@ -176,14 +176,12 @@ bool HostLoadInputScript(const std::string& text, std::string* error)
 
 bool HostLoadInputScriptFile(const std::string& hostPath, std::string* error)
 {
-    std::ifstream file(hostPath, std::ios::binary);
-    if (!file) {
-        if (error != nullptr) *error = "cannot open input script " + hostPath;
+    std::string text, why;
+    if (!HostReadScriptFile(hostPath, "input script", &text, &why)) {
+        if (error != nullptr) *error = why;
         return false;
     }
-    std::ostringstream text;
-    text << file.rdbuf();
-    return HostLoadInputScript(text.str(), error);
+    return HostLoadInputScript(text, error);
 }
 
 void HostAdvanceInputFrame()

@@ -5,8 +5,6 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "core/MainWindow.h"
@@ -135,12 +133,8 @@ void QueueBoxAnswers(const std::string& list)
 
 bool LoadDialogScript(const std::string& hostPath)
 {
-    std::ifstream in(hostPath, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    std::string error;
-    if (!in || !HostLoadDialogScript(text.str(), &error)) {
-        if (!in) error = "cannot open dialog script " + hostPath;
+    std::string text, error;
+    if (!HostReadScriptFile(hostPath, "dialog script", &text, &error) || !HostLoadDialogScript(text, &error)) {
         std::fprintf(stderr, "dialog script: %s\n", error.c_str());
         return false;
     }

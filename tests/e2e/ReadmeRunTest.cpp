@@ -552,8 +552,12 @@ TEST(ReadmeRunExitCodes, AScriptOrRecordingFileThatCannotBeUsedEndsTheRunWithTwo
     };
     const Case cases[] = {
         {"no input script", "--input=missing.txt", "", "", "input script: cannot open input script missing.txt"},
+        {"a folder as the input script", "--input=a folder", "", "",
+         "input script: cannot read input script a folder: Is a directory"},
         {"an input line it cannot take", "--input=input.txt", "12 jump\n", "", "input script line 1: 12 jump"},
         {"no dialog script", "--dialogs=missing.txt", "", "", "dialog script: cannot open dialog script missing.txt"},
+        {"a folder as the dialog script", "--dialogs=a folder", "", "",
+         "dialog script: cannot read dialog script a folder: Is a directory"},
         {"a dialog line it cannot take", "--dialogs=dialogs.txt", "", "press OK\n", "dialog script line 1: unknown action"},
         {"a recording it cannot write", "--record-sound=no folder/sound.wav", "", "", "sound recording: cannot write"},
     };
@@ -563,6 +567,7 @@ TEST(ReadmeRunExitCodes, AScriptOrRecordingFileThatCannotBeUsedEndsTheRunWithTwo
         WriteTestProject(folder, TestProjectSpec{});
         WriteWholeFile(folder + "/input.txt", c.input);
         WriteWholeFile(folder + "/dialogs.txt", c.dialogs);
+        ASSERT_TRUE(std::filesystem::create_directory(folder + "/a folder"));
         const PlayerResult result =
             RunPlayer(folder, {c.option, "--frames=10", "--frame-log=frames.txt"}, MakeTempFolder("runtime"));
         ASSERT_FALSE(result.timedOut);
