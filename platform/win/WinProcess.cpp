@@ -551,39 +551,51 @@ HANDLE CreateMutex(void*, BOOL initialOwner, const char* name)
     return KernelAddHandle({nullptr, mutex, 0});
 }
 
+namespace {
+
+// The mutex the handle stands for; null, with the last error ERROR_INVALID_PARAMETER, when it
+// stands for none. Kernel lock held.
+KernelMutex* MutexOf(HANDLE handle)
+{
+    KernelHandle* entry = KernelFindHandle(handle);
+    if (entry && entry->mutex) return entry->mutex.get();
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+}
+
+// Whether other processes see this process hold the mutex (an unnamed one only this process sees).
+bool HeldAsOthersSeeIt(const KernelMutex& mutex)
+{
+    return mutex.path.empty() || (mutex.entry && mutex.entry->Held());
+}
+
+}  // namespace
+
 BOOL MutexStillHeld(HANDLE handle)
 {
     KernelLock lock(TheKernel().lock);
-    KernelHandle* entry = KernelFindHandle(handle);
-    if (!entry || !entry->mutex) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-    const KernelMutex& mutex = *entry->mutex;
-    if (mutex.path.empty() || (mutex.entry && mutex.entry->Held())) return 1;
+    const KernelMutex* mutex = MutexOf(handle);
+    if (!mutex) return 0;
+    if (HeldAsOthersSeeIt(*mutex)) return 1;
     // An entry given up could not be rewritten; one never taken says why itself.
-    SetLastError(mutex.entry ? ERROR_WRITE_FAULT : mutex.entryError);
+    SetLastError(mutex->entry ? ERROR_WRITE_FAULT : mutex->entryError);
     return 0;
 }
 
 BOOL MutexTakeEntryAgain(HANDLE handle)
 {
     KernelLock lock(TheKernel().lock);
-    KernelHandle* found = KernelFindHandle(handle);
-    if (!found || !found->mutex) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-    KernelMutex& mutex = *found->mutex;
-    if (mutex.path.empty() || (mutex.entry && mutex.entry->Held())) return 1;
+    KernelMutex* mutex = MutexOf(handle);
+    if (!mutex) return 0;
+    if (HeldAsOthersSeeIt(*mutex)) return 1;
     // The look that comes first lets go of the entries of holders that have ended since: the
     // room one of them took is this entry's.
     bool existed = false;
     LockProblem problem;
-    mutex.entry = HeldOrNewEntry(mutex.path, existed, problem);
-    if (mutex.entry) return 1;
+    mutex->entry = HeldOrNewEntry(mutex->path, existed, problem);
+    if (mutex->entry) return 1;
     SayLockProblem(problem, "a second start will not be noticed");
-    mutex.entryError = problem.error;
+    mutex->entryError = problem.error;
     SetLastError(problem.error);
     return 0;
 }
