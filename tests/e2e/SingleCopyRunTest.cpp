@@ -312,9 +312,10 @@ void ExpectAStartWithoutAnEntryAskedAndItsYesEndingTheCopy(const std::string& wh
     const KilledAtTheEnd secondLeftOver(secondPid);
     ASSERT_TRUE(WaitUntilOrGuard(
         [&] { return !ReadWholeFile(second + "/frames.txt").empty() || Ended(secondPid); }, 20));
-    ASSERT_FALSE(Ended(secondPid)) << ReadWholeFile(secondErr);
-    EXPECT_NE(ReadWholeFile(secondErr).find(kAskedLine), std::string::npos) << "not asked: " << ReadWholeFile(secondErr);
-    EXPECT_NE(ReadWholeFile(secondErr).find(said), std::string::npos) << ReadWholeFile(secondErr);
+    const std::string secondSaid = ReadWholeFile(secondErr);
+    ASSERT_FALSE(Ended(secondPid)) << secondSaid;
+    EXPECT_NE(secondSaid.find(kAskedLine), std::string::npos) << "not asked: " << secondSaid;
+    EXPECT_NE(secondSaid.find(said), std::string::npos) << secondSaid;
     const std::string report = ReadWholeFile(second + "/Report_Game.txt");
     if (reported.empty()) {
         EXPECT_EQ(report.find(kUncheckedLine), std::string::npos) << "the second try took no entry: " << report;
